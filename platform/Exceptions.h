@@ -1,0 +1,49 @@
+#pragma once
+// The run-time errors of the platform layer. Every command runs inside a
+// guard in the window that shows what() in a message box, so each message
+// is written for the user.
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// x87 invalid operation, zero divide or overflow inside a command.
+class EMathError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+class EInvalidOp : public EMathError {
+public:
+    EInvalidOp() : EMathError("Invalid floating point operation") {}
+};
+class EZeroDivide : public EMathError {
+public:
+    EZeroDivide() : EMathError("Floating point division by zero") {}
+};
+class EOverflow : public EMathError {
+public:
+    EOverflow() : EMathError("Floating point overflow") {}
+};
+
+// A file that cannot be opened, read, created or written.
+class EInOutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A failed operating-system call: "System Error.  Code: %d.\r\n%s".
+class EOSError : public std::runtime_error {
+public:
+    EOSError(int code, const std::string& text);
+    int ErrorCode() const { return code_; }
+
+private:
+    int code_;
+};
+
+// Raises EOSError for errno (or the given code) with its strerror text;
+// a code of 0 gives "A call to an OS function failed".
+[[noreturn]] void RaiseLastOSError();
+[[noreturn]] void RaiseOSError(int code);
+
+}  // namespace platform

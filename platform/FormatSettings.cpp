@@ -1,0 +1,11 @@
+#include "FormatSettings.h"
+
+namespace platform {
+
+TFormatSettings& FormatSettings()
+{
+    static TFormatSettings settings;
+    return settings;
+}
+
+}  // namespace platform
