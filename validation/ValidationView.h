@@ -1,0 +1,23 @@
+#pragma once
+// What a validation pass does to the window, and nothing more. The main
+// window implements it on its widgets; tests implement it with a recorder.
+#include "platform/Colors.h"
+#include "variants/Precision.h"
+
+#include <string>
+
+class IValidationView {
+public:
+    virtual ~IValidationView() = default;
+    virtual void SetMaxErrorColor(platform::TColor color) = 0;
+    virtual void SetMaxErrorText(const std::string& text) = 0;
+    virtual void SetChartLeftAxisLabel(const std::string& caption) = 0;
+    virtual void ClearSeries1() = 0;
+    // A point of the error curve: empty label, red (the series' own colour).
+    virtual void AddSeries1Point(double x, double y) = 0;
+    // Paints what changed at once, without handling input.
+    virtual void Repaint() = 0;
+    // Text of the selected item of the precision's radio group.
+    virtual std::string SelectedVariantName(TPrecision precision) = 0;
+    virtual void AppendReportLine(const std::string& line) = 0;
+};
