@@ -205,7 +205,8 @@ void ReadStandardFeatures()
     AddIf(Bit(r.ECX, 13), cfCMPXCHG16B);
 
     // The Pentium Pro and the first Pentium II steppings set the SEP bit
-    // without supporting SYSENTER.
+    // without supporting SYSENTER. The mask is Intel's own test: it clears
+    // the reserved bits 14-15 and 28-31 and keeps the processor type.
     if (CpuInfo.VendorIndex == cvIntel && (CpuInfo.ProcessorSignature & 0x0FFF3FFF) < 0x633)
         CpuInfo.Features.Exclude(cfSEP);
 }

@@ -197,3 +197,23 @@ TRecordedCpu::TRecordedCpu(TCpuidTable table, bool xmmRuns) : table_(std::move(t
 TRecordedCpu::~TRecordedCpu() { cpuprobes::RestoreHardwareProbes(); }
 
 }  // namespace cputables
+
+void PrintTo(const TCpuInfo& info, std::ostream* os)
+{
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "{vendor %u, signature 0x%08X, family %u, model %u, base model %u, L1 code %u, L1 data %u, "
+                  "L2 %u, L3 %u, features 0x%04X}",
+                  unsigned(info.VendorIndex), info.ProcessorSignature, unsigned(info.EffectiveFamily),
+                  unsigned(info.EffectiveModel), unsigned(info.BaseModel), unsigned(info.L1CodeCacheKB),
+                  unsigned(info.L1DataCacheKB), unsigned(info.L2CacheKB), unsigned(info.L3CacheKB),
+                  unsigned(info.Features.Bits));
+    *os << text;
+}
+
+void PrintTo(const TCpuidRegs& r, std::ostream* os)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "{0x%08X 0x%08X 0x%08X 0x%08X}", r.EAX, r.EBX, r.ECX, r.EDX);
+    *os << text;
+}

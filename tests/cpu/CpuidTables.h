@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,3 +82,7 @@ private:
 };
 
 }  // namespace cputables
+
+// Readable failure messages for the records.
+void PrintTo(const TCpuInfo& info, std::ostream* os);
+void PrintTo(const TCpuidRegs& regs, std::ostream* os);
