@@ -1,0 +1,15 @@
+#pragma once
+// The timed loops of the benchmark run, kept in a file of their own so that
+// nothing else is compiled into them and their code can be read back with
+// objdump. Each pass makes the seven calls in position order; each argument
+// is read from its input variable at the call, and each result is stored to
+// its result variable, rounded to T by the store, before the next call.
+#include <cstdint>
+
+// Calls the platform routine of T directly.
+template <class T>
+void PlatformTimedLoop(std::uint32_t loopCount);
+
+// Calls through T's slot, read afresh at every call.
+template <class T>
+void VariantTimedLoop(std::uint32_t loopCount);

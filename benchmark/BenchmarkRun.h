@@ -1,0 +1,90 @@
+#pragma once
+// The timed benchmark run: seven fixed arguments, BenchmarkLoopCount passes
+// of seven calls, timed by the local time of day. Each run shows the mean of
+// its results and its run time in hundredths of a second, and appends one
+// report line: variant name, tab, precision word, tab, run time.
+//
+// Every precision has a platform run, which calls the platform routine
+// directly, and a variant run, which calls through the precision's slot.
+#include "benchmark/BenchmarkView.h"
+#include "variants/Precision.h"
+
+#include <cstdint>
+#include <string>
+
+constexpr std::uint32_t BenchmarkLoopCount = 5000000;
+// Elapsed seconds to the displayed run time: hundredths of a second.
+constexpr std::uint32_t RuntimeScale = 100;
+
+constexpr int BenchmarkInputCount = 7;
+
+// Every result variable holds this before the loop starts, so a call that
+// stored nothing would show in the mean.
+constexpr int BenchmarkResultStart = 999999;
+
+// The arguments -0.1, -0.2, -0.3, 0.4, 0.5, 0.6, 0.7 as the nearest value of
+// T: the quotient of two exact integers is rounded once, to T.
+template <class T>
+inline constexpr T BenchmarkInputValues[BenchmarkInputCount] = {
+    T(-1) / T(10), T(-2) / T(10), T(-3) / T(10), T(4) / T(10),
+    T(5) / T(10),  T(6) / T(10),  T(7) / T(10),
+};
+
+// The benchmark variables of each precision, shared by its two runs. The
+// loop reads and writes them in memory; their mean is shown after the loop,
+// so no call can be dropped as having no effect.
+extern float SingleInputs[BenchmarkInputCount];
+extern float SingleResults[BenchmarkInputCount];
+extern double DoubleInputs[BenchmarkInputCount];
+extern double DoubleResults[BenchmarkInputCount];
+extern long double ExtendedInputs[BenchmarkInputCount];
+extern long double ExtendedResults[BenchmarkInputCount];
+
+template <class T>
+using TBenchmarkValues = T[BenchmarkInputCount];
+
+// The variables above by type: SingleInputs for float, and so on.
+template <class T>
+TBenchmarkValues<T>& BenchmarkInputs();
+template <class T>
+TBenchmarkValues<T>& BenchmarkResults();
+
+// The six runs. The loop count is there for tests; the program always runs
+// BenchmarkLoopCount passes.
+void BenchmarkSingleRTL(IBenchmarkView& view, std::uint32_t loopCount = BenchmarkLoopCount);
+void BenchmarkSingleVariant(IBenchmarkView& view, std::uint32_t loopCount = BenchmarkLoopCount);
+void BenchmarkDoubleRTL(IBenchmarkView& view, std::uint32_t loopCount = BenchmarkLoopCount);
+void BenchmarkDoubleVariant(IBenchmarkView& view, std::uint32_t loopCount = BenchmarkLoopCount);
+void BenchmarkExtendedRTL(IBenchmarkView& view, std::uint32_t loopCount = BenchmarkLoopCount);
+void BenchmarkExtendedVariant(IBenchmarkView& view, std::uint32_t loopCount = BenchmarkLoopCount);
+
+// The Run buttons' (and Benchmark All's) choice by the item index of the
+// precision's radio group: 0 is the platform run, any other index the
+// variant run.
+void RunSingleBenchmark(IBenchmarkView& view, int itemIndex,
+                        std::uint32_t loopCount = BenchmarkLoopCount);
+void RunDoubleBenchmark(IBenchmarkView& view, int itemIndex,
+                        std::uint32_t loopCount = BenchmarkLoopCount);
+void RunExtendedBenchmark(IBenchmarkView& view, int itemIndex,
+                          std::uint32_t loopCount = BenchmarkLoopCount);
+
+// The same choice, by type (float, double, long double).
+template <class T>
+void RunBenchmark(IBenchmarkView& view, int itemIndex, std::uint32_t loopCount = BenchmarkLoopCount);
+
+// Seconds between two readings of the time of day (fractions of a day). The
+// readings carry no date, so a second reading below the first means the run
+// went past midnight, and one day is added.
+double ElapsedSeconds(double t0, double t1);
+
+// RuntimeScale x seconds as a whole number: 1.234 s gives "123".
+std::string RuntimeText(double seconds);
+
+// The mean of the seven results of T: result 1 plus results 2 to 7 in order
+// at extended precision, divided by 7.
+template <class T>
+long double BenchmarkResultMean();
+
+// variant name, tab, precision word, tab, run-time text.
+std::string BenchmarkReportLine(const std::string& variantName, TPrecision precision,
+                                const std::string& runtimeText);
