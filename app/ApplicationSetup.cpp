@@ -1,0 +1,22 @@
+#include "ApplicationSetup.h"
+
+#include "platform/FormatSettings.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLocale>
+
+void SetupApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("arccos-bench"));
+    QApplication::setApplicationDisplayName(QStringLiteral("ArcCos Benchmark"));
+    // One style everywhere, so that the window looks and measures the same
+    // on every desktop, under Xvfb and offscreen.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed"));
+    QFont::insertSubstitution(QStringLiteral("MS Serif"), QStringLiteral("DejaVu Serif"));
+
+    const QString decimalPoint = QLocale::system().decimalPoint();
+    if (decimalPoint.size() == 1 && decimalPoint[0].unicode() < 0x80)
+        platform::FormatSettings().DecimalSeparator = static_cast<char>(decimalPoint[0].unicode());
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The main window. Its handlers are public slots named after their controls;
+// the work is done by the logic libraries, which reach the window only
+// through the view interfaces implemented here.
+#include "benchmark/BenchmarkView.h"
+#include "platform/ReportPanel.h"
+#include "platform/TextFile.h"
+#include "validation/ValidationView.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Ui {
+class TMainForm;
+}
+class QLineEdit;
+class RadioGroup;
+class QCustomPlot;
+class QPlainTextEdit;
+
+class TMainForm : public QMainWindow, public IValidationView, public IBenchmarkView {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Shows a command's error; by default a critical message box. A run
+    // without anyone to answer a box replaces it (print and exit).
+    using TErrorReporter = std::function<void(const QString& message)>;
+    static void SetErrorReporter(TErrorReporter reporter);
+
+    // Runs one command as a click does: an error ends the command, is
+    // reported, and the program goes on. Returns whether it ended normally.
+    bool RunCommand(void (TMainForm::*handler)());
+
+    // The report panel's lines.
+    platform::IReportLines& ReportLines();
+
+    const std::string& validationFileName() const { return ValidationFileName; }
+    const std::string& benchmarkFileName() const { return BenchmarkFileName; }
+    const std::string& resultsFileName() const { return ResultsFileName; }
+
+    // IValidationView and IBenchmarkView.
+    void SetMaxErrorColor(platform::TColor color) override;
+    void SetMaxErrorText(const std::string& text) override;
+    void SetChartLeftAxisLabel(const std::string& caption) override;
+    void ClearSeries1() override;
+    void AddSeries1Point(double x, double y) override;
+    void SetRuntimeText(const std::string& text) override;
+    void SetRuntimeColor(platform::TColor color) override;
+    void SetResultText(const std::string& text) override;
+    void Repaint() override;
+    std::string SelectedVariantName(TPrecision precision) override;
+    void AppendReportLine(const std::string& line) override;
+
+public slots:
+    void FormCreate();
+    void FormDestroy();
+
+    void ValidateSinglePrecisionButtonClick();
+    void ValidateDoublePrecisionButtonClick();
+    void ValidateExtendedPrecisionButtonClick();
+    void ValidateAllButtonClick();
+
+    void RunSingleButtonClick();
+    void RunDoubleButtonClick();
+    void RunExtendedButtonClick();
+    void BenchmarkAllButtonClick();
+    void NoOfClocksPerRunEditClick();
+
+    void FunctionSelectionSingleRadioGroupClick();
+    void FunctionSelectionDoubleRadioGroupClick();
+    void FunctionSelectionExtendedRadioGroupClick();
+
+    void SaveSpeedButtonClick();
+    void PrintSpeedButtonClick();
+    void SpeedButton1Click();
+    void AboutSpeedButtonClick();
+
+    void WMBatchMode();
+
+protected:
+    void customEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class TReportLines;
+    class TChartAxes;
+
+    void ConnectHandlers();
+    void SetupControls();
+    void SetEditColor(QLineEdit* edit, platform::TColor color);
+    RadioGroup* GroupOf(TPrecision precision) const;
+
+    std::unique_ptr<Ui::TMainForm> ui;
+    std::unique_ptr<TReportLines> reportLines_;
+    std::unique_ptr<TChartAxes> chartAxes_;
+    // What the next Repaint must paint.
+    unsigned dirty_ = 0;
+
+    std::string ValidationFileName;
+    std::string BenchmarkFileName;
+    std::string ResultsFileName;
+    std::unique_ptr<platform::TStringList> LogLines;
+};
+
+// The private message that hands over to batch mode once the loop runs.
+constexpr int WM_BATCHMODE = 0x0401;
+
+extern TMainForm* MainForm;

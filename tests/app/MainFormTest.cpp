@@ -1,0 +1,255 @@
+// The main window on the offscreen platform: its controls as laid out, its
+// start-up state, the radio groups and slots, and the commands driven
+// through their buttons.
+#include "ApplicationSetup.h"
+#include "MainUnit.h"
+#include "RadioGroup.h"
+
+#include "platform/FloatingPoint.h"
+#include "variants/ArcCosSlots.h"
+#include "variants/VariantTable.h"
+
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <qcustomplot.h>
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsAreLaidOutAsDesigned_data();
+    void controlsAreLaidOutAsDesigned();
+    void startUpState();
+    void tabOrder();
+    void radioGroupsRepointTheSlots();
+    void settingTheSameIndexFiresNothing();
+
+private:
+    template <class W>
+    W* control(const char* name)
+    {
+        W* widget = form_->findChild<W*>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+
+    std::unique_ptr<TMainForm> form_;
+    QStringList errors_;
+};
+
+void MainFormTest::init()
+{
+    errors_.clear();
+    TMainForm::SetErrorReporter([this](const QString& message) { errors_ << message; });
+    form_ = std::make_unique<TMainForm>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void MainFormTest::cleanup()
+{
+    form_.reset();
+}
+
+void MainFormTest::controlsAreLaidOutAsDesigned_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("caption");
+
+    auto row = [](const char* name, const char* kind, const char* container, QRect place, const char* caption) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind) << QString::fromLatin1(container)
+                            << place << QString::fromLatin1(caption);
+    };
+    row("SaveSpeedButton", "QToolButton", "Panel1", QRect(16, 8, 23, 22), "");
+    row("PrintSpeedButton", "QToolButton", "Panel1", QRect(48, 8, 23, 22), "");
+    row("SpeedButton1", "QToolButton", "Panel1", QRect(80, 8, 23, 22), "");
+    row("AboutSpeedButton", "QToolButton", "Panel1", QRect(112, 8, 23, 22), "");
+    row("ValidationGroupBox", "QGroupBox", "centralwidget", QRect(16, 56, 161, 273), "Validation");
+    row("MaxErrorEdit", "QLineEdit", "ValidationGroupBox", QRect(24, 48, 121, 21), "");
+    row("ValidateSinglePrecisionButton", "QPushButton", "ValidationGroupBox", QRect(24, 80, 113, 33), "Run Single Precision");
+    row("ValidateDoublePrecisionButton", "QPushButton", "ValidationGroupBox", QRect(24, 120, 113, 33), "Run Double Precision");
+    row("ValidateExtendedPrecisionButton", "QPushButton", "ValidationGroupBox", QRect(24, 160, 113, 33), "Run Ext Precision");
+    row("ValidateAllButton", "QPushButton", "ValidationGroupBox", QRect(24, 208, 113, 41), "Validate All");
+    row("BenchmarkGroupBox", "QGroupBox", "centralwidget", QRect(192, 56, 161, 273), "Benchmark");
+    row("RuntimeEdit", "QLineEdit", "BenchmarkGroupBox", QRect(16, 64, 121, 21), "");
+    row("RunSingleButton", "QPushButton", "BenchmarkGroupBox", QRect(24, 120, 97, 25), "Run Single");
+    row("RunDoubleButton", "QPushButton", "BenchmarkGroupBox", QRect(24, 152, 97, 25), "Run Double");
+    row("RunExtendedButton", "QPushButton", "BenchmarkGroupBox", QRect(24, 184, 97, 25), "Run Extended");
+    row("ResultEdit", "QLineEdit", "BenchmarkGroupBox", QRect(16, 240, 121, 21), "");
+    row("ReportRichEdit", "QPlainTextEdit", "centralwidget", QRect(368, 64, 361, 265), "");
+    row("FunctionSelectionSingleRadioGroup", "RadioGroup", "centralwidget", QRect(736, 56, 153, 105), "Function Selection Single");
+    row("FunctionSelectionDoubleRadioGroup", "RadioGroup", "centralwidget", QRect(735, 169, 153, 105), "Function Selection Double");
+    row("FunctionSelectionExtendedRadioGroup", "RadioGroup", "centralwidget", QRect(736, 280, 153, 105), "Function Selection Extended");
+    row("ErrorChart", "QCustomPlot", "centralwidget", QRect(24, 360, 585, 185), "");
+    row("BenchmarkAllButton", "QPushButton", "centralwidget", QRect(624, 344, 89, 41), "Benchmark All");
+    row("CloseBitBtn", "QPushButton", "centralwidget", QRect(792, 520, 75, 25), "&Close");
+}
+
+void MainFormTest::controlsAreLaidOutAsDesigned()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, container);
+    QFETCH(QRect, place);
+    QFETCH(QString, caption);
+
+    QWidget* widget = form_->findChild<QWidget*>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
+    QCOMPARE(widget->parentWidget()->objectName(), container);
+    QCOMPARE(widget->geometry(), place);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        QCOMPARE(button->text(), caption);
+    if (auto* box = qobject_cast<QGroupBox*>(widget))
+        QCOMPARE(box->title(), caption);
+    // Every caption fits its control at the window's font.
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        const int textWidth = button->fontMetrics().horizontalAdvance(button->text().remove(u'&'));
+        const int iconWidth = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        QVERIFY2(textWidth + iconWidth + 6 <= place.width(), qPrintable(button->text() + QString::number(textWidth) + QFontInfo(button->font()).family()));
+    }
+}
+
+void MainFormTest::startUpState()
+{
+    QCOMPARE(form_->size(), QSize(905, 562));
+    QCOMPARE(control<QWidget>("Panel1")->geometry(), QRect(0, 0, 905, 41));
+    for (const char* name : {"MaxErrorEdit", "RuntimeEdit", "ResultEdit"}) {
+        auto* edit = control<QLineEdit>(name);
+        QVERIFY(edit->text().isEmpty());
+        QCOMPARE(edit->palette().color(QPalette::Base), QColor(255, 255, 225));
+    }
+    QVERIFY(control<QLineEdit>("MaxErrorEdit")->isReadOnly());
+    QVERIFY(!control<QLineEdit>("RuntimeEdit")->isReadOnly());
+    QVERIFY(control<QLineEdit>("ResultEdit")->isReadOnly());
+    QCOMPARE(control<QLineEdit>("ResultEdit")->toolTip(), QStringLiteral("Use result to make compiler happy"));
+    QCOMPARE(control<QToolButton>("SpeedButton1")->toolTip(), QStringLiteral("Copy Chart To Clipboard as Bitmap"));
+
+    auto* report = control<QPlainTextEdit>("ReportRichEdit");
+    QVERIFY(report->isReadOnly());
+    QVERIFY(report->toPlainText().isEmpty());
+    QCOMPARE(form_->ReportLines().Count(), 0);
+    QCOMPARE(report->toolTip(), QStringLiteral("RTL version benchmark is not stable"));
+    const auto tabs = report->document()->defaultTextOption().tabs();
+    QCOMPARE(tabs.size(), 2);
+    const qreal pixelsPerPoint = report->logicalDpiX() / 72.0;
+    QCOMPARE(tabs[0].position, 100 * pixelsPerPoint);
+    QCOMPARE(tabs[1].position, 150 * pixelsPerPoint);
+
+    QCOMPARE(control<QLabel>("ChartLeftAxisLabel")->text(), QStringLiteral("Label"));
+    QCOMPARE(control<QLabel>("ChartLeftAxisLabel")->pos(), QPoint(24, 344));
+    QCOMPARE(control<QLabel>("Label1")->text(), QStringLiteral("Benchmark Results"));
+    QCOMPARE(control<QLabel>("ErrorLabel")->text(), QStringLiteral("Max Abs Error"));
+    QCOMPARE(control<QLabel>("ResultLabel")->text(), QStringLiteral("Result"));
+
+    auto* chart = control<QCustomPlot>("ErrorChart");
+    QCOMPARE(chart->graphCount(), 2);
+    QVERIFY(!chart->legend->visible());
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(chart->graph(i)->pen().color(), QColor(255, 0, 0));
+        QCOMPARE(chart->graph(i)->dataCount(), 0);
+    }
+
+    const QStringList items = {"ArcCos_RTL_IA32_1", "ArcCos_QV_IA32_1", "ArcCos_HRB_IA32_1", "ArcCos_PLW_IA32_1"};
+    for (const char* name : {"FunctionSelectionSingleRadioGroup", "FunctionSelectionDoubleRadioGroup",
+                             "FunctionSelectionExtendedRadioGroup"}) {
+        auto* group = control<RadioGroup>(name);
+        QCOMPARE(group->items(), items);
+        QCOMPARE(group->itemIndex(), 0);
+        QVERIFY(group->button(0)->isChecked());
+    }
+    QVERIFY(ArcCosSingleSlot == ArcCosVariants[0].Single);
+    QVERIFY(ArcCosDoubleSlot == ArcCosVariants[0].Double);
+    QVERIFY(ArcCosExtendedSlot == ArcCosVariants[0].Extended);
+}
+
+void MainFormTest::tabOrder()
+{
+    const QStringList expected = {
+        "BenchmarkAllButton", "RunSingleButton", "ResultEdit", "RunDoubleButton", "RunExtendedButton", "RuntimeEdit",
+        "ValidateExtendedPrecisionButton", "MaxErrorEdit", "ValidateDoublePrecisionButton",
+        "ValidateSinglePrecisionButton", "ValidateAllButton", "CloseBitBtn", "ReportRichEdit", "ErrorChart",
+        "FunctionSelectionSingleRadioGroupItem0", "FunctionSelectionDoubleRadioGroupItem0",
+        "FunctionSelectionExtendedRadioGroupItem0",
+    };
+    QStringList chain;
+    QWidget* widget = control<QWidget>("BenchmarkAllButton");
+    for (int guard = 0; guard < 200 && chain.size() < expected.size(); ++guard) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()) {
+            // Only the checked item of a radio group takes the tab.
+            auto* radio = qobject_cast<QRadioButton*>(widget);
+            if (!radio || radio->isChecked())
+                chain << widget->objectName();
+        }
+        widget = widget->nextInFocusChain();
+    }
+    QCOMPARE(chain, expected);
+}
+
+void MainFormTest::radioGroupsRepointTheSlots()
+{
+    auto* single = control<RadioGroup>("FunctionSelectionSingleRadioGroup");
+    auto* doubleGroup = control<RadioGroup>("FunctionSelectionDoubleRadioGroup");
+    auto* extended = control<RadioGroup>("FunctionSelectionExtendedRadioGroup");
+
+    // A user's click on an item.
+    QTest::mouseClick(single->button(2), Qt::LeftButton);
+    QCOMPARE(single->itemIndex(), 2);
+    QVERIFY(ArcCosSingleSlot == ArcCosVariants[2].Single);
+
+    // Code setting a different index.
+    for (int i : {1, 3, 0}) {
+        doubleGroup->setItemIndex(i);
+        extended->setItemIndex(i);
+        QVERIFY(ArcCosDoubleSlot == ArcCosVariants[i].Double);
+        QVERIFY(ArcCosExtendedSlot == ArcCosVariants[i].Extended);
+        QVERIFY(doubleGroup->button(i)->isChecked());
+    }
+    QVERIFY(ArcCosSingleSlot == ArcCosVariants[2].Single);
+
+    // Back to the platform routine after another one.
+    single->setItemIndex(0);
+    QVERIFY(ArcCosSingleSlot == ArcCosVariants[0].Single);
+}
+
+void MainFormTest::settingTheSameIndexFiresNothing()
+{
+    auto* group = control<RadioGroup>("FunctionSelectionDoubleRadioGroup");
+    group->setItemIndex(3);
+    QSignalSpy clicks(group, &RadioGroup::clicked);
+    group->setItemIndex(3);
+    QTest::mouseClick(group->button(3), Qt::LeftButton);
+    QCOMPARE(clicks.count(), 0);
+    // The slot is then already right, so a stray change of it stays.
+    ArcCosDoubleSlot = ArcCosVariants[1].Double;
+    group->setItemIndex(3);
+    QVERIFY(ArcCosDoubleSlot == ArcCosVariants[1].Double);
+    group->setItemIndex(2);
+    QCOMPARE(clicks.count(), 1);
+    QVERIFY(ArcCosDoubleSlot == ArcCosVariants[2].Double);
+}
+
+int main(int argc, char** argv)
+{
+    platform::InitFloatingPoint();
+    QApplication application(argc, argv);
+    SetupApplication();
+    MainFormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MainFormTest.moc"
