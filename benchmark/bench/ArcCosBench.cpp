@@ -18,6 +18,15 @@
 #include <string>
 #include <vector>
 
+// The variables of Google Benchmark's loop below. They are visible outside
+// this file, as the run's are, so the compiler has to keep every store: a
+// variable it can prove unread would lose its stores, and the figure with
+// them.
+template <class T>
+T GbInputs[BenchmarkInputCount];
+template <class T>
+T GbResults[BenchmarkInputCount];
+
 namespace {
 
 // The run shows nothing here; it only keeps the run-time text.
@@ -68,11 +77,6 @@ TRow MeasureRun(int itemIndex)
 
 // Google Benchmark's own loop: the seven calls on the seven arguments, the
 // results stored, as an independent measure of what the routine costs.
-template <class T>
-T GbInputs[BenchmarkInputCount];
-template <class T>
-T GbResults[BenchmarkInputCount];
-
 template <class T>
 void MeasureRoutine(benchmark::State& state, TArcCosFunction<T> routine)
 {
