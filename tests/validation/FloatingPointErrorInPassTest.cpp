@@ -1,0 +1,100 @@
+#include "RecordingView.h"
+#include "TestRoutines.h"
+#include "platform/Exceptions.h"
+#include "platform/FloatingPoint.h"
+#include "validation/RoundTrip.h"
+#include "validation/SpecialPoints.h"
+#include "validation/Sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The platform routine, but from 0.5 on fed four times its argument, which
+// makes its radicand negative: the square root's invalid operation is
+// unmasked and comes back as the platform's error.
+template <class T>
+long double OutOfDomainFromHalf(T x)
+{
+    return ArcCosRTLExtended(x < T(0.5) ? x : 4 * x);
+}
+
+template <class T>
+struct Pass {
+    const char* name;
+    void (*run)(IValidationView&);
+    bool charted;
+};
+
+template <class T>
+std::vector<Pass<T>> AllPasses()
+{
+    return {{"sweep", ValidateSweep<T>, true},
+            {"round trip", ValidateRoundTrip<T>, true},
+            {"special points", ValidateSpecialPoints<T>, false}};
+}
+
+}  // namespace
+
+template <class T>
+class FloatingPointErrorInPassTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetArcCosSlotsToStartValues(); }
+};
+TYPED_TEST_SUITE(FloatingPointErrorInPassTest, ValidationTypes);
+
+TYPED_TEST(FloatingPointErrorInPassTest, EndsThePassWithoutVerdictAndTheNextPassIsSound)
+{
+    using T = TypeParam;
+    for (const Pass<T>& pass : AllPasses<T>()) {
+        SCOPED_TRACE(pass.name);
+        SetArcCosSlotsToStartValues();
+        TRecordingView sound;
+        pass.run(sound);
+
+        ArcCosSlot<T>() = OutOfDomainFromHalf<T>;
+        TRecordingView view;
+        EXPECT_THROW(pass.run(view), platform::EInvalidOp);
+        // The guard of the window does this after every error.
+        platform::ResetFloatingPoint();
+        ASSERT_TRUE(platform::DefaultControlWordInForce());
+
+        EXPECT_TRUE(view.reportLines.empty());
+        EXPECT_EQ(view.calls.find('A'), std::string::npos);
+        if (pass.charted) {
+            // Still blue, and the points before the error stay drawn.
+            EXPECT_EQ(view.colors, std::vector<platform::TColor>{platform::clBlue});
+            EXPECT_EQ(view.series1.size(), view.maxErrorTexts.size());
+            EXPECT_TRUE(std::all_of(view.series1.begin(), view.series1.end(),
+                                    [](const TChartPoint& p) { return p.x < 0.5; }));
+        } else {
+            // The name is read first; the first check already fails.
+            EXPECT_EQ(view.calls, "N");
+        }
+
+        SetArcCosSlotsToStartValues();
+        TRecordingView again;
+        pass.run(again);
+        EXPECT_EQ(again.reportLines, sound.reportLines);
+        EXPECT_EQ(again.series1, sound.series1);
+        EXPECT_TRUE(platform::DefaultControlWordInForce());
+    }
+}
+
+TEST(FloatingPointErrorInPass, SweepDrawsEveryPointBeforeTheError)
+{
+    ArcCosSingleSlot = OutOfDomainFromHalf<float>;
+    TRecordingView view;
+    EXPECT_THROW(ValidateSingleSweep(view), platform::EInvalidOp);
+    platform::ResetFloatingPoint();
+    SetArcCosSlotsToStartValues();
+    // x = -1 up to the last step below 0.5: about 1500 points.
+    ASSERT_FALSE(view.series1.empty());
+    const double last = view.series1.back().x;
+    EXPECT_LT(last, 0.5);
+    EXPECT_GE(static_cast<float>(last + 0.001L), 0.5f);
+    EXPECT_EQ(view.calls.back(), 'T');
+}

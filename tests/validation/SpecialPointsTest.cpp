@@ -1,0 +1,173 @@
+#include "RecordingView.h"
+#include "TestRoutines.h"
+#include "X87Bits.h"
+#include "platform/NumberFormat.h"
+#include "validation/SpecialPoints.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace validation;
+using testbits::Bits;
+
+TEST(TestRoutines, ExactRoutineIsExactAtTheSpecialPoints)
+{
+    // The premise of the expected errors below: the nearest extended values.
+    EXPECT_EQ(Bits(ExactArcCos(0.0L)), Bits(HalfPi));
+    EXPECT_EQ(Bits(ExactArcCos(-1.0L)), Bits(Pi));
+    EXPECT_EQ(Bits(ExactArcCos(0.5L)), Bits(ThirdPi));
+    EXPECT_EQ(Bits(ExactArcCos(-0.5L)), Bits(TwoThirdsPi));
+    EXPECT_EQ(ExactArcCos(1.0L), 0.0L);
+}
+
+template <class T>
+class SpecialPointsTest : public ProbeInSlotTest<T> {};
+TYPED_TEST_SUITE(SpecialPointsTest, ValidationTypes);
+
+TYPED_TEST(SpecialPointsTest, SevenChecksInOrderWithoutChartOrRepaint)
+{
+    using T = TypeParam;
+    TRecordingView view;
+    view.variantName = "ArcCos_HRB_IA32_1";
+    ValidateSpecialPoints<T>(view);
+
+    const std::vector<T> inputs = {TValidationValues<T>::QuarterPi, 0, 1, 1, -1, 0.5, -0.5};
+    EXPECT_EQ(TProbe<T>::arguments, inputs);
+    EXPECT_FALSE(std::signbit(TProbe<T>::arguments[1]));
+    // Name first; then seven texts; the colour only with the verdict.
+    EXPECT_EQ(view.calls, "NTTTTTTTCA");
+    EXPECT_EQ(view.namesAsked, std::vector<TPrecision>{TPrecisionOf<T>::value});
+    ASSERT_EQ(view.reportLines.size(), 1u);
+    EXPECT_EQ(view.reportLines[0].rfind(std::string("ArcCos_HRB_IA32_1\t") + PrecisionWord(TPrecisionOf<T>::value) + "\tPassed\t", 0), 0u);
+}
+
+TEST(SpecialPoints, ErrorsOfAnExactRoutine)
+{
+    // Each error is what rounding the exact result to the type leaves; check
+    // 1 also holds the rounding of pi/4 to the type.
+    const struct {
+        const char* name;
+        long double (*error)(int check);
+        long double expected[SpecialPointCheckCount];
+    } cases[] = {
+        {"Single", [](int k) { return SpecialPointError<float>(ExactArcCos<float>, k); },
+         {8.742278E-8L, -4.371139E-8L, 0, 0, -8.742278E-8L, -2.9141E-8L, -5.8282E-8L}},
+        {"Double", [](int k) { return SpecialPointError<double>(ExactArcCos<double>, k); },
+         {-1.2251E-16L, 6.1257E-17L, 0, 0, 1.2251E-16L, -1.0723E-16L, -2.1446E-16L}},
+        {"Extended", [](int k) { return SpecialPointError<long double>(ExactArcCos<long double>, k); },
+         {0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        for (int k = 1; k <= SpecialPointCheckCount; ++k) {
+            SCOPED_TRACE(std::string(c.name) + " check " + std::to_string(k));
+            const long double e = c.error(k);
+            const long double expected = c.expected[k - 1];
+            if (expected == 0 && k > 1)
+                EXPECT_EQ(e, 0.0L);
+            else
+                // Four digits, as the texts show it; check 1 of Extended
+                // is 0 up to the ulps of FPATAN and FCOS.
+                EXPECT_NEAR(static_cast<double>(e), static_cast<double>(expected),
+                            expected == 0 ? 5E-19 : std::fabs(static_cast<double>(expected)) * 1E-4);
+        }
+    }
+}
+
+TEST(SpecialPoints, VerdictLinesOfAnExactRoutine)
+{
+    TProbe<float>::Reset();
+    TProbe<double>::Reset();
+    TProbe<long double>::Reset();
+    ArcCosSingleSlot = TProbe<float>::Call;
+    ArcCosDoubleSlot = TProbe<double>::Call;
+    ArcCosExtendedSlot = TProbe<long double>::Call;
+    const struct {
+        void (*pass)(IValidationView&);
+        const char* line;
+    } cases[] = {
+        {ValidateSingleSpecialPoints, "ArcCos_RTL_IA32_1\tSingle\tPassed\tMaxError : 8.742E-0008"},
+        {ValidateDoubleSpecialPoints, "ArcCos_RTL_IA32_1\tDouble\tPassed\tMaxError : 2.145E-0016"},
+    };
+    for (const auto& c : cases) {
+        TRecordingView view;
+        c.pass(view);
+        EXPECT_EQ(view.reportLines, std::vector<std::string>{c.line});
+        EXPECT_EQ(view.colors, std::vector<platform::TColor>{platform::clGreen});
+    }
+    SetArcCosSlotsToStartValues();
+}
+
+TEST(SpecialPoints, ChecksThreeAndFourDifferByTheRoundingAtOne)
+{
+    // At 1 the routine returns a value with more bits than a single holds,
+    // and it rounds up when stored: check 3 sees it as returned, check 4
+    // stored. Both are larger than the other checks' errors.
+    static const long double atOne = 0x1p-23L * (1 + 0x3p-25L);
+    const float storedAtOne = static_cast<float>(atOne);
+    ASSERT_GT(storedAtOne, atOne);
+    ArcCosSingleSlot = [](float x) { return x == 1 ? atOne : ExactArcCos(x); };
+    TRecordingView view;
+    ValidateSingleSpecialPoints(view);
+    SetArcCosSlotsToStartValues();
+
+    ASSERT_EQ(view.maxErrorTexts.size(), 7u);
+    EXPECT_EQ(view.maxErrorTexts[2], platform::FormatGeneral15(atOne));
+    EXPECT_EQ(view.maxErrorTexts[3], platform::FormatGeneral15(storedAtOne));
+    EXPECT_NE(view.maxErrorTexts[2], view.maxErrorTexts[3]);
+    EXPECT_EQ(view.maxErrorTexts[6], view.maxErrorTexts[3]);
+}
+
+TYPED_TEST(SpecialPointsTest, AnErrorEqualToTheTolerancePassesAndOneUlpAboveFails)
+{
+    // Check 3 takes the result at 1 as the error itself, so it can meet the
+    // tolerance exactly.
+    using T = TypeParam;
+    const long double tolerance = TValidationValues<T>::SweepTolerance;
+    const struct {
+        long double atOne;
+        const char* verdict;
+    } cases[] = {{tolerance, "Passed"}, {std::nextafter(tolerance, 1.0L), "Failed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verdict);
+        TProbe<T>::arguments.clear();
+        TProbe<T>::chosenCall = 2;
+        TProbe<T>::chosenResult = c.atOne;
+        TRecordingView view;
+        ValidateSpecialPoints<T>(view);
+        EXPECT_EQ(view.maxErrorTexts.back(), platform::FormatGeneral15(c.atOne));
+        EXPECT_EQ(view.reportLines, std::vector<std::string>{std::string("ArcCos_RTL_IA32_1\t") +
+                                                             PrecisionWord(TPrecisionOf<T>::value) + "\t" +
+                                                             c.verdict + "\tMaxError : " +
+                                                             platform::FormatExponent4(c.atOne)});
+    }
+}
+
+TYPED_TEST(SpecialPointsTest, OneFailingCheckFailsTheLineAndAllSevenRun)
+{
+    using T = TypeParam;
+    TRecordingView exact;
+    ValidateSpecialPoints<T>(exact);
+
+    for (int failing = 0; failing < SpecialPointCheckCount; ++failing) {
+        SCOPED_TRACE(failing + 1);
+        TProbe<T>::arguments.clear();
+        TProbe<T>::chosenCall = failing;
+        // Far off at any of the seven inputs, and still inside [0, pi].
+        TProbe<T>::chosenResult = ExactArcCos(TValidationValues<T>::QuarterPi) + 0.01L;
+        if (failing > 0)
+            TProbe<T>::chosenResult = 0.125L;
+        TRecordingView view;
+        ValidateSpecialPoints<T>(view);
+
+        EXPECT_EQ(TProbe<T>::arguments.size(), 7u);
+        ASSERT_EQ(view.maxErrorTexts.size(), 7u);
+        for (int k = 0; k < failing; ++k)
+            EXPECT_EQ(view.maxErrorTexts[k], exact.maxErrorTexts[k]);
+        EXPECT_NE(view.maxErrorTexts[failing], exact.maxErrorTexts[failing]);
+        EXPECT_GT(std::strtold(view.maxErrorTexts.back().c_str(), nullptr), 0.01L);
+        EXPECT_EQ(view.colors, std::vector<platform::TColor>{platform::clRed});
+        EXPECT_NE(view.reportLines.at(0).find("\tFailed\t"), std::string::npos);
+    }
+}

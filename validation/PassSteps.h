@@ -1,0 +1,57 @@
+#pragma once
+// The steps the three passes share.
+#include "platform/NumberFormat.h"
+#include "validation/ErrorTally.h"
+#include "validation/ValidationReportLine.h"
+#include "validation/ValidationValues.h"
+#include "validation/ValidationView.h"
+
+#include <string>
+
+namespace validation {
+
+// Blue while running, the precision's axis caption, an empty curve, painted.
+template <class T>
+void StartChartedPass(IValidationView& view)
+{
+    view.SetMaxErrorColor(platform::clBlue);
+    view.SetChartLeftAxisLabel(TValidationValues<T>::ChartCaption);
+    view.ClearSeries1();
+    view.Repaint();
+}
+
+// One point of the curve, painted at once so the curve grows on the screen.
+// The scaled error is formed in extended and only then rounded to double.
+inline void DrawErrorPoint(IValidationView& view, long double x, long double error, long double scale)
+{
+    const long double scaled = error * scale;
+    view.AddSeries1Point(static_cast<double>(x), static_cast<double>(scaled));
+    view.Repaint();
+}
+
+inline void CountError(IValidationView& view, TErrorTally& tally, long double error)
+{
+    tally.Add(error);
+    view.SetMaxErrorText(platform::FormatGeneral15(tally.MaxError()));
+}
+
+// The verdict colour, then the verdict line.
+template <class T>
+void FinishPass(IValidationView& view, const std::string& variantName, const TErrorTally& tally)
+{
+    view.SetMaxErrorColor(tally.Passed() ? platform::clGreen : platform::clRed);
+    view.AppendReportLine(
+        ValidationReportLine(variantName, TPrecisionOf<T>::value, tally.Passed(), tally.MaxError()));
+}
+
+// x + step formed in extended, then rounded to x's type as it is stored:
+// adding two floats or two doubles directly would round only once, in SSE,
+// and walk a different sequence of points.
+template <class T>
+T Advance(T x, long double step)
+{
+    const long double sum = static_cast<long double>(x) + step;
+    return static_cast<T>(sum);
+}
+
+}  // namespace validation

@@ -1,0 +1,76 @@
+#include "validation/SpecialPoints.h"
+
+#include "validation/PassSteps.h"
+#include "validation/X87Cosine.h"
+#include "variants/ArcCosSlots.h"
+
+using namespace validation;
+
+namespace {
+
+// The result rounded to the precision, as storing it in a T does.
+template <class T>
+long double Stored(long double result)
+{
+    return static_cast<T>(result);
+}
+
+}  // namespace
+
+template <class T>
+long double SpecialPointError(TArcCosFunction<T> arcCos, int check)
+{
+    switch (check) {
+    case 1:
+        // Also measures pi/4 rounded to T: with a perfect routine and
+        // cosine, 4 * (pi/4 rounded) - pi is left.
+        return 4 * X87Cosine(arcCos(TValidationValues<T>::QuarterPi)) - Pi;
+    case 2:
+        return HalfPi - Stored<T>(arcCos(0));
+    case 3:
+        // Checks 3 and 4 differ by the rounding of the result at 1.
+        return arcCos(1);
+    case 4:
+        return 0 - Stored<T>(arcCos(1));
+    case 5:
+        return Pi - Stored<T>(arcCos(-1));
+    case 6:
+        return ThirdPi - Stored<T>(arcCos(T(0.5)));
+    case 7:
+        return TwoThirdsPi - Stored<T>(arcCos(T(-0.5)));
+    }
+    return 0;
+}
+
+template <class T>
+void ValidateSpecialPoints(IValidationView& view)
+{
+    const TArcCosFunction<T> arcCos = ArcCosSlot<T>();
+    const std::string variantName = view.SelectedVariantName(TPrecisionOf<T>::value);
+    // The colour stays as the round trip left it until the verdict, and the
+    // pass forces no repaint: the edit shows what the window paints.
+    TErrorTally tally(TValidationValues<T>::SweepTolerance);
+    for (int check = 1; check <= SpecialPointCheckCount; ++check)
+        CountError(view, tally, SpecialPointError<T>(arcCos, check));
+    FinishPass<T>(view, variantName, tally);
+}
+
+template long double SpecialPointError<float>(TArcCosFunction<float>, int);
+template long double SpecialPointError<double>(TArcCosFunction<double>, int);
+template long double SpecialPointError<long double>(TArcCosFunction<long double>, int);
+template void ValidateSpecialPoints<float>(IValidationView&);
+template void ValidateSpecialPoints<double>(IValidationView&);
+template void ValidateSpecialPoints<long double>(IValidationView&);
+
+void ValidateSingleSpecialPoints(IValidationView& view)
+{
+    ValidateSpecialPoints<float>(view);
+}
+void ValidateDoubleSpecialPoints(IValidationView& view)
+{
+    ValidateSpecialPoints<double>(view);
+}
+void ValidateExtendedSpecialPoints(IValidationView& view)
+{
+    ValidateSpecialPoints<long double>(view);
+}

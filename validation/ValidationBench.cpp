@@ -1,0 +1,67 @@
+// How long each pass takes when drawing costs nothing: the arithmetic, the
+// calls of the routine and the number texts. The window's own figures, with
+// the chart drawn after every point, are measured against these.
+#include "platform/FloatingPoint.h"
+#include "validation/RoundTrip.h"
+#include "validation/SpecialPoints.h"
+#include "validation/Sweep.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+class TNullView : public IValidationView {
+public:
+    void SetMaxErrorColor(platform::TColor) override {}
+    void SetMaxErrorText(const std::string&) override {}
+    void SetChartLeftAxisLabel(const std::string&) override {}
+    void ClearSeries1() override {}
+    void AddSeries1Point(double, double) override {}
+    void Repaint() override {}
+    std::string SelectedVariantName(TPrecision) override { return "ArcCos_RTL_IA32_1"; }
+    void AppendReportLine(const std::string&) override {}
+};
+
+// The best of several runs, in microseconds: the least disturbed one.
+double BestMicroseconds(void (*pass)(IValidationView&))
+{
+    TNullView view;
+    double best = 1e30;
+    for (int run = 0; run < 50; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        pass(view);
+        const auto stop = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::micro>(stop - start).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main()
+{
+    platform::InitFloatingPoint();
+    struct {
+        const char* name;
+        void (*pass)(IValidationView&);
+        int points;
+    } passes[] = {
+        {"Single sweep", ValidateSingleSweep, 2001},
+        {"Double sweep", ValidateDoubleSweep, 2000},
+        {"Extended sweep", ValidateExtendedSweep, 2000},
+        {"Single round trip", ValidateSingleRoundTrip, 1001},
+        {"Double round trip", ValidateDoubleRoundTrip, 1000},
+        {"Extended round trip", ValidateExtendedRoundTrip, 1000},
+        {"Single special points", ValidateSingleSpecialPoints, 7},
+        {"Double special points", ValidateDoubleSpecialPoints, 7},
+        {"Extended special points", ValidateExtendedSpecialPoints, 7},
+    };
+    std::printf("%-24s %12s %14s\n", "pass (platform routine)", "time [us]", "per point [ns]");
+    for (const auto& p : passes) {
+        const double us = BestMicroseconds(p.pass);
+        std::printf("%-24s %12.1f %14.1f\n", p.name, us, us * 1000 / p.points);
+    }
+    return 0;
+}
