@@ -1,6 +1,7 @@
 #include "RecordingView.h"
 #include "TestRoutines.h"
 #include "X87Bits.h"
+#include "platform/FloatingPoint.h"
 #include "platform/NumberFormat.h"
 #include "validation/Sweep.h"
 #include "variants/VariantTable.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 using namespace validation;
@@ -216,4 +218,23 @@ TEST(Sweep, APlatformRoutineIsMeasuredAgainstTheExtendedOne)
         EXPECT_NE(view.maxErrorTexts.back(), "0");
         EXPECT_EQ(view.reportLines.at(0).rfind(std::string("ArcCos_RTL_IA32_1\t") + c.word + "\tPassed\t", 0), 0u);
     }
+}
+
+TYPED_TEST(SweepTest, ANaNResultFailsThePassWithoutRaising)
+{
+    // An x87 routine cannot return a NaN without its invalid operation
+    // trapping first, but a wrong one must still not read as "Passed": the
+    // comparisons are quiet, and the NaN becomes the maximum shown.
+    using T = TypeParam;
+    TProbe<T>::chosenCall = 1000;
+    TProbe<T>::chosenResult = std::numeric_limits<long double>::quiet_NaN();
+    TRecordingView view;
+    ValidateSweep<T>(view);
+
+    EXPECT_EQ(view.series1.size(), SweepExpectation<T>::points);
+    EXPECT_TRUE(std::isnan(view.series1.at(1000).y));
+    EXPECT_EQ(view.maxErrorTexts.at(1000), "NAN");
+    EXPECT_EQ(view.colors.back(), platform::clRed);
+    EXPECT_NE(view.reportLines.at(0).find("\tFailed\t"), std::string::npos);
+    EXPECT_TRUE(platform::DefaultControlWordInForce());
 }
