@@ -1,0 +1,16 @@
+#pragma once
+// What the unit's functions call: the installed replacement, or else the
+// system's source. Private to sysinfo/.
+#include "sysinfo/SystemInfoSources.h"
+
+namespace sysinfosources::active {
+
+bool QueryFrequency(std::int64_t& frequency);
+bool QueryCounter(std::int64_t& counter);
+std::int64_t TimeStampCounter();
+std::vector<int> ProcessorList();
+std::uint32_t ApicId(std::size_t position);
+std::chrono::milliseconds ApicIdWait();
+TOSVersionInfo OSVersion();
+
+}  // namespace sysinfosources::active

@@ -1,0 +1,85 @@
+#include "platform/Exceptions.h"
+#include "sysinfo/ActiveSources.h"
+
+#include <cerrno>
+#include <x86intrin.h>
+
+bool CpuClockMeasured = false;
+double CpuClockHzCache = 0;
+
+namespace {
+
+// Counter arithmetic wraps as the machine's does instead of being undefined
+// when an end point lies beyond the range.
+std::int64_t WrappingAdd(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+std::int64_t WrappingSub(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
+}
+std::int64_t WrappingMul(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
+}
+
+std::int64_t QueryPerformanceFrequency()
+{
+    std::int64_t frequency = 0;
+    if (!sysinfosources::active::QueryFrequency(frequency))
+        platform::RaiseLastOSError();
+    // A counter without a positive rate cannot time anything; the measuring
+    // window would be empty and the quotient meaningless.
+    if (frequency <= 0)
+        platform::RaiseOSError(EINVAL);
+    return frequency;
+}
+
+std::int64_t QueryPerformanceCounter()
+{
+    std::int64_t counter = 0;
+    if (!sysinfosources::active::QueryCounter(counter))
+        platform::RaiseLastOSError();
+    return counter;
+}
+
+}  // namespace
+
+std::int64_t ReadTimeStampCounter() { return static_cast<std::int64_t>(__rdtsc()); }
+
+double GetCpuClockHz()
+{
+    if (CpuClockMeasured)
+        return CpuClockHzCache;
+
+    const std::int64_t frequency = QueryPerformanceFrequency();
+
+    // Half a second of spinning first, so that a processor that clocks up
+    // under load has done so before the window opens.
+    const std::int64_t warmUpEnd = WrappingAdd(QueryPerformanceCounter(), frequency / 2);
+    while (QueryPerformanceCounter() < warmUpEnd) {
+    }
+
+    const std::int64_t c0 = QueryPerformanceCounter();
+    const std::int64_t t0 = sysinfosources::active::TimeStampCounter();
+    const std::int64_t windowEnd = WrappingAdd(c0, frequency / 4);
+    std::int64_t c;
+    do
+        c = QueryPerformanceCounter();
+    while (c < windowEnd);
+    const std::int64_t t1 = sysinfosources::active::TimeStampCounter();
+
+    // Divide by the span actually observed: the last reading may overshoot
+    // the end point.
+    const std::int64_t span = WrappingSub(c, c0);
+    if (span <= 0)
+        platform::RaiseOSError(EINVAL);  // a counter that stood still or ran backwards
+    const long double quotient =
+        static_cast<long double>(WrappingMul(WrappingSub(t1, t0), frequency)) / static_cast<long double>(span);
+    const double hz = static_cast<double>(quotient);
+
+    CpuClockHzCache = hz;
+    CpuClockMeasured = true;
+    return hz;
+}

@@ -1,0 +1,164 @@
+#include "platform/Exceptions.h"
+#include "platform/ProgramFile.h"
+#include "sysinfo/ActiveSources.h"
+
+#include <cctype>
+#include <fstream>
+#include <limits>
+#include <sys/utsname.h>
+
+#define ARCCOS_STRINGIFY2(x) #x
+#define ARCCOS_STRINGIFY(x) ARCCOS_STRINGIFY2(x)
+
+std::string GetCompilerIdText()
+{
+#if defined(__clang__)
+    return "Clang" ARCCOS_STRINGIFY(__clang_major__) "." ARCCOS_STRINGIFY(__clang_minor__) "." ARCCOS_STRINGIFY(
+        __clang_patchlevel__);
+#elif defined(__GNUC__)
+    return "GCC" ARCCOS_STRINGIFY(__GNUC__) "." ARCCOS_STRINGIFY(__GNUC_MINOR__) "." ARCCOS_STRINGIFY(
+        __GNUC_PATCHLEVEL__);
+#else
+    return "UnknownCompiler";
+#endif
+}
+
+// Range checking off, overflow checking off, optimisation on: a fixed
+// statement about how the program is built, not read from the build.
+std::string GetCompilerSettingsText() { return std::string("R-") + " Q-" + " O+"; }
+
+std::string VersionText(const TVersionNumbers& version)
+{
+    return std::to_string(version.Major) + "." + std::to_string(version.Minor) + "." +
+           std::to_string(version.Release);
+}
+
+std::string GetProgramVersionText() { return VersionText(GetFileVersionNumbers(platform::ProgramFilePath())); }
+
+namespace {
+
+struct TWindowsName {
+    std::uint32_t PlatformId, Major, Minor;
+    const char* Name;
+};
+
+const TWindowsName WindowsNames[] = {
+    {PlatformIdNT, 3, 51, "Windows NT 3.51"},
+    {PlatformIdNT, 4, 0, "Windows NT 4.0"},
+    {PlatformIdNT, 5, 0, "Windows 2000"},
+    {PlatformIdNT, 5, 1, "Windows XP"},
+    {PlatformIdNT, 5, 2, "Windows Server 2003"},
+    {PlatformIdNT, 6, 0, "Windows Vista"},
+    {PlatformId9x, 4, 0, "Windows 95"},
+    {PlatformId9x, 4, 10, "Windows 98"},
+    {PlatformId9x, 4, 90, "Windows Me"},
+};
+
+std::string WindowsName(const TOSVersionInfo& info)
+{
+    for (const TWindowsName& row : WindowsNames)
+        if (row.PlatformId == info.PlatformId && row.Major == info.MajorVersion && row.Minor == info.MinorVersion)
+            return row.Name;
+    return {};
+}
+
+// The leading number of text from position at, saturating; moves at past
+// it and one following dot.
+std::uint32_t ReleaseNumber(const std::string& text, std::size_t& at)
+{
+    std::uint64_t value = 0;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+        value = std::min<std::uint64_t>(value * 10 + std::uint64_t(text[at] - '0'),
+                                        std::numeric_limits<std::uint32_t>::max());
+        ++at;
+    }
+    if (at < text.size() && text[at] == '.')
+        ++at;
+    return static_cast<std::uint32_t>(value);
+}
+
+// A value of os-release: quoted or bare, with backslash escapes inside
+// double quotes.
+std::string OsReleaseValue(const std::string& raw)
+{
+    if (raw.empty() || (raw[0] != '"' && raw[0] != '\''))
+        return raw;
+    const char quote = raw[0];
+    std::string value;
+    for (std::size_t i = 1; i < raw.size() && raw[i] != quote; ++i) {
+        if (quote == '"' && raw[i] == '\\' && i + 1 < raw.size())
+            ++i;
+        value += raw[i];
+    }
+    return value;
+}
+
+std::string PrettyName()
+{
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream in(path);
+        if (!in)
+            continue;
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("PRETTY_NAME=", 0) == 0)
+                return OsReleaseValue(line.substr(12));
+        return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+TOSVersionInfo GetOSVersionInfo()
+{
+    utsname names;
+    if (uname(&names) != 0)
+        platform::RaiseLastOSError();
+    TOSVersionInfo info;
+    const std::string release = names.release;
+    std::size_t at = 0;
+    info.MajorVersion = ReleaseNumber(release, at);
+    info.MinorVersion = ReleaseNumber(release, at);
+    info.BuildNumber = ReleaseNumber(release, at);
+    info.PlatformId = PlatformIdLinux;
+    info.CSDVersion = PrettyName().substr(0, CSDVersionMaxLength);
+    return info;
+}
+
+std::string OSNameText(const TOSVersionInfo& info)
+{
+    std::string text;
+    if (info.PlatformId == PlatformIdNT) {
+        text += WindowsName(info) + " (NT.";
+    } else if (info.PlatformId == PlatformId9x) {
+        if (info.MajorVersion == 4)
+            text += WindowsName(info);
+        text += " (9x.";
+    }
+    text += std::to_string(info.MajorVersion) + "." + std::to_string(info.MinorVersion) + "." +
+            std::to_string(info.BuildNumber) + ") ";
+    // The record's text ends at its first zero character and holds at most
+    // 128 of them.
+    const std::string& csd = info.CSDVersion;
+    text += csd.substr(0, std::min(csd.find('\0'), CSDVersionMaxLength));
+    return text;
+}
+
+std::string GetOSNameText() { return OSNameText(sysinfosources::active::OSVersion()); }
+
+std::string CpuFeatureText(const TCpuInfo& info)
+{
+    std::string text(VendorNames.at(info.VendorIndex));
+    if (info.Features.Contains(cfMMX))
+        text += " MMX";
+    if (info.Features.Contains(cfSSE))
+        text += " SSE";
+    if (info.Features.Contains(cfSSE2))
+        text += " SSE2";
+    if (info.Features.Contains(cfSSE3))
+        text += " SSE3";
+    return text;
+}
+
+std::string GetCpuFeatureText() { return CpuFeatureText(CpuInfo); }

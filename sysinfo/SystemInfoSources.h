@@ -1,0 +1,47 @@
+#pragma once
+// Where SystemInfoUnit meets the system. Each source can be replaced, so the
+// clock, the processor counts and the operating-system text can be tested on
+// chosen values; an empty function puts the system's back.
+#include "sysinfo/SystemInfoUnit.h"
+
+#include <chrono>
+#include <functional>
+
+namespace sysinfosources {
+
+// The performance counter, its frequency and the time-stamp counter. The two
+// counter functions return false with errno set when they fail.
+struct TClockSource {
+    std::function<bool(std::int64_t& frequency)> QueryFrequency;
+    std::function<bool(std::int64_t& counter)> QueryCounter;
+    std::function<std::int64_t()> ReadTimeStampCounter;
+};
+void SetClockSource(TClockSource source);
+
+// Back to "not measured", as at program start.
+void ResetCpuClock();
+
+// The usable processors, in place of the affinity mask.
+void SetProcessorList(std::function<std::vector<int>()> list);
+
+// The worker's reading of its processor's APIC identifier, given the
+// worker's position among the usable processors. The replacement runs on the
+// worker threads.
+void SetApicIdReader(std::function<std::uint32_t(std::size_t position)> reader);
+
+// How long AnyOddApicId waits for its workers.
+void SetApicIdWait(std::chrono::milliseconds wait);
+
+// The version record behind GetOSNameText.
+void SetOSVersionSource(std::function<TOSVersionInfo()> source);
+
+// Every source back to the system, the wait back to ApicIdWaitMilliseconds.
+void RestoreSystemSources();
+
+// The system's own sources, whatever is installed.
+bool SystemQueryFrequency(std::int64_t& frequency);
+bool SystemQueryCounter(std::int64_t& counter);
+std::vector<int> SystemProcessorList();
+std::uint32_t SystemApicId();
+
+}  // namespace sysinfosources

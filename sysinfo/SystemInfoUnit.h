@@ -1,0 +1,126 @@
+#pragma once
+// The texts that describe where a benchmark or a validation ran: the
+// processor with its clock, the compiler, the program version, the
+// operating system. The log headers and the window caption are made of
+// them.
+#include "cpu/KestrionCPUID.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- Processor clock -------------------------------------------------------
+
+// Set once the first measurement has completed; the measured rate of the
+// time-stamp counter in hertz.
+extern bool CpuClockMeasured;
+extern double CpuClockHzCache;
+
+// The time-stamp counter's rate against the monotonic clock. The first call
+// busy-waits about 0.75 s; later calls return the stored value. A failing
+// clock raises platform::EOSError and leaves the state unmeasured.
+double GetCpuClockHz();
+
+// RDTSC, neither serialised nor fenced.
+std::int64_t ReadTimeStampCounter();
+
+// ---- Processor description -------------------------------------------------
+
+struct TCpuCounts {
+    std::uint32_t ProcessorCount = 0;  // logical processors this process may use
+    std::uint32_t ThreadsPerCore = 1;
+    std::uint32_t CoresPerPackage = 1;
+};
+
+// "<name> (<vendor>, type t, family f, model m, stepping s), <MHz> MHz<counts>",
+// from CPUID afresh on every call.
+std::string GetCpuDescriptionText();
+
+// The name of a processor without a brand string; empty when not listed.
+// Family and model are the displayed ones, with their extensions.
+std::string LookupCpuName(std::string_view vendorText, std::uint32_t family, std::uint32_t model);
+
+TCpuCounts ReadAmdCpuCounts();
+TCpuCounts ReadIntelCpuCounts();
+
+// The processors this process may run on (its affinity mask), ascending.
+// They are what the counts count and what the APIC test pins to.
+std::vector<int> UsableProcessors();
+
+// Runs one worker on each of the first processorCount usable processors,
+// pinned before it starts, and tells whether any of them reports an odd
+// initial APIC identifier. A failed thread start or pinning, or workers not
+// done within 1000 ms, raise platform::EOSError.
+bool AnyOddApicId(std::uint32_t processorCount);
+
+constexpr int ApicIdWaitMilliseconds = 1000;
+
+// One worker's result slot: which of the usable processors it runs on, and
+// the initial APIC identifier it read there.
+struct TApicIdSlot {
+    std::size_t Position = 0;
+    std::uint32_t Id = 0;
+};
+
+// The worker: reads the APIC identifier of the processor it runs on into its
+// slot; returns 0.
+std::uint32_t ApicIdThreadProc(TApicIdSlot& slot);
+
+// ---- Environment texts -----------------------------------------------------
+
+struct TVersionNumbers {
+    std::uint16_t Major = 0;
+    std::uint16_t Minor = 0;
+    std::uint16_t Release = 0;
+    std::uint16_t Build = 0;
+
+    friend bool operator==(const TVersionNumbers&, const TVersionNumbers&) = default;
+};
+
+// One word naming the compiler and its version, e.g. GCC12.2.0.
+std::string GetCompilerIdText();
+
+// "R- Q- O+"
+std::string GetCompilerSettingsText();
+
+// Major.Minor.Release of the running executable's version note; 0.0.0
+// without one.
+std::string GetProgramVersionText();
+
+// "%d.%d.%d" of Major, Minor, Release.
+std::string VersionText(const TVersionNumbers& version);
+
+// The version note of the named ELF file; all zeros when the file cannot be
+// read, is not a 64-bit little-endian ELF file, or has no such note.
+TVersionNumbers GetFileVersionNumbers(const std::string& fileName);
+
+// The operating system as the version texts see it: release numbers and a
+// free text, with the platform id of the Windows families for the table.
+struct TOSVersionInfo {
+    std::uint32_t MajorVersion = 0;
+    std::uint32_t MinorVersion = 0;
+    std::uint32_t BuildNumber = 0;
+    std::uint32_t PlatformId = 0;
+    std::string CSDVersion;  // at most 128 characters
+};
+
+constexpr std::uint32_t PlatformId9x = 1;
+constexpr std::uint32_t PlatformIdNT = 2;
+// Linux is neither Windows family, so its text carries no name and no tag.
+constexpr std::uint32_t PlatformIdLinux = 0;
+constexpr std::size_t CSDVersionMaxLength = 128;
+
+// uname(2) for the release numbers ("6.1.0-18-amd64" gives 6, 1, 0) and the
+// distribution's PRETTY_NAME from os-release as the free text. A failing
+// uname raises platform::EOSError.
+TOSVersionInfo GetOSVersionInfo();
+
+// "<name> (NT.6.1.7601) <text>" and its variants, from a version record.
+std::string OSNameText(const TOSVersionInfo& info);
+std::string GetOSNameText();
+
+// "<vendor> MMX SSE SSE2 SSE3", each extension only when present.
+std::string CpuFeatureText(const TCpuInfo& info);
+std::string GetCpuFeatureText();  // of CpuInfo
