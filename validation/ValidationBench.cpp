@@ -4,7 +4,10 @@
 #include "platform/FloatingPoint.h"
 #include "validation/RoundTrip.h"
 #include "validation/SpecialPoints.h"
+#include "validation/PrecisionValidation.h"
 #include "validation/Sweep.h"
+#include "variants/ArcCosSlots.h"
+#include "variants/VariantTable.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,14 +17,21 @@ namespace {
 
 class TNullView : public IValidationView {
 public:
+    const char* variantName = "ArcCos_RTL_IA32_1";
+    bool printLines = false;
+
     void SetMaxErrorColor(platform::TColor) override {}
     void SetMaxErrorText(const std::string&) override {}
     void SetChartLeftAxisLabel(const std::string&) override {}
     void ClearSeries1() override {}
     void AddSeries1Point(double, double) override {}
     void Repaint() override {}
-    std::string SelectedVariantName(TPrecision) override { return "ArcCos_RTL_IA32_1"; }
-    void AppendReportLine(const std::string&) override {}
+    std::string SelectedVariantName(TPrecision) override { return variantName; }
+    void AppendReportLine(const std::string& line) override
+    {
+        if (printLines)
+            std::printf("%s\n", line.c_str());
+    }
 };
 
 // The best of several runs, in microseconds: the least disturbed one.
@@ -62,6 +72,26 @@ int main()
     for (const auto& p : passes) {
         const double us = BestMicroseconds(p.pass);
         std::printf("%-24s %12.1f %14.1f\n", p.name, us, us * 1000 / p.points);
+    }
+
+    // The verdicts of every variant, as "Validate All" would add them.
+    std::printf("\n");
+    TNullView view;
+    view.printLines = true;
+    for (int i = 0; i < ArcCosVariantCount; ++i) {
+        view.variantName = ArcCosVariants[i].Name;
+        SelectArcCosVariant<float>(i);
+        ValidateSinglePrecision(view);
+    }
+    for (int i = 0; i < ArcCosVariantCount; ++i) {
+        view.variantName = ArcCosVariants[i].Name;
+        SelectArcCosVariant<double>(i);
+        ValidateDoublePrecision(view);
+    }
+    for (int i = 0; i < ArcCosVariantCount; ++i) {
+        view.variantName = ArcCosVariants[i].Name;
+        SelectArcCosVariant<long double>(i);
+        ValidateExtendedPrecision(view);
     }
     return 0;
 }
