@@ -9,7 +9,8 @@ bool QueryFrequency(std::int64_t& frequency);
 bool QueryCounter(std::int64_t& counter);
 std::int64_t TimeStampCounter();
 std::vector<int> ProcessorList();
-std::uint32_t ApicId(std::size_t position);
+// Null when none is installed.
+std::shared_ptr<const TApicIdReader> ApicIdReader();
 std::chrono::milliseconds ApicIdWait();
 TOSVersionInfo OSVersion();
 

@@ -150,12 +150,11 @@ std::string FixedOneDecimal(double value)
     return s;
 }
 
-std::uint32_t UsableProcessorCount()
-{
-    return static_cast<std::uint32_t>(sysinfosources::active::ProcessorList().size());
-}
+std::uint32_t UsableProcessorCount() { return static_cast<std::uint32_t>(UsableProcessors().size()); }
 
 }  // namespace
+
+std::vector<int> UsableProcessors() { return sysinfosources::active::ProcessorList(); }
 
 std::string LookupCpuName(std::string_view vendorText, std::uint32_t family, std::uint32_t model)
 {
@@ -251,14 +250,14 @@ TCpuCounts ReadIntelCpuCounts()
 
 std::uint32_t ApicIdThreadProc(TApicIdSlot& slot)
 {
-    slot.Id = sysinfosources::active::ApicId(slot.Position);
+    slot.Id = slot.Reader ? (*slot.Reader)(slot.Position) : sysinfosources::SystemApicId();
     return 0;
 }
 
 namespace {
 
-// The slots live as long as the last worker, so a worker that outlives the
-// wait still writes into memory of its own.
+// The slots, and the reader in them, live as long as the last worker, so a
+// worker that outlives the wait still reads and writes memory of its own.
 struct TApicIdRun {
     std::vector<TApicIdSlot> Slots;
 };
@@ -360,14 +359,17 @@ private:
 
 bool AnyOddApicId(std::uint32_t processorCount)
 {
-    const std::vector<int> processors = sysinfosources::active::ProcessorList();
+    const std::vector<int> processors = UsableProcessors();
     if (processorCount > processors.size())
         platform::RaiseOSError(EINVAL);
 
     auto run = std::make_shared<TApicIdRun>();
     run->Slots.resize(processorCount);
-    for (std::size_t i = 0; i < processorCount; ++i)
+    const auto reader = sysinfosources::active::ApicIdReader();
+    for (std::size_t i = 0; i < processorCount; ++i) {
         run->Slots[i].Position = i;
+        run->Slots[i].Reader = reader;
+    }
 
     TWorkers workers;
     for (std::size_t i = 0; i < processorCount; ++i) {

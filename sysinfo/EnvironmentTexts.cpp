@@ -93,17 +93,38 @@ std::string OsReleaseValue(const std::string& raw)
     return value;
 }
 
+}  // namespace
+
+namespace sysinfosources {
+
+void ReadReleaseNumbers(const std::string& release, TOSVersionInfo& info)
+{
+    std::size_t at = 0;
+    info.MajorVersion = ReleaseNumber(release, at);
+    info.MinorVersion = ReleaseNumber(release, at);
+    info.BuildNumber = ReleaseNumber(release, at);
+}
+
+std::string PrettyNameOf(std::istream& osRelease)
+{
+    std::string line;
+    while (std::getline(osRelease, line))
+        if (line.rfind("PRETTY_NAME=", 0) == 0)
+            return OsReleaseValue(line.substr(12));
+    return {};
+}
+
+}  // namespace sysinfosources
+
+namespace {
+
+// os-release(5): /etc first, the vendor's copy under /usr/lib otherwise.
 std::string PrettyName()
 {
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
         std::ifstream in(path);
-        if (!in)
-            continue;
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind("PRETTY_NAME=", 0) == 0)
-                return OsReleaseValue(line.substr(12));
-        return {};
+        if (in)
+            return sysinfosources::PrettyNameOf(in);
     }
     return {};
 }
@@ -116,11 +137,7 @@ TOSVersionInfo GetOSVersionInfo()
     if (uname(&names) != 0)
         platform::RaiseLastOSError();
     TOSVersionInfo info;
-    const std::string release = names.release;
-    std::size_t at = 0;
-    info.MajorVersion = ReleaseNumber(release, at);
-    info.MinorVersion = ReleaseNumber(release, at);
-    info.BuildNumber = ReleaseNumber(release, at);
+    sysinfosources::ReadReleaseNumbers(names.release, info);
     info.PlatformId = PlatformIdLinux;
     info.CSDVersion = PrettyName().substr(0, CSDVersionMaxLength);
     return info;

@@ -15,7 +15,7 @@ namespace {
 struct TSources {
     TClockSource Clock;
     std::function<std::vector<int>()> ProcessorList;
-    std::function<std::uint32_t(std::size_t)> ApicIdReader;
+    TApicIdReader ApicIdReader;
     std::chrono::milliseconds ApicIdWait{ApicIdWaitMilliseconds};
     std::function<TOSVersionInfo()> OSVersion;
 };
@@ -30,7 +30,7 @@ TSources& Sources()
 
 void SetClockSource(TClockSource source) { Sources().Clock = std::move(source); }
 void SetProcessorList(std::function<std::vector<int>()> list) { Sources().ProcessorList = std::move(list); }
-void SetApicIdReader(std::function<std::uint32_t(std::size_t)> reader) { Sources().ApicIdReader = std::move(reader); }
+void SetApicIdReader(TApicIdReader reader) { Sources().ApicIdReader = std::move(reader); }
 void SetApicIdWait(std::chrono::milliseconds wait) { Sources().ApicIdWait = wait; }
 void SetOSVersionSource(std::function<TOSVersionInfo()> source) { Sources().OSVersion = std::move(source); }
 void RestoreSystemSources() { Sources() = TSources{}; }
@@ -111,10 +111,10 @@ std::vector<int> ProcessorList()
     return f ? f() : SystemProcessorList();
 }
 
-std::uint32_t ApicId(std::size_t position)
+std::shared_ptr<const TApicIdReader> ApicIdReader()
 {
     const auto& f = Sources().ApicIdReader;
-    return f ? f(position) : SystemApicId();
+    return f ? std::make_shared<const TApicIdReader>(f) : nullptr;
 }
 
 std::chrono::milliseconds ApicIdWait() { return Sources().ApicIdWait; }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <istream>
 
 namespace sysinfosources {
 
@@ -27,7 +28,7 @@ void SetProcessorList(std::function<std::vector<int>()> list);
 // The worker's reading of its processor's APIC identifier, given the
 // worker's position among the usable processors. The replacement runs on the
 // worker threads.
-void SetApicIdReader(std::function<std::uint32_t(std::size_t position)> reader);
+void SetApicIdReader(TApicIdReader reader);
 
 // How long AnyOddApicId waits for its workers.
 void SetApicIdWait(std::chrono::milliseconds wait);
@@ -43,5 +44,11 @@ bool SystemQueryFrequency(std::int64_t& frequency);
 bool SystemQueryCounter(std::int64_t& counter);
 std::vector<int> SystemProcessorList();
 std::uint32_t SystemApicId();
+
+// The pieces of the system's version record: the release numbers of a
+// kernel release text ("6.1.0-18-amd64": 6, 1, 0; missing numbers are 0),
+// and the PRETTY_NAME of an os-release file's text, unquoted.
+void ReadReleaseNumbers(const std::string& release, TOSVersionInfo& info);
+std::string PrettyNameOf(std::istream& osRelease);
 
 }  // namespace sysinfosources

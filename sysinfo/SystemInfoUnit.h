@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,10 +59,15 @@ bool AnyOddApicId(std::uint32_t processorCount);
 
 constexpr int ApicIdWaitMilliseconds = 1000;
 
-// One worker's result slot: which of the usable processors it runs on, and
-// the initial APIC identifier it read there.
+// Reads the initial APIC identifier of the processor the calling thread runs
+// on, given that processor's position among the usable ones.
+using TApicIdReader = std::function<std::uint32_t(std::size_t position)>;
+
+// One worker's result slot: which of the usable processors it runs on, how
+// it reads the identifier there (none: CPUID leaf 1), and what it read.
 struct TApicIdSlot {
     std::size_t Position = 0;
+    std::shared_ptr<const TApicIdReader> Reader;
     std::uint32_t Id = 0;
 };
 

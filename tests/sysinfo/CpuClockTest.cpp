@@ -1,1 +1,200 @@
-#include <gtest/gtest.h>
+#include "platform/Exceptions.h"
+#include "tests/sysinfo/SysinfoTesting.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// A performance counter that moves by one count per reading (or as Reading
+// says) and a time-stamp counter that answers from a list.
+struct TFakeClock {
+    std::int64_t Frequency = 1000;
+    std::function<std::int64_t(int read)> Reading = [](int read) { return 5000 + read; };
+    std::vector<std::int64_t> TimeStamps{1000000, 1012345};
+    int FailingRead = -1;
+    bool FrequencyFails = false;
+    int FrequencyReads = 0;
+    int CounterReads = 0;
+    int TimeStampReads = 0;
+};
+
+std::shared_ptr<TFakeClock> InstallFakeClock()
+{
+    auto clock = std::make_shared<TFakeClock>();
+    sysinfosources::SetClockSource({
+        [clock](std::int64_t& frequency) {
+            ++clock->FrequencyReads;
+            if (clock->FrequencyFails) {
+                errno = EIO;
+                return false;
+            }
+            frequency = clock->Frequency;
+            return true;
+        },
+        [clock](std::int64_t& counter) {
+            const int read = clock->CounterReads++;
+            if (read == clock->FailingRead) {
+                errno = EIO;
+                return false;
+            }
+            counter = clock->Reading(read);
+            return true;
+        },
+        [clock] {
+            const std::size_t read = static_cast<std::size_t>(clock->TimeStampReads++);
+            return clock->TimeStamps.at(std::min(read, clock->TimeStamps.size() - 1));
+        },
+    });
+    return clock;
+}
+
+// With one count per reading and a frequency of 1000, reading 0 opens the
+// warm-up, reading 500 ends it, reading 501 opens the window and reading
+// 751 is its end point.
+constexpr int LastWindowRead = 751;
+
+class CpuClock : public SysinfoTest {};
+
+void ExpectOSError(const std::function<void()>& call, int code)
+{
+    try {
+        call();
+        ADD_FAILURE() << "no error raised";
+    } catch (const platform::EOSError& e) {
+        EXPECT_EQ(e.ErrorCode(), code);
+        EXPECT_EQ(std::string(e.what()),
+                  "System Error.  Code: " + std::to_string(code) + ".\r\n" + std::strerror(code));
+    }
+}
+
+}  // namespace
+
+TEST_F(CpuClock, ExactEndPointGivesFourTimesTheTimeStampAdvance)
+{
+    auto clock = InstallFakeClock();
+    clock->TimeStamps = {1000000, 1012345};
+    EXPECT_EQ(GetCpuClockHz(), 4.0 * 12345);
+    EXPECT_EQ(clock->CounterReads, LastWindowRead + 1);
+    EXPECT_EQ(clock->TimeStampReads, 2);
+    EXPECT_TRUE(CpuClockMeasured);
+    EXPECT_EQ(CpuClockHzCache, 4.0 * 12345);
+}
+
+TEST_F(CpuClock, DivisorIsTheObservedSpanNotThePlannedWindow)
+{
+    auto clock = InstallFakeClock();
+    // The last reading overshoots the end point by ten counts: 2600 time
+    // stamps over 260 counts of a 1000-Hz counter.
+    clock->Reading = [](int read) { return read < LastWindowRead ? 5000 + read : 5000 + LastWindowRead + 10; };
+    clock->TimeStamps = {7, 2607};
+    EXPECT_EQ(GetCpuClockHz(), 10000.0);
+}
+
+TEST_F(CpuClock, WaitsCompareTheCounterAsSigned)
+{
+    // A counter running through zero from below: the end points lie above
+    // zero and the negative readings before them are below.
+    auto clock = InstallFakeClock();
+    clock->Reading = [](int read) { return std::int64_t(read) - 600; };
+    clock->TimeStamps = {0, 1000};
+    EXPECT_EQ(GetCpuClockHz(), 4000.0);
+    EXPECT_EQ(clock->CounterReads, LastWindowRead + 1);
+}
+
+TEST_F(CpuClock, SecondCallReadsNothing)
+{
+    auto clock = InstallFakeClock();
+    const double first = GetCpuClockHz();
+    const int frequencyReads = clock->FrequencyReads;
+    const int counterReads = clock->CounterReads;
+    const int timeStampReads = clock->TimeStampReads;
+    clock->TimeStamps = {0, 999999};
+    EXPECT_EQ(GetCpuClockHz(), first);
+    EXPECT_EQ(clock->FrequencyReads, frequencyReads);
+    EXPECT_EQ(clock->CounterReads, counterReads);
+    EXPECT_EQ(clock->TimeStampReads, timeStampReads);
+}
+
+TEST_F(CpuClock, AFailingCounterRaisesAndTheNextCallMeasuresAgain)
+{
+    struct Case {
+        const char* What;
+        bool FrequencyFails;
+        int FailingRead;
+    };
+    const Case cases[] = {
+        {"frequency", true, -1},
+        {"start of the warm-up", false, 0},
+        {"polling in the warm-up", false, 250},
+        {"start of the window", false, 501},
+        {"polling in the window", false, 600},
+        {"last reading of the window", false, LastWindowRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        sysinfosources::ResetCpuClock();
+        auto clock = InstallFakeClock();
+        clock->FrequencyFails = c.FrequencyFails;
+        clock->FailingRead = c.FailingRead;
+        ExpectOSError([] { GetCpuClockHz(); }, EIO);
+        EXPECT_FALSE(CpuClockMeasured);
+
+        clock->FrequencyFails = false;
+        clock->FailingRead = -1;
+        clock->CounterReads = 0;
+        clock->TimeStampReads = 0;
+        EXPECT_EQ(GetCpuClockHz(), 4.0 * 12345);
+        EXPECT_EQ(clock->FrequencyReads, 2);
+        EXPECT_TRUE(CpuClockMeasured);
+    }
+}
+
+TEST_F(CpuClock, ACounterThatCannotTimeAnythingIsAnErrorNotAHang)
+{
+    struct Case {
+        const char* What;
+        std::int64_t Frequency;
+    };
+    for (const Case& c : {Case{"zero frequency", 0}, Case{"negative frequency", -1000}}) {
+        SCOPED_TRACE(c.What);
+        auto clock = InstallFakeClock();
+        clock->Frequency = c.Frequency;
+        ExpectOSError([] { GetCpuClockHz(); }, EINVAL);
+        EXPECT_FALSE(CpuClockMeasured);
+        EXPECT_EQ(clock->CounterReads, 0);
+    }
+
+    // A frequency below 4 opens a window of no counts; a counter that then
+    // stands still gives nothing to divide by.
+    auto clock = InstallFakeClock();
+    clock->Frequency = 3;
+    clock->Reading = [](int read) { return read < 2 ? 5000 + read : 5001; };
+    ExpectOSError([] { GetCpuClockHz(); }, EINVAL);
+    EXPECT_FALSE(CpuClockMeasured);
+}
+
+TEST_F(CpuClock, SystemCounterAdvancesInNanoseconds)
+{
+    std::int64_t frequency = 0, first = 0, second = 0;
+    ASSERT_TRUE(sysinfosources::SystemQueryFrequency(frequency));
+    EXPECT_EQ(frequency, 1000000000);
+    ASSERT_TRUE(sysinfosources::SystemQueryCounter(first));
+    ASSERT_TRUE(sysinfosources::SystemQueryCounter(second));
+    EXPECT_GE(second, first);
+    EXPECT_GT(first, 0);
+    const std::int64_t earlier = ReadTimeStampCounter();
+    const std::int64_t later = ReadTimeStampCounter();
+    EXPECT_LE(earlier, later);
+}
+
+// The one real measurement of the tests (three quarters of a second).
+TEST_F(CpuClock, RealMeasurementIsAPlausibleProcessorClock)
+{
+    const double hz = GetCpuClockHz();
+    EXPECT_GT(hz, 1e8);
+    EXPECT_LT(hz, 1e10);
+    EXPECT_EQ(GetCpuClockHz(), hz);
+    RecordProperty("TimeStampCounterHz", std::to_string(hz));
+}
