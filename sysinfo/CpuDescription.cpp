@@ -316,12 +316,16 @@ private:
     std::vector<bool> joined_;
 };
 
+constexpr int MaxProcessorNumber = 1 << 22;
+
 // A thread attribute pinning to one processor, released on every path.
 class TPinnedAttributes {
 public:
     explicit TPinnedAttributes(int processor)
     {
-        if (processor < 0)
+        // No kernel numbers processors beyond a few million; a number outside
+        // that is an error, not an allocation of its size.
+        if (processor < 0 || processor > MaxProcessorNumber)
             platform::RaiseOSError(EINVAL);
         set_ = CPU_ALLOC(processor + 1);
         if (set_ == nullptr)

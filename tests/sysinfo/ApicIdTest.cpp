@@ -123,6 +123,7 @@ TEST_F(ApicIdTest, AProcessorThatCannotBePinnedToRaises)
     const Case cases[] = {
         {"beyond any machine", {1 << 20}},
         {"negative", {-1}},
+        {"largest number", {2147483647}},
         {"second of two", {usable, 1 << 20}},
     };
     for (const Case& c : cases) {
