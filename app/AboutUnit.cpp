@@ -36,6 +36,10 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     product->setObjectName(QStringLiteral("ProductName"));
     product->setGeometry(8, 80, 148, 26);
     product->setWordWrap(true);
+    // Small enough that the name wraps over exactly two lines of the label.
+    QFont productFont(dialogFont);
+    productFont.setPixelSize(10);
+    product->setFont(productFont);
 
     auto* maker = new QLabel(QStringLiteral("Made by the arccos-bench developers"), panel);
     maker->setObjectName(QStringLiteral("MakerLabel"));

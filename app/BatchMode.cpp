@@ -41,4 +41,33 @@ bool NobodyCanAnswer()
 
 void TMainForm::WMBatchMode()
 {
+    const QStringList arguments = QCoreApplication::arguments();
+    if (FindCmdLineSwitch(arguments, u'C')) {
+        // Whether a deletion worked is not examined: a log that cannot be
+        // deleted simply stays.
+        if (platform::FileExists(ValidationFileName))
+            ::unlink(ValidationFileName.c_str());
+        if (platform::FileExists(BenchmarkFileName))
+            ::unlink(BenchmarkFileName.c_str());
+    }
+
+    void (TMainForm::*command)() = nullptr;
+    if (FindCmdLineSwitch(arguments, u'B'))
+        command = &TMainForm::BenchmarkAllButtonClick;
+    else if (FindCmdLineSwitch(arguments, u'V'))
+        command = &TMainForm::ValidateAllButtonClick;
+    if (!command)
+        return;
+
+    show();
+    // Drawn once, taking no input while it is.
+    setEnabled(false);
+    QCoreApplication::processEvents();
+    setEnabled(true);
+    // An error leaves the command before the end: it is shown and the
+    // program stays open for the user.
+    if (RunCommand(command)) {
+        std::fflush(nullptr);
+        std::exit(0);
+    }
 }

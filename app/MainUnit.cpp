@@ -1,11 +1,13 @@
 #include "MainUnit.h"
 
+#include "CurveOverlay.h"
 #include "RadioGroup.h"
 #include "SpeedButtonIcons.h"
 #include "ui_MainForm.h"
 
 #include "platform/Exceptions.h"
 #include "platform/FloatingPoint.h"
+#include "sysinfo/WindowTexts.h"
 #include "variants/ArcCosSlots.h"
 
 #include <QApplication>
@@ -33,6 +35,7 @@ enum TDirty : unsigned {
     dRuntimeEdit = 1u << 3,
     dResultEdit = 1u << 4,
     dReport = 1u << 5,
+    dChartAxes = 1u << 6,
 };
 
 const QEvent::Type BatchModeEvent = static_cast<QEvent::Type>(QEvent::User + WM_BATCHMODE);
@@ -115,51 +118,66 @@ private:
     int count_ = 0;
 };
 
-// Keeps the chart's axes around the points of the current curve. The bounds
-// grow with each point in O(1); the axes change only when a point leaves
-// the visible range, so most repaints redraw the curve and nothing else.
+// Keeps the chart's axes around the points of the current curve. The
+// ranges grow in steps (the x range doubles its span, the y range goes to
+// the next 1, 2 or 5 times a power of ten, symmetric about zero), so a pass
+// changes its axes a handful of times and every other repaint redraws the
+// curve alone. A sweep from -1 ends on [-1, 1], a round trip on [-1, 0].
 class TMainForm::TChartAxes {
 public:
-    void Reset()
-    {
-        empty_ = true;
-        xMin_ = xMax_ = yMin_ = yMax_ = 0;
-    }
+    void Reset() { empty_ = true; }
 
-    void Add(double x, double y)
+    // Whether the point left the ranges, which then have grown around it.
+    bool Add(double x, double y)
     {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return false;
         if (empty_) {
-            xMin_ = xMax_ = x;
-            yMin_ = yMax_ = y;
             empty_ = false;
-            return;
+            xLow_ = x;
+            xHigh_ = x + 0.25;
+            yHalf_ = NiceAbove(std::abs(y));
+            return true;
         }
-        xMin_ = std::min(xMin_, x);
-        xMax_ = std::max(xMax_, x);
-        yMin_ = std::min(yMin_, y);
-        yMax_ = std::max(yMax_, y);
+        bool grew = false;
+        while (x > xHigh_) {
+            xHigh_ = xLow_ + 2 * (xHigh_ - xLow_);
+            grew = true;
+        }
+        while (x < xLow_) {
+            xLow_ = xHigh_ - 2 * (xHigh_ - xLow_);
+            grew = true;
+        }
+        if (std::abs(y) > yHalf_) {
+            yHalf_ = NiceAbove(std::abs(y));
+            grew = true;
+        }
+        return grew;
     }
 
     void Apply(QCustomPlot* chart) const
     {
         if (empty_)
             return;
-        chart->xAxis->setRange(Padded(xMin_, xMax_));
-        chart->yAxis->setRange(Padded(yMin_, yMax_));
+        chart->xAxis->setRange(xLow_, xHigh_);
+        chart->yAxis->setRange(-yHalf_, yHalf_);
     }
 
 private:
-    static QCPRange Padded(double low, double high)
+    // The smallest 1, 2 or 5 times a power of ten that is at least v; 1 for 0.
+    static double NiceAbove(double v)
     {
-        if (high - low <= std::abs(high) * 1e-12 || high == low) {
-            const double half = high == 0 ? 1.0 : std::abs(high) * 0.5;
-            return QCPRange(low - half, high + half);
-        }
-        return QCPRange(low, high);
+        if (!(v > 0))
+            return 1;
+        const double decade = std::pow(10.0, std::floor(std::log10(v)));
+        for (double m : {1.0, 2.0, 5.0, 10.0})
+            if (m * decade >= v)
+                return m * decade;
+        return 10 * decade;
     }
 
     bool empty_ = true;
-    double xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;
+    double xLow_ = -1, xHigh_ = 1, yHalf_ = 1;
 };
 
 TMainForm::TMainForm(QWidget* parent)
@@ -213,7 +231,11 @@ void TMainForm::SetupControls()
     allFont.setPixelSize(13);
     ui->ValidateAllButton->setFont(allFont);
 
+    // A 15-digit number in exponent form must fit the edit's width whole.
+    QFont editFont(windowFont);
+    editFont.setPixelSize(10);
     for (QLineEdit* edit : {ui->MaxErrorEdit, ui->RuntimeEdit, ui->ResultEdit}) {
+        edit->setFont(editFont);
         QPalette palette = edit->palette();
         palette.setColor(QPalette::Base, clInfoBk);
         palette.setColor(QPalette::Text, clInfoText);
@@ -251,11 +273,9 @@ void TMainForm::SetupControls()
     QFont axisFont(windowFont);
     chart->xAxis->setTickLabelFont(axisFont);
     chart->yAxis->setTickLabelFont(axisFont);
-    // The curve lives on a layer of its own, so a new point repaints only it.
-    chart->addLayer(QStringLiteral("curve"), chart->layer(QStringLiteral("main")), QCustomPlot::limAbove);
-    chart->layer(QStringLiteral("curve"))->setMode(QCPLayer::lmBuffered);
-    chart->graph(0)->setLayer(QStringLiteral("curve"));
-    chart->graph(1)->setLayer(QStringLiteral("curve"));
+    curve_ = new CurveOverlay(chart, chart->graph(0));
+    chart->replot();
+    curve_->Redraw();
 
     // The window's tab order.
     QWidget* order[] = {
@@ -339,6 +359,13 @@ void TMainForm::FormCreate()
                     QTextOption::Tab(150 * pixelsPerPoint, QTextOption::LeftTab)});
     ui->ReportRichEdit->document()->setDefaultTextOption(option);
 
+    // The caption and the file names are made once and stay for the run.
+    setWindowTitle(QString::fromLocal8Bit(MakeMainWindowCaption(windowTitle().toLocal8Bit().toStdString())));
+    const TLogFileNames names = MakeLogFileNames();
+    ValidationFileName = names.ValidationFileName;
+    BenchmarkFileName = names.BenchmarkFileName;
+    ResultsFileName = names.ResultsFileName;
+
     LogLines = std::make_unique<platform::TStringList>();
 
     if (QCoreApplication::arguments().size() > 1)
@@ -402,6 +429,13 @@ void TMainForm::SetEditColor(QLineEdit* edit, platform::TColor color)
     edit->setPalette(palette);
 }
 
+void TMainForm::SetEditText(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    // Show a text too long for the edit from its start, as it is read.
+    edit->setCursorPosition(0);
+}
+
 void TMainForm::SetMaxErrorColor(platform::TColor color)
 {
     SetEditColor(ui->MaxErrorEdit, color);
@@ -410,7 +444,12 @@ void TMainForm::SetMaxErrorColor(platform::TColor color)
 
 void TMainForm::SetMaxErrorText(const std::string& text)
 {
-    ui->MaxErrorEdit->setText(FromBytes(text));
+    // A pass sets the text after every point; it changes only with a new
+    // maximum, and only then is there anything to paint.
+    const QString newText = FromBytes(text);
+    if (newText == ui->MaxErrorEdit->text())
+        return;
+    SetEditText(ui->MaxErrorEdit, newText);
     dirty_ |= dMaxErrorEdit;
 }
 
@@ -425,19 +464,20 @@ void TMainForm::ClearSeries1()
 {
     ui->ErrorChart->graph(0)->data()->clear();
     chartAxes_->Reset();
-    dirty_ |= dChart;
+    dirty_ |= dChart | dChartAxes;
 }
 
 void TMainForm::AddSeries1Point(double x, double y)
 {
     ui->ErrorChart->graph(0)->addData(x, y);
-    chartAxes_->Add(x, y);
+    if (chartAxes_->Add(x, y))
+        dirty_ |= dChartAxes;
     dirty_ |= dChart;
 }
 
 void TMainForm::SetRuntimeText(const std::string& text)
 {
-    ui->RuntimeEdit->setText(FromBytes(text));
+    SetEditText(ui->RuntimeEdit, FromBytes(text));
     dirty_ |= dRuntimeEdit;
 }
 
@@ -449,7 +489,7 @@ void TMainForm::SetRuntimeColor(platform::TColor color)
 
 void TMainForm::SetResultText(const std::string& text)
 {
-    ui->ResultEdit->setText(FromBytes(text));
+    SetEditText(ui->ResultEdit, FromBytes(text));
     dirty_ |= dResultEdit;
 }
 
@@ -457,18 +497,13 @@ void TMainForm::Repaint()
 {
     const unsigned dirty = dirty_;
     dirty_ = 0;
-    if (dirty & dChart) {
-        QCustomPlot* chart = ui->ErrorChart;
-        const QCPRange xBefore = chart->xAxis->range();
-        const QCPRange yBefore = chart->yAxis->range();
-        chartAxes_->Apply(chart);
-        if (chart->xAxis->range() == xBefore && chart->yAxis->range() == yBefore) {
-            // Redraws the curve's own buffer; the widget then only blits.
-            chart->layer(QStringLiteral("curve"))->replot();
-            chart->repaint();
-        } else {
-            chart->replot(QCustomPlot::rpImmediateRefresh);
-        }
+    if (dirty & dChartAxes) {
+        chartAxes_->Apply(ui->ErrorChart);
+        ui->ErrorChart->replot(QCustomPlot::rpImmediateRefresh);
+        curve_->Redraw();
+    } else if (dirty & dChart) {
+        // One point more on unchanged axes: one segment more.
+        curve_->AppendLastPoint();
     }
     if (dirty & dMaxErrorEdit)
         ui->MaxErrorEdit->repaint();

@@ -19,6 +19,7 @@ class TMainForm;
 class QLineEdit;
 class RadioGroup;
 class QCustomPlot;
+class CurveOverlay;
 class QPlainTextEdit;
 
 class TMainForm : public QMainWindow, public IValidationView, public IBenchmarkView {
@@ -94,11 +95,13 @@ private:
     void ConnectHandlers();
     void SetupControls();
     void SetEditColor(QLineEdit* edit, platform::TColor color);
+    static void SetEditText(QLineEdit* edit, const QString& text);
     RadioGroup* GroupOf(TPrecision precision) const;
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<TReportLines> reportLines_;
     std::unique_ptr<TChartAxes> chartAxes_;
+    CurveOverlay* curve_ = nullptr;
     // What the next Repaint must paint.
     unsigned dirty_ = 0;
 

@@ -5,6 +5,7 @@
 #include "BatchMode.h"
 #include "MainUnit.h"
 
+#include "cpu/KestrionCPUID.h"
 #include "platform/FloatingPoint.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 int main(int argc, char** argv)
 {
     platform::InitFloatingPoint();
+    InitializeKestrionCPUID();
 
     // A batch run on a machine without a display has no window system to
     // talk to; it runs on the offscreen platform instead.

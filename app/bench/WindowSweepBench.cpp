@@ -1,0 +1,73 @@
+// Wall time of each validation pass drawn in the main window, on whatever Qt
+// platform this runs on, beside the same pass with a view that draws
+// nothing: what the drawing costs per point.
+#include "ApplicationSetup.h"
+#include "MainUnit.h"
+
+#include "platform/FloatingPoint.h"
+#include "validation/RoundTrip.h"
+#include "validation/Sweep.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+class TNullView : public IValidationView {
+public:
+    void SetMaxErrorColor(platform::TColor) override {}
+    void SetMaxErrorText(const std::string&) override {}
+    void SetChartLeftAxisLabel(const std::string&) override {}
+    void ClearSeries1() override { points = 0; }
+    void AddSeries1Point(double, double) override { ++points; }
+    void Repaint() override {}
+    std::string SelectedVariantName(TPrecision) override { return "ArcCos_QV_IA32_1"; }
+    void AppendReportLine(const std::string&) override {}
+    int points = 0;
+};
+
+double Seconds(void (*pass)(IValidationView&), IValidationView& view, int repeats)
+{
+    double best = 1e9;
+    for (int i = 0; i < repeats; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        pass(view);
+        const auto stop = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double>(stop - start).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    platform::InitFloatingPoint();
+    QApplication application(argc, argv);
+    SetupApplication();
+    TMainForm form;
+    form.show();
+    QApplication::processEvents();
+
+    const struct {
+        const char* name;
+        void (*pass)(IValidationView&);
+    } passes[] = {
+        {"Single sweep", ValidateSingleSweep},       {"Double sweep", ValidateDoubleSweep},
+        {"Extended sweep", ValidateExtendedSweep},   {"Single round trip", ValidateSingleRoundTrip},
+        {"Double round trip", ValidateDoubleRoundTrip}, {"Extended round trip", ValidateExtendedRoundTrip},
+    };
+    std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
+    std::printf("%-20s %7s %12s %12s %14s\n", "pass", "points", "window ms", "no-draw ms", "us/point drawn");
+    for (const auto& p : passes) {
+        TNullView null;
+        const double bare = Seconds(p.pass, null, 5);
+        const double drawn = Seconds(p.pass, form, 3);
+        std::printf("%-20s %7d %12.1f %12.2f %14.1f\n", p.name, null.points, drawn * 1e3, bare * 1e3,
+                    (drawn - bare) / null.points * 1e6);
+    }
+    return 0;
+}
