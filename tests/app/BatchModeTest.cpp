@@ -1,0 +1,213 @@
+// Batch mode as a script meets it: the program started as a process with
+// switches, in a working directory of its own, on a machine without a
+// display.
+#include "cpu/KestrionCPUID.h"
+#include "platform/FloatingPoint.h"
+#include "platform/TextFile.h"
+#include "sysinfo/WindowTexts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <grp.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const ProgramPath = ARCCOS_BENCH_PATH;
+constexpr int BatchRunTimeoutMs = 180000;
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+}  // namespace
+
+class BatchModeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void clearThenValidate();
+    void benchmarkWinsOverValidate_data();
+    void benchmarkWinsOverValidate();
+    void staysOpen_data();
+    void staysOpen();
+    void unwritableLogExitsWithStatusOne();
+
+private:
+    QString validationLog() const { return dir_->filePath(QString::fromStdString(names_.ValidationFileName)); }
+    QString benchmarkLog() const { return dir_->filePath(QString::fromStdString(names_.BenchmarkFileName)); }
+    void writeOldLogs();
+    // A process of the program in the working directory, with no display.
+    void prepare(QProcess& process, const QStringList& arguments, bool offscreen);
+
+    TLogFileNames names_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void BatchModeTest::initTestCase()
+{
+    QVERIFY2(QFile::exists(QString::fromLatin1(ProgramPath)), ProgramPath);
+    // The program's own names for its logs: its version and this processor.
+    InitializeKestrionCPUID();
+    names_ = MakeLogFileNames("1.7.1", MakeTargetSuffix());
+}
+
+void BatchModeTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void BatchModeTest::cleanup()
+{
+    QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    dir_.reset();
+}
+
+void BatchModeTest::writeOldLogs()
+{
+    Write(validationLog(), "old validation entry\r\n");
+    Write(benchmarkLog(), "old benchmark entry\r\n");
+}
+
+void BatchModeTest::prepare(QProcess& process, const QStringList& arguments, bool offscreen)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (offscreen)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir_->path());
+    process.setProgram(QString::fromLatin1(ProgramPath));
+    process.setArguments(arguments);
+}
+
+void BatchModeTest::clearThenValidate()
+{
+    writeOldLogs();
+    QProcess process;
+    // No platform named: a batch switch without a display picks offscreen.
+    prepare(process, {QStringLiteral("/C"), QStringLiteral("/V")}, false);
+    process.start();
+    QVERIFY(process.waitForFinished(BatchRunTimeoutMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+
+    QVERIFY(!QFile::exists(benchmarkLog()));
+    const platform::TStringList lines = platform::LoadLines(validationLog().toStdString());
+    QCOMPARE(lines.size(), std::size_t(39));
+    QVERIFY(QString::fromStdString(lines[0]).contains(QStringLiteral("\" validation version 1.7.1 ")));
+    QVERIFY(ReadAll(validationLog()).endsWith("\r\n\r\n"));
+}
+
+void BatchModeTest::benchmarkWinsOverValidate_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("/B /V") << QStringList{"/B", "/V"};
+    QTest::newRow("/v -b") << QStringList{"/v", "-b"};
+}
+
+void BatchModeTest::benchmarkWinsOverValidate()
+{
+    QFETCH(QStringList, arguments);
+    QProcess process;
+    prepare(process, arguments, false);
+    process.start();
+    QVERIFY(process.waitForFinished(BatchRunTimeoutMs));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(!QFile::exists(validationLog()));
+    const platform::TStringList lines = platform::LoadLines(benchmarkLog().toStdString());
+    QCOMPARE(lines.size(), std::size_t(2 + 12 + 1));
+    QVERIFY(QString::fromStdString(lines[0]).contains(QStringLiteral("\" benchmark version 1.7.1 ")));
+    QVERIFY(QString::fromStdString(lines[2]).contains(QStringLiteral("\tExtended\t")));
+    QVERIFY(QString::fromStdString(lines[13]).contains(QStringLiteral("\tSingle\t")));
+}
+
+void BatchModeTest::staysOpen_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("deletesLogs");
+    QTest::newRow("-c") << QStringList{"-c"} << true;
+    QTest::newRow("/CB") << QStringList{"/CB"} << false;
+    QTest::newRow("file name") << QStringList{"notes.txt"} << false;
+    QTest::newRow("other switches") << QStringList{"/X", "C", "--V"} << false;
+}
+
+void BatchModeTest::staysOpen()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, deletesLogs);
+    writeOldLogs();
+    QProcess process;
+    prepare(process, arguments, true);
+    process.start();
+    QVERIFY(process.waitForStarted());
+    if (deletesLogs)
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(validationLog()) && !QFile::exists(benchmarkLog()), 20000);
+    else
+        QTest::qWait(2000);
+    // Still running: the program stays open for interactive use.
+    QCOMPARE(process.state(), QProcess::Running);
+    QCOMPARE(QFile::exists(validationLog()), !deletesLogs);
+    QCOMPARE(QFile::exists(benchmarkLog()), !deletesLogs);
+    process.kill();
+    process.waitForFinished();
+}
+
+void BatchModeTest::unwritableLogExitsWithStatusOne()
+{
+    writeOldLogs();
+    const QByteArray old = ReadAll(validationLog());
+    // A directory nobody may write to: the new log cannot be created beside
+    // the old one. Root may write anywhere, so the program runs as nobody.
+    QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    QProcess process;
+    prepare(process, {QStringLiteral("/V")}, false);
+    if (geteuid() == 0) {
+        process.setChildProcessModifier([] {
+            const gid_t nogroup = 65534;
+            if (setgroups(1, &nogroup) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(99);
+        });
+    }
+    process.start();
+    QVERIFY(process.waitForFinished(BatchRunTimeoutMs));
+    QCOMPARE(process.exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("arccos-bench: Cannot create file \"")) &&
+                 errors.contains(QString::fromStdString(names_.ValidationFileName)),
+             qPrintable(errors));
+    QCOMPARE(ReadAll(validationLog()), old);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 2);
+}
+
+int main(int argc, char** argv)
+{
+    platform::InitFloatingPoint();
+    QCoreApplication application(argc, argv);
+    BatchModeTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "BatchModeTest.moc"
