@@ -184,7 +184,16 @@ void BatchModeTest::unwritableLogExitsWithStatusOne()
                                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     QProcess process;
     prepare(process, {QStringLiteral("/V")}, false);
+    QTemporaryDir programDir;
     if (geteuid() == 0) {
+        // nobody must reach the program too, which a build tree inside a
+        // private folder does not allow: run a copy from a folder it may read.
+        const QString copy = programDir.filePath(QStringLiteral("arccos-bench"));
+        QVERIFY(QFile::copy(QString::fromLatin1(ProgramPath), copy));
+        QVERIFY(QFile::setPermissions(programDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                             | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        process.setProgram(copy);
         process.setChildProcessModifier([] {
             const gid_t nogroup = 65534;
             if (setgroups(1, &nogroup) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
@@ -192,7 +201,7 @@ void BatchModeTest::unwritableLogExitsWithStatusOne()
         });
     }
     process.start();
-    QVERIFY(process.waitForFinished(BatchRunTimeoutMs));
+    QVERIFY2(process.waitForFinished(BatchRunTimeoutMs), qPrintable(process.errorString()));
     QCOMPARE(process.exitCode(), 1);
     const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
     QVERIFY2(errors.contains(QStringLiteral("arccos-bench: Cannot create file \"")) &&
