@@ -1,5 +1,6 @@
 # Two entry points for a fresh machine: `make run` and `make test`.
 BUILD_DIR ?= build
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps configure build run test bench clean

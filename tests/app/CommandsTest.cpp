@@ -2,6 +2,7 @@
 // validation passes, the floating-point error inside a pass, a benchmark
 // run, and Benchmark All and Validate All with the logs they write.
 #include "ApplicationSetup.h"
+#include "FormControls.h"
 #include "MainUnit.h"
 #include "RadioGroup.h"
 
@@ -65,10 +66,7 @@ private:
     template <class W>
     W* control(const char* name)
     {
-        W* widget = form_->findChild<W*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
+        return Control<W>(form_.get(), name);
     }
     QColor colorOf(const char* edit) { return control<QLineEdit>(edit)->palette().color(QPalette::Base); }
     void click(const char* button) { control<QPushButton>(button)->click(); }

@@ -2,6 +2,7 @@
 // start-up state, the radio groups and slots, and the commands driven
 // through their buttons.
 #include "ApplicationSetup.h"
+#include "FormControls.h"
 #include "MainUnit.h"
 #include "RadioGroup.h"
 
@@ -38,10 +39,7 @@ private:
     template <class W>
     W* control(const char* name)
     {
-        W* widget = form_->findChild<W*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
+        return Control<W>(form_.get(), name);
     }
 
     std::unique_ptr<TMainForm> form_;
