@@ -6,6 +6,7 @@
 #include "MainUnit.h"
 #include "RadioGroup.h"
 
+#include "cpu/KestrionCPUID.h"
 #include "platform/FloatingPoint.h"
 #include "platform/TextFile.h"
 #include "variants/ArcCosSlots.h"
@@ -256,6 +257,7 @@ void CommandsTest::logThatCannotBeWrittenKeepsTheReport()
 int main(int argc, char** argv)
 {
     platform::InitFloatingPoint();
+    InitializeKestrionCPUID();
     QApplication application(argc, argv);
     SetupApplication();
     CommandsTest test;

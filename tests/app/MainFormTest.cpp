@@ -6,7 +6,10 @@
 #include "MainUnit.h"
 #include "RadioGroup.h"
 
+#include "cpu/KestrionCPUID.h"
 #include "platform/FloatingPoint.h"
+#include "sysinfo/SystemInfoUnit.h"
+#include "sysinfo/WindowTexts.h"
 #include "variants/ArcCosSlots.h"
 #include "variants/VariantTable.h"
 
@@ -124,6 +127,18 @@ void MainFormTest::controlsAreLaidOutAsDesigned()
 
 void MainFormTest::startUpState()
 {
+    // The design caption with the compiler, its settings, the target class
+    // and the processor's extensions after it, made once at start-up.
+    const std::string designCaption = "ArcCos Benchmark & Validation for Kestrion Version 1.7.1";
+    QCOMPARE(form_->windowTitle().toStdString(),
+             designCaption + "   (" + GetCompilerIdText() + " with R- Q- O+) (" +
+                 std::string(TargetNames.at(TargetIndex)) + " : " + GetCpuFeatureText() + ")");
+    const TLogFileNames names = MakeLogFileNames();
+    QCOMPARE(form_->validationFileName(), names.ValidationFileName);
+    QCOMPARE(form_->benchmarkFileName(), names.BenchmarkFileName);
+    QCOMPARE(form_->resultsFileName(), names.ResultsFileName);
+    QVERIFY(QString::fromStdString(names.BenchmarkFileName).startsWith(QStringLiteral("ArcCos_")));
+
     QCOMPARE(form_->size(), QSize(905, 562));
     QCOMPARE(control<QWidget>("Panel1")->geometry(), QRect(0, 0, 905, 41));
     for (const char* name : {"MaxErrorEdit", "RuntimeEdit", "ResultEdit"}) {
@@ -244,6 +259,7 @@ void MainFormTest::settingTheSameIndexFiresNothing()
 int main(int argc, char** argv)
 {
     platform::InitFloatingPoint();
+    InitializeKestrionCPUID();
     QApplication application(argc, argv);
     SetupApplication();
     MainFormTest test;
