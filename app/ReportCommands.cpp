@@ -79,7 +79,10 @@ void TMainForm::PrintSpeedButtonClick()
     if (target.isNull())
         throw EPrinter("There is no default printer currently selected");
 
-    QPrinter printer(target, QPrinter::HighResolution);
+    // The panel's font and tab stops are in screen pixels; at the screen's
+    // resolution the page shows them at the size they have on screen
+    // (the text is drawn as outlines all the same).
+    QPrinter printer(target, QPrinter::ScreenResolution);
     printer.setDocName(QStringLiteral("ArcCos Report"));
     // The whole text, laid out on the printer's pages by the panel's own
     // printing; one job, no dialog.
