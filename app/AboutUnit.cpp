@@ -24,7 +24,8 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setGeometry(8, 8, 209, 161);
-    panel->setFrameShape(QFrame::Panel);
+    // A lowered outer bevel around a raised inner one: the etched frame.
+    panel->setFrameShape(QFrame::Box);
     panel->setFrameShadow(QFrame::Sunken);
 
     auto* icon = new QLabel(panel);
@@ -41,10 +42,10 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     productFont.setPixelSize(10);
     product->setFont(productFont);
 
-    auto* maker = new QLabel(QStringLiteral("Made by the arccos-bench developers"), panel);
+    auto* maker = new QLabel(QStringLiteral("Made by the arccos-bench project"), panel);
     maker->setObjectName(QStringLiteral("MakerLabel"));
     maker->setGeometry(8, 112, 193, 16);
-    auto* author = new QLabel(QStringLiteral("Free software under the GNU GPL, version 3 or later"), panel);
+    auto* author = new QLabel(QStringLiteral("Written by the arccos-bench team"), panel);
     author->setObjectName(QStringLiteral("AuthorLabel"));
     author->setGeometry(8, 136, 193, 22);
     author->setWordWrap(true);

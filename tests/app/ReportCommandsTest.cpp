@@ -616,12 +616,17 @@ void ReportCommandsTest::aboutDialogLayout_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("container");
     QTest::addColumn<QRect>("place");
+    // "*": a text of the label's own, any but empty.
     QTest::addColumn<QString>("text");
-    QTest::newRow("Panel1") << "Panel1" << "AboutForm" << QRect(8, 8, 209, 161) << "";
-    QTest::newRow("ProgramIcon") << "ProgramIcon" << "Panel1" << QRect(8, 8, 65, 57) << "";
+    // The lines the text takes, all inside the control; 0 for no text.
+    QTest::addColumn<int>("lines");
+    QTest::newRow("Panel1") << "Panel1" << "AboutForm" << QRect(8, 8, 209, 161) << "" << 0;
+    QTest::newRow("ProgramIcon") << "ProgramIcon" << "Panel1" << QRect(8, 8, 65, 57) << "" << 0;
     QTest::newRow("ProductName") << "ProductName" << "Panel1" << QRect(8, 80, 148, 26)
-                                 << "Product Name: ArcCos Benchmark and Validation Tool";
-    QTest::newRow("OKButton") << "OKButton" << "AboutForm" << QRect(71, 180, 75, 25) << "OK";
+                                 << "Product Name: ArcCos Benchmark and Validation Tool" << 2;
+    QTest::newRow("maker's credit") << "MakerLabel" << "Panel1" << QRect(8, 112, 193, 16) << "*" << 1;
+    QTest::newRow("author's credit") << "AuthorLabel" << "Panel1" << QRect(8, 136, 193, 22) << "*" << 1;
+    QTest::newRow("OKButton") << "OKButton" << "AboutForm" << QRect(71, 180, 75, 25) << "OK" << 1;
 }
 
 void ReportCommandsTest::aboutDialogLayout()
@@ -630,6 +635,7 @@ void ReportCommandsTest::aboutDialogLayout()
     QFETCH(QString, container);
     QFETCH(QRect, place);
     QFETCH(QString, text);
+    QFETCH(int, lines);
 
     QCOMPARE(about_->windowTitle(), QStringLiteral("About"));
     QCOMPARE(about_->minimumSize(), QSize(227, 213));
@@ -640,21 +646,31 @@ void ReportCommandsTest::aboutDialogLayout()
     QVERIFY2(widget, qPrintable(name));
     QCOMPARE(widget->parentWidget()->objectName(), container);
     QCOMPARE(widget->geometry(), place);
+
+    QString shown;
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        QCOMPARE(button->text(), text);
+        shown = button->text();
         QVERIFY(button->isDefault());
-    }
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        if (!text.isEmpty()) {
-            QCOMPARE(label->text(), text);
-            // Wrapped over two lines, both inside the label.
-            QVERIFY(label->wordWrap());
-            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, place.width(), 1000), Qt::TextWordWrap, text);
-            QVERIFY2(needed.height() <= place.height(), qPrintable(QString::number(needed.height())));
-            QVERIFY(needed.height() > label->fontMetrics().height());
-        } else {
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        shown = label->text();
+        if (lines == 0)
             QVERIFY(!label->pixmap().isNull());
-        }
+        if (lines > 1)
+            QVERIFY(label->wordWrap());
+    } else if (auto* frame = qobject_cast<QFrame*>(widget)) {
+        // Etched: a lowered outer and a raised inner bevel.
+        QCOMPARE(frame->frameStyle(), int(QFrame::Box | QFrame::Sunken));
+    }
+    if (text == QStringLiteral("*"))
+        QVERIFY(!shown.trimmed().isEmpty());
+    else
+        QCOMPARE(shown, text);
+    if (lines > 0) {
+        const QFontMetrics metrics = widget->fontMetrics();
+        const QRect needed = metrics.boundingRect(QRect(0, 0, place.width(), 1000), Qt::TextWordWrap, shown);
+        QVERIFY2(needed.height() <= place.height() && needed.width() <= place.width(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(needed.width()).arg(needed.height())));
+        QCOMPARE(qRound(double(needed.height()) / metrics.lineSpacing()), lines);
     }
 }
 
