@@ -17,13 +17,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -233,15 +233,15 @@ QStringList ReportCommandsTest::reportLines()
 {
     QStringList lines;
     for (int i = 0; i < form_->ReportLines().Count(); ++i)
-        lines << QString::fromStdString(form_->ReportLines().Line(i));
+        lines << QString::fromLatin1(form_->ReportLines().Line(i));
     return lines;
 }
 
 QByteArray ReportCommandsTest::reportBytes()
 {
     QByteArray bytes;
-    for (const QString& line : reportLines())
-        bytes += line.toLatin1() + "\r\n";
+    for (int i = 0; i < form_->ReportLines().Count(); ++i)
+        bytes += QByteArray::fromStdString(form_->ReportLines().Line(i)) + "\r\n";
     return bytes;
 }
 
@@ -304,6 +304,11 @@ void ReportCommandsTest::saveAsAUserWould()
     QCOMPARE(form_->ReportLines().Count(), 3);
     const QString results = QString::fromStdString(form_->resultsFileName());
     const QString target = folder_->filePath(QStringLiteral("report.txt"));
+    // The logs go to the working directory; the report is offered in the
+    // program's folder all the same.
+    const QString workingDirectory = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder_->path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(workingDirectory); });
 
     // The first save: the dialog as it opens, then a name in another folder.
     QString folder, fileName, filter, shownFilter;
@@ -453,23 +458,31 @@ void ReportCommandsTest::saveFilterShowsTextFilesInEitherCase()
         QFile file(folder_->filePath(QString::fromLatin1(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+    const QString folder = QDir(folder_->path()).absolutePath();
+    // The dialog reads a folder in the background and says when it is done.
+    auto loaded = std::make_shared<bool>(false);
     QStringList shown;
     ModalUser user;
+    user.Then("the save dialog's folder model", [&, loaded](QWidget* modal) {
+        auto* model = modal->findChild<QFileSystemModel*>();
+        if (!model)
+            return false;
+        connect(model, &QFileSystemModel::directoryLoaded, modal, [loaded, folder](const QString& path) {
+            if (QDir(path).absolutePath() == folder)
+                *loaded = true;
+        });
+        return true;
+    });
     // Typing a folder's path and pressing Save opens the folder.
-    user.Then("going to the folder", typeAndSave(folder_->path()));
-    user.Then("the folder's files as listed", [&](QWidget* modal) {
+    user.Then("going to the folder", typeAndSave(folder));
+    user.Then("the folder's files as listed", [&, loaded](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog || dialog->directory().absolutePath() != QDir(folder_->path()).absolutePath())
+        if (!dialog || !*loaded)
             return false;
         auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
-        QStringList names;
         for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
-            names << list->model()->index(row, 0, list->rootIndex()).data().toString();
-        // The folder is read in the background; wait until it is listed.
-        if (names.size() < 3)
-            return false;
-        names.sort();
-        shown = names;
+            shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        shown.sort();
         dialog->reject();
         return true;
     });
