@@ -5,13 +5,11 @@
 #include "SpeedButtonIcons.h"
 #include "ui_MainForm.h"
 
-#include "platform/Exceptions.h"
 #include "platform/FloatingPoint.h"
 #include "sysinfo/WindowTexts.h"
 #include "variants/ArcCosSlots.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -22,7 +20,6 @@
 #include <qcustomplot.h>
 
 #include <cmath>
-#include <limits>
 
 TMainForm* MainForm = nullptr;
 
