@@ -9,7 +9,8 @@
 void SetupApplication()
 {
     QApplication::setApplicationName(QStringLiteral("arccos-bench"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ArcCos Benchmark"));
+    // No display name: on X11 and Wayland Qt would append it to the window
+    // caption, which must read exactly as the program makes it.
     // One style everywhere, so that the window looks and measures the same
     // on every desktop, under Xvfb and offscreen.
     QApplication::setStyle(QStringLiteral("Fusion"));

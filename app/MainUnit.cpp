@@ -44,7 +44,7 @@ const QColor clInfoText(0, 0, 0);
 TMainForm::TErrorReporter& ErrorReporter()
 {
     static TMainForm::TErrorReporter reporter = [](const QString& message) {
-        QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
+        QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("ArcCos Benchmark"), message);
     };
     return reporter;
 }
