@@ -35,14 +35,18 @@ void CurveOverlay::Redraw()
     hasLast_ = false;
     const auto data = series_->data();
     if (!data->isEmpty()) {
-        QPolygonF line;
-        line.reserve(data->size());
-        for (auto it = data->constBegin(); it != data->constEnd(); ++it)
-            line << ToPixel(it->key, it->value);
+        // Segment by segment, exactly as the points were added one at a time,
+        // so that both ways of drawing give the same pixels (a polyline is
+        // rasterised differently at its joins and its last point).
         QPainter painter(&image_);
         painter.setPen(series_->pen());
-        painter.drawPolyline(line);
-        last_ = line.back();
+        QPointF from = ToPixel(data->constBegin()->key, data->constBegin()->value);
+        for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
+            const QPointF to = ToPixel(it->key, it->value);
+            painter.drawLine(from, to);
+            from = to;
+        }
+        last_ = from;
         hasLast_ = true;
     }
     repaint();

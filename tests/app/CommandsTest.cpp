@@ -4,6 +4,7 @@
 #include "ApplicationSetup.h"
 #include "FormControls.h"
 #include "MainUnit.h"
+#include "CurveOverlay.h"
 #include "RadioGroup.h"
 
 #include "cpu/KestrionCPUID.h"
@@ -57,6 +58,7 @@ private slots:
     void cleanup();
 
     void validationButtonRunsThreePasses();
+    void curveDrawnPointByPointEqualsItsFullDrawing();
     void floatingPointErrorEndsThePassAndTheNextOneRuns();
     void runButtonTimesThePlatformRoutine();
     void validateAllWritesOneEntryPerCommand();
@@ -120,6 +122,33 @@ void CommandsTest::validationButtonRunsThreePasses()
     for (int i = 3; i < 6; ++i)
         QVERIFY2(more[i].startsWith(QStringLiteral("ArcCos_HRB_IA32_1\tSingle\tPassed\tMaxError : ")), qPrintable(more[i]));
     QCOMPARE(control<QCustomPlot>("ErrorChart")->graph(0)->dataCount(), 1001);
+}
+
+void CommandsTest::curveDrawnPointByPointEqualsItsFullDrawing()
+{
+    // The chart adds a segment per point and redraws the whole curve only
+    // when its axes grow; the result must be the picture a full drawing of
+    // the same points gives.
+    auto* chart = control<QCustomPlot>("ErrorChart");
+    for (const char* button : {"ValidateSinglePrecisionButton", "ValidateDoublePrecisionButton"}) {
+        click(button);
+        const QImage incremental = chart->grab().toImage();
+        auto* curve = chart->findChild<CurveOverlay*>();
+        QVERIFY(curve);
+        curve->Redraw();
+        const QImage full = chart->grab().toImage();
+        QCOMPARE(incremental.size(), full.size());
+        int red = 0;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                red += full.pixelColor(x, y) == QColor(255, 0, 0);
+        QVERIFY2(red > 500, qPrintable(QString::number(red)));
+        int differ = 0;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                differ += incremental.pixel(x, y) != full.pixel(x, y);
+        QCOMPARE(differ, 0);
+    }
 }
 
 void CommandsTest::floatingPointErrorEndsThePassAndTheNextOneRuns()
