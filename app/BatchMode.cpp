@@ -11,6 +11,28 @@
 #include <cstdlib>
 #include <unistd.h>
 
+namespace {
+QStringList& RememberedArguments()
+{
+    static QStringList arguments;
+    return arguments;
+}
+}  // namespace
+
+void RememberProgramArguments(int argc, char** argv)
+{
+    QStringList& arguments = RememberedArguments();
+    arguments.clear();
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+}
+
+QStringList ProgramArguments()
+{
+    const QStringList& remembered = RememberedArguments();
+    return remembered.isEmpty() ? QCoreApplication::arguments() : remembered;
+}
+
 bool FindCmdLineSwitch(const QStringList& arguments, QChar letter)
 {
     const QString wanted(letter);
@@ -26,9 +48,8 @@ bool FindCmdLineSwitch(const QStringList& arguments, QChar letter)
 
 bool HasBatchSwitch(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    RememberProgramArguments(argc, argv);
+    const QStringList arguments = ProgramArguments();
     return FindCmdLineSwitch(arguments, u'B') || FindCmdLineSwitch(arguments, u'V')
            || FindCmdLineSwitch(arguments, u'C');
 }
@@ -41,7 +62,7 @@ bool NobodyCanAnswer()
 
 void TMainForm::WMBatchMode()
 {
-    const QStringList arguments = QCoreApplication::arguments();
+    const QStringList arguments = ProgramArguments();
     if (FindCmdLineSwitch(arguments, u'C')) {
         // Whether a deletion worked is not examined: a log that cannot be
         // deleted simply stays.

@@ -51,5 +51,5 @@ void TMainForm::BenchmarkAllButtonClick()
     ui->BenchmarkAllButton->repaint();
     ui->ReportRichEdit->viewport()->repaint();
 
-    WriteLogEntry(BenchmarkFileName, BenchmarkLogWord, CurrentLogHeader(), ReportLines(), *LogLines);
+    WriteLogEntry(BenchmarkFileName, BenchmarkLogWord, CurrentLogHeader, ReportLines(), *LogLines);
 }

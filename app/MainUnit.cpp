@@ -1,5 +1,6 @@
 #include "MainUnit.h"
 
+#include "BatchMode.h"
 #include "CurveOverlay.h"
 #include "RadioGroup.h"
 #include "SpeedButtonIcons.h"
@@ -20,6 +21,7 @@
 #include <qcustomplot.h>
 
 #include <cmath>
+#include <vector>
 
 TMainForm* MainForm = nullptr;
 
@@ -274,17 +276,21 @@ void TMainForm::SetupControls()
     chart->replot();
     curve_->Redraw();
 
-    // The window's tab order.
-    QWidget* order[] = {
+    // The window's tab order. Every item of a radio group is in the chain;
+    // only the selected one takes the tab (see RadioGroup).
+    std::vector<QWidget*> order = {
         ui->BenchmarkAllButton,
         ui->RunSingleButton, ui->ResultEdit, ui->RunDoubleButton, ui->RunExtendedButton, ui->RuntimeEdit,
         ui->ValidateExtendedPrecisionButton, ui->MaxErrorEdit, ui->ValidateDoublePrecisionButton,
         ui->ValidateSinglePrecisionButton, ui->ValidateAllButton,
         ui->CloseBitBtn, ui->ReportRichEdit, ui->ErrorChart,
-        ui->FunctionSelectionSingleRadioGroup->button(0), ui->FunctionSelectionDoubleRadioGroup->button(0),
-        ui->FunctionSelectionExtendedRadioGroup->button(0),
     };
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+    for (RadioGroup* group : {ui->FunctionSelectionSingleRadioGroup, ui->FunctionSelectionDoubleRadioGroup,
+                              ui->FunctionSelectionExtendedRadioGroup}) {
+        for (int i = 0; i < group->count(); ++i)
+            order.push_back(group->button(i));
+    }
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 
     setMinimumSize(200, 150);
@@ -365,7 +371,7 @@ void TMainForm::FormCreate()
 
     LogLines = std::make_unique<platform::TStringList>();
 
-    if (QCoreApplication::arguments().size() > 1)
+    if (ProgramArguments().size() > 1)
         QCoreApplication::postEvent(this, new QEvent(BatchModeEvent));
 }
 

@@ -26,6 +26,7 @@ void RadioGroup::setItems(const QStringList& items)
         itemIndex_ = -1;
     if (itemIndex_ >= 0)
         buttons_[itemIndex_]->setChecked(true);
+    updateTabFocus();
     layoutButtons();
 }
 
@@ -51,12 +52,22 @@ void RadioGroup::setItemIndex(int index)
         checked->setChecked(false);
         group_.setExclusive(true);
     }
+    updateTabFocus();
     emit clicked();
 }
 
 QString RadioGroup::selectedItemText() const
 {
     return itemIndex_ >= 0 ? items_[itemIndex_] : QString();
+}
+
+void RadioGroup::updateTabFocus()
+{
+    // Tab enters the group on its selected item (the first when none is);
+    // the arrow keys move between the items.
+    const int target = itemIndex_ >= 0 ? itemIndex_ : 0;
+    for (int i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setFocusPolicy(i == target ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void RadioGroup::resizeEvent(QResizeEvent* event)

@@ -38,6 +38,7 @@ protected:
 
 private:
     void layoutButtons();
+    void updateTabFocus();
 
     QStringList items_;
     QList<QRadioButton*> buttons_;

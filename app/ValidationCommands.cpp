@@ -41,5 +41,5 @@ void TMainForm::ValidateAllButtonClick()
         }
     }
 
-    WriteLogEntry(ValidationFileName, ValidationLogWord, CurrentLogHeader(), ReportLines(), *LogLines);
+    WriteLogEntry(ValidationFileName, ValidationLogWord, CurrentLogHeader, ReportLines(), *LogLines);
 }

@@ -18,6 +18,9 @@ int main(int argc, char** argv)
     platform::InitFloatingPoint();
     InitializeKestrionCPUID();
 
+    // Remembered before the application object takes Qt's own options out.
+    RememberProgramArguments(argc, argv);
+
     // A batch run on a machine without a display has no window system to
     // talk to; it runs on the offscreen platform instead.
     if (HasBatchSwitch(argc, argv) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")

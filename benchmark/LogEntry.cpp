@@ -17,9 +17,19 @@ void WriteLogEntry(const std::string& fileName, const std::string& word,
                    const TLogHeader& header, const platform::IReportLines& report,
                    platform::TStringList& logLines)
 {
+    WriteLogEntry(fileName, word, [&header] { return header; }, report, logLines);
+}
+
+void WriteLogEntry(const std::string& fileName, const std::string& word,
+                   const std::function<TLogHeader()>& readHeader, const platform::IReportLines& report,
+                   platform::TStringList& logLines)
+{
     logLines.clear();
     if (platform::FileExists(fileName))
         logLines = platform::LoadLines(fileName);
+    // Read only now: the date and time are those of the writing, and a log
+    // that cannot be read fails before the processor is measured.
+    const TLogHeader header = readHeader();
     logLines.push_back(LogHeaderLine1(word, header));
     logLines.push_back(LogHeaderLine2(header));
     const int count = report.Count();

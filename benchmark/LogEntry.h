@@ -4,6 +4,7 @@
 #include "platform/ReportPanel.h"
 #include "platform/TextFile.h"
 
+#include <functional>
 #include <string>
 
 inline constexpr const char* BenchmarkLogWord = "benchmark";
@@ -33,4 +34,10 @@ std::string LogHeaderLine2(const TLogHeader& header);
 // the old file stays as it was.
 void WriteLogEntry(const std::string& fileName, const std::string& word,
                    const TLogHeader& header, const platform::IReportLines& report,
+                   platform::TStringList& logLines);
+
+// The same with the header texts read after the existing file is loaded,
+// the order in which a log entry is made.
+void WriteLogEntry(const std::string& fileName, const std::string& word,
+                   const std::function<TLogHeader()>& readHeader, const platform::IReportLines& report,
                    platform::TStringList& logLines);

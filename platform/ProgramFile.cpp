@@ -11,8 +11,16 @@ std::string ProgramFilePath()
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0)
         return {};
-    return std::string(buffer, static_cast<std::size_t>(n));
+    std::string path(buffer, static_cast<std::size_t>(n));
+    // A program file replaced while it runs (a rebuild) still names itself
+    // by its old path, marked as deleted.
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+    return path;
 }
+
+const char* const RunningProgramFile = "/proc/self/exe";
 
 std::string ExtractFileName(const std::string& path)
 {

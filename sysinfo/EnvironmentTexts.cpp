@@ -33,7 +33,9 @@ std::string VersionText(const TVersionNumbers& version)
            std::to_string(version.Release);
 }
 
-std::string GetProgramVersionText() { return VersionText(GetFileVersionNumbers(platform::ProgramFilePath())); }
+// The running file itself, not whatever now lies at its path: a rebuild
+// while the program runs must not change the version it reports.
+std::string GetProgramVersionText() { return VersionText(GetFileVersionNumbers(platform::RunningProgramFile)); }
 
 namespace {
 

@@ -192,22 +192,20 @@ void MainFormTest::startUpState()
 
 void MainFormTest::tabOrder()
 {
+    // Tab enters a radio group on its selected item.
+    Control<RadioGroup>(form_.get(), "FunctionSelectionDoubleRadioGroup")->setItemIndex(2);
     const QStringList expected = {
         "BenchmarkAllButton", "RunSingleButton", "ResultEdit", "RunDoubleButton", "RunExtendedButton", "RuntimeEdit",
         "ValidateExtendedPrecisionButton", "MaxErrorEdit", "ValidateDoublePrecisionButton",
         "ValidateSinglePrecisionButton", "ValidateAllButton", "CloseBitBtn", "ReportRichEdit", "ErrorChart",
-        "FunctionSelectionSingleRadioGroupItem0", "FunctionSelectionDoubleRadioGroupItem0",
-        "FunctionSelectionExtendedRadioGroupItem0",
+        "FunctionSelectionSingleRadioGroupItem0", "FunctionSelectionDoubleRadioGroupItem2",
+        "FunctionSelectionExtendedRadioGroupItem0", "BenchmarkAllButton",
     };
     QStringList chain;
     QWidget* widget = control<QWidget>("BenchmarkAllButton");
     for (int guard = 0; guard < 200 && chain.size() < expected.size(); ++guard) {
-        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()) {
-            // Only the checked item of a radio group takes the tab.
-            auto* radio = qobject_cast<QRadioButton*>(widget);
-            if (!radio || radio->isChecked())
-                chain << widget->objectName();
-        }
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled())
+            chain << widget->objectName();
         widget = widget->nextInFocusChain();
     }
     QCOMPARE(chain, expected);

@@ -122,6 +122,33 @@ TEST_F(LogEntryTest, SecondEntryIsAppendedAndTheFirstStaysUnchanged)
     EXPECT_EQ(logLines.size(), 4u + 5u);
 }
 
+TEST_F(LogEntryTest, HeaderIsReadAfterTheOldFileIsLoaded)
+{
+    WriteBytes(log, "old entry\r\n");
+    TReportLinesFake report({"ArcCos_RTL_IA32_1\tDouble\t120"});
+    platform::TStringList seenByHeader;
+    WriteLogEntry(
+        log.string(), BenchmarkLogWord,
+        [&] {
+            seenByHeader = logLines;
+            return Header;
+        },
+        report, logLines);
+    EXPECT_EQ(seenByHeader, platform::TStringList{"old entry"});
+
+    // A log that cannot be read fails before the header is read at all
+    // (reading this file's first byte fails, for root too).
+    bool headerRead = false;
+    EXPECT_THROW(WriteLogEntry("/proc/self/mem", BenchmarkLogWord,
+                               [&] {
+                                   headerRead = true;
+                                   return Header;
+                               },
+                               report, logLines),
+                 platform::EInOutError);
+    EXPECT_FALSE(headerRead);
+}
+
 TEST_F(LogEntryTest, ForeignFileKeepsItsBytesAndGetsCrLfLineEnds)
 {
     // Latin-1 text from another tool, with LF, CR and CR LF ends, and a last
