@@ -3,7 +3,7 @@
 // the chart drawn after every point, are measured against these.
 #include "platform/FloatingPoint.h"
 #include "validation/RoundTrip.h"
-#include "validation/SpecialPoints.h"
+#include "validation/ExactValuePoints.h"
 #include "validation/PrecisionValidation.h"
 #include "validation/Sweep.h"
 #include "variants/ArcCosSlots.h"
