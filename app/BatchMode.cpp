@@ -46,9 +46,8 @@ bool FindCmdLineSwitch(const QStringList& arguments, QChar letter)
     return false;
 }
 
-bool HasBatchSwitch(int argc, char** argv)
+bool HasBatchSwitch()
 {
-    RememberProgramArguments(argc, argv);
     const QStringList arguments = ProgramArguments();
     return FindCmdLineSwitch(arguments, u'B') || FindCmdLineSwitch(arguments, u'V')
            || FindCmdLineSwitch(arguments, u'C');

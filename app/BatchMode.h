@@ -12,7 +12,7 @@ QStringList ProgramArguments();
 bool FindCmdLineSwitch(const QStringList& arguments, QChar letter);
 
 // Whether the command line holds one of the batch switches B, V or C.
-bool HasBatchSwitch(int argc, char** argv);
+bool HasBatchSwitch();
 
 // Whether this run shows its windows nowhere (offscreen or minimal platform),
 // so that a message box would wait for ever.

@@ -23,7 +23,7 @@ int main(int argc, char** argv)
 
     // A batch run on a machine without a display has no window system to
     // talk to; it runs on the offscreen platform instead.
-    if (HasBatchSwitch(argc, argv) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")
+    if (HasBatchSwitch() && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")
         && !std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
