@@ -1,41 +1,27 @@
 #include "benchmark/BenchmarkLoop.h"
 
-#include "benchmark/BenchmarkRun.h"
+#include "benchmark/BenchmarkVariables.h"
 #include "variants/ArcCosRTL.h"
 #include "variants/ArcCosSlots.h"
 
-float SingleInputs[BenchmarkInputCount];
-float SingleResults[BenchmarkInputCount];
-double DoubleInputs[BenchmarkInputCount];
-double DoubleResults[BenchmarkInputCount];
-long double ExtendedInputs[BenchmarkInputCount];
-long double ExtendedResults[BenchmarkInputCount];
-
 namespace {
 
-// The variables are named here, not reached through the accessor functions,
-// so that the loops address them directly instead of calling for them.
+// The routines each loop calls, by type.
 template <class T>
-struct TLoopVariables;
+struct TLoopRoutines;
 
 template <>
-struct TLoopVariables<float> {
-    static constexpr auto& Inputs = SingleInputs;
-    static constexpr auto& Results = SingleResults;
+struct TLoopRoutines<float> {
     static constexpr auto& Slot = ArcCosSingleSlot;
     static constexpr TArcCosFunction<float> Platform = ArcCosRTLSingle;
 };
 template <>
-struct TLoopVariables<double> {
-    static constexpr auto& Inputs = DoubleInputs;
-    static constexpr auto& Results = DoubleResults;
+struct TLoopRoutines<double> {
     static constexpr auto& Slot = ArcCosDoubleSlot;
     static constexpr TArcCosFunction<double> Platform = ArcCosRTLDouble;
 };
 template <>
-struct TLoopVariables<long double> {
-    static constexpr auto& Inputs = ExtendedInputs;
-    static constexpr auto& Results = ExtendedResults;
+struct TLoopRoutines<long double> {
     static constexpr auto& Slot = ArcCosExtendedSlot;
     static constexpr TArcCosFunction<long double> Platform = ArcCosRTLExtended;
 };
@@ -49,8 +35,8 @@ struct TLoopVariables<long double> {
 template <class T, class TCall>
 inline void TimedPasses(std::uint32_t loopCount, TCall call)
 {
-    auto& in = TLoopVariables<T>::Inputs;
-    auto& out = TLoopVariables<T>::Results;
+    auto& in = TBenchmarkVariables<T>::Inputs;
+    auto& out = TBenchmarkVariables<T>::Results;
     for (std::uint32_t pass = 0; pass < loopCount; ++pass) {
         out[0] = call(in[0]);
         out[1] = call(in[1]);
@@ -67,13 +53,13 @@ inline void TimedPasses(std::uint32_t loopCount, TCall call)
 template <class T>
 void PlatformTimedLoop(std::uint32_t loopCount)
 {
-    TimedPasses<T>(loopCount, [](T x) { return TLoopVariables<T>::Platform(x); });
+    TimedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Platform(x); });
 }
 
 template <class T>
 void VariantTimedLoop(std::uint32_t loopCount)
 {
-    TimedPasses<T>(loopCount, [](T x) { return TLoopVariables<T>::Slot(x); });
+    TimedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Slot(x); });
 }
 
 template void PlatformTimedLoop<float>(std::uint32_t);

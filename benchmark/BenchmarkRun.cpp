@@ -6,37 +6,6 @@
 #include "platform/NumberFormat.h"
 #include "variants/VariantTable.h"
 
-template <>
-TBenchmarkValues<float>& BenchmarkInputs<float>()
-{
-    return SingleInputs;
-}
-template <>
-TBenchmarkValues<double>& BenchmarkInputs<double>()
-{
-    return DoubleInputs;
-}
-template <>
-TBenchmarkValues<long double>& BenchmarkInputs<long double>()
-{
-    return ExtendedInputs;
-}
-template <>
-TBenchmarkValues<float>& BenchmarkResults<float>()
-{
-    return SingleResults;
-}
-template <>
-TBenchmarkValues<double>& BenchmarkResults<double>()
-{
-    return DoubleResults;
-}
-template <>
-TBenchmarkValues<long double>& BenchmarkResults<long double>()
-{
-    return ExtendedResults;
-}
-
 double ElapsedSeconds(double t0, double t1)
 {
     double elapsed = t1 - t0;
@@ -59,7 +28,7 @@ long double BenchmarkResultMean()
     long double sum = results[0];
     for (int k = 1; k < BenchmarkInputCount; ++k)
         sum += results[k];
-    return sum / 7;
+    return sum / BenchmarkInputCount;
 }
 
 std::string BenchmarkReportLine(const std::string& variantName, TPrecision precision,

@@ -6,6 +6,7 @@
 //
 // Every precision has a platform run, which calls the platform routine
 // directly, and a variant run, which calls through the precision's slot.
+#include "benchmark/BenchmarkVariables.h"
 #include "benchmark/BenchmarkView.h"
 #include "variants/Precision.h"
 
@@ -15,39 +16,6 @@
 constexpr std::uint32_t BenchmarkLoopCount = 5000000;
 // Elapsed seconds to the displayed run time: hundredths of a second.
 constexpr std::uint32_t RuntimeScale = 100;
-
-constexpr int BenchmarkInputCount = 7;
-
-// Every result variable holds this before the loop starts, so a call that
-// stored nothing would show in the mean.
-constexpr int BenchmarkResultStart = 999999;
-
-// The arguments -0.1, -0.2, -0.3, 0.4, 0.5, 0.6, 0.7 as the nearest value of
-// T: the quotient of two exact integers is rounded once, to T.
-template <class T>
-inline constexpr T BenchmarkInputValues[BenchmarkInputCount] = {
-    T(-1) / T(10), T(-2) / T(10), T(-3) / T(10), T(4) / T(10),
-    T(5) / T(10),  T(6) / T(10),  T(7) / T(10),
-};
-
-// The benchmark variables of each precision, shared by its two runs. The
-// loop reads and writes them in memory; their mean is shown after the loop,
-// so no call can be dropped as having no effect.
-extern float SingleInputs[BenchmarkInputCount];
-extern float SingleResults[BenchmarkInputCount];
-extern double DoubleInputs[BenchmarkInputCount];
-extern double DoubleResults[BenchmarkInputCount];
-extern long double ExtendedInputs[BenchmarkInputCount];
-extern long double ExtendedResults[BenchmarkInputCount];
-
-template <class T>
-using TBenchmarkValues = T[BenchmarkInputCount];
-
-// The variables above by type: SingleInputs for float, and so on.
-template <class T>
-TBenchmarkValues<T>& BenchmarkInputs();
-template <class T>
-TBenchmarkValues<T>& BenchmarkResults();
 
 // The six runs. The loop count is there for tests; the program always runs
 // BenchmarkLoopCount passes.
@@ -81,7 +49,7 @@ double ElapsedSeconds(double t0, double t1);
 std::string RuntimeText(double seconds);
 
 // The mean of the seven results of T: result 1 plus results 2 to 7 in order
-// at extended precision, divided by 7.
+// at extended precision, divided by their count.
 template <class T>
 long double BenchmarkResultMean();
 
