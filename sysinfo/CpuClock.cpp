@@ -19,10 +19,6 @@ std::int64_t WrappingSub(std::int64_t a, std::int64_t b)
 {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
 }
-std::int64_t WrappingMul(std::int64_t a, std::int64_t b)
-{
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
-}
 
 std::int64_t QueryPerformanceFrequency()
 {
@@ -75,8 +71,13 @@ double GetCpuClockHz()
     const std::int64_t span = WrappingSub(c, c0);
     if (span <= 0)
         platform::RaiseOSError(EINVAL);  // a counter that stood still or ran backwards
-    const long double quotient =
-        static_cast<long double>(WrappingMul(WrappingSub(t1, t0), frequency)) / static_cast<long double>(span);
+    // The product in 128 bits: with a nanosecond counter a 64-bit one
+    // overflows once the window lasts about 3.8 s at 2.4 GHz (a stopped
+    // process, a paused machine), and its wrapped value would then stand in
+    // the log for the rest of the run. Where 64 bits do not overflow, this is
+    // the same product.
+    const __int128 product = static_cast<__int128>(WrappingSub(t1, t0)) * frequency;
+    const long double quotient = static_cast<long double>(product) / static_cast<long double>(span);
     const double hz = static_cast<double>(quotient);
 
     CpuClockHzCache = hz;

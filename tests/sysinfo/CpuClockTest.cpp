@@ -103,6 +103,76 @@ TEST_F(CpuClock, WaitsCompareTheCounterAsSigned)
     EXPECT_EQ(clock->CounterReads, LastWindowRead + 1);
 }
 
+TEST_F(CpuClock, AStalledWindowStillGivesTheRate)
+{
+    // A nanosecond counter whose window is held up (a stopped process, a
+    // paused machine): the product of the time-stamp advance and the
+    // frequency no longer fits 64 bits, the quotient still does.
+    struct Case {
+        const char* What;
+        std::int64_t WindowNs;
+        std::int64_t TimeStampAdvance;
+        double Hz;
+    };
+    const Case cases[] = {
+        {"a quarter second, as planned", 250000000, 600000000, 2.4e9},
+        {"3.8 s at 2.4 GHz, the last that fits", 3800000000, 9120000000, 2.4e9},
+        {"4 s at 2.4 GHz", 4000000000, 9600000000, 2.4e9},
+        {"ten minutes at 3 GHz", 600000000000, 1800000000000, 3e9},
+        {"a day at 2.4 GHz", 86400000000000, 207360000000000, 2.4e9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        sysinfosources::ResetCpuClock();
+        auto clock = InstallFakeClock();
+        clock->Frequency = 1000000000;
+        // Warm-up from 0 to half a second, the window opens at 0.5 s and its
+        // only reading comes WindowNs later.
+        clock->Reading = [c](int read) -> std::int64_t {
+            if (read == 0)
+                return 0;
+            if (read == 1)
+                return 500000000;
+            if (read == 2)
+                return 500000000;
+            return 500000000 + c.WindowNs;
+        };
+        clock->TimeStamps = {123456789, 123456789 + c.TimeStampAdvance};
+        EXPECT_EQ(GetCpuClockHz(), c.Hz);
+        EXPECT_EQ(clock->CounterReads, 4);
+    }
+}
+
+TEST_F(CpuClock, TheProductIsTheMachinesWhereItFits)
+{
+    // Products just below the 64-bit limit, and a frequency that is not a
+    // power of ten, give exactly the quotient of the two converted values.
+    struct Case {
+        std::int64_t Frequency;
+        std::int64_t Span;
+        std::int64_t Advance;
+    };
+    const Case cases[] = {
+        {1000000000, 9000000000, 9223372036},       // product 9223372036000000000
+        {3579545, 894886, 2576000000000},           // a 3.58-MHz counter
+        {10000000, 2500001, 922337203685},          // a 10-MHz counter, one count over
+    };
+    for (const Case& c : cases) {
+        sysinfosources::ResetCpuClock();
+        auto clock = InstallFakeClock();
+        clock->Frequency = c.Frequency;
+        clock->Reading = [c](int read) -> std::int64_t {
+            if (read < 2)
+                return read == 0 ? 0 : c.Frequency / 2;
+            return read == 2 ? c.Frequency / 2 : c.Frequency / 2 + c.Span;
+        };
+        clock->TimeStamps = {5, 5 + c.Advance};
+        const long double expected =
+            static_cast<long double>(c.Advance * c.Frequency) / static_cast<long double>(c.Span);
+        EXPECT_EQ(GetCpuClockHz(), static_cast<double>(expected)) << c.Frequency;
+    }
+}
+
 TEST_F(CpuClock, SecondCallReadsNothing)
 {
     auto clock = InstallFakeClock();
