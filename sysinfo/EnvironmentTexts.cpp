@@ -5,6 +5,7 @@
 #include <cctype>
 #include <fstream>
 #include <limits>
+#include <vector>
 #include <sys/utsname.h>
 
 #define ARCCOS_STRINGIFY2(x) #x
@@ -120,18 +121,28 @@ std::string PrettyNameOf(std::istream& osRelease)
 
 namespace {
 
-// os-release(5): /etc first, the vendor's copy under /usr/lib otherwise.
-std::string PrettyName()
-{
-    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-        std::ifstream in(path);
-        if (in)
-            return sysinfosources::PrettyNameOf(in);
-    }
-    return {};
-}
+const std::vector<std::string> OSReleaseFiles = {"/etc/os-release", "/usr/lib/os-release"};
 
 }  // namespace
+
+namespace sysinfosources {
+
+// os-release(5): the first file that exists counts, and a missing
+// PRETTY_NAME means "Linux".
+std::string DistributionName(const std::vector<std::string>& osReleaseFiles)
+{
+    std::string name;
+    for (const std::string& path : osReleaseFiles) {
+        std::ifstream in(path);
+        if (in) {
+            name = PrettyNameOf(in);
+            break;
+        }
+    }
+    return name.empty() ? "Linux" : name;
+}
+
+}  // namespace sysinfosources
 
 TOSVersionInfo GetOSVersionInfo()
 {
@@ -141,7 +152,7 @@ TOSVersionInfo GetOSVersionInfo()
     TOSVersionInfo info;
     sysinfosources::ReadReleaseNumbers(names.release, info);
     info.PlatformId = PlatformIdLinux;
-    info.CSDVersion = PrettyName().substr(0, CSDVersionMaxLength);
+    info.Name = sysinfosources::DistributionName(OSReleaseFiles);
     return info;
 }
 
@@ -154,6 +165,8 @@ std::string OSNameText(const TOSVersionInfo& info)
         if (info.MajorVersion == 4)
             text += WindowsName(info);
         text += " (9x.";
+    } else if (info.PlatformId == PlatformIdLinux) {
+        text += info.Name + " (Linux.";
     }
     text += std::to_string(info.MajorVersion) + "." + std::to_string(info.MinorVersion) + "." +
             std::to_string(info.BuildNumber) + ") ";

@@ -51,4 +51,8 @@ std::uint32_t SystemApicId();
 void ReadReleaseNumbers(const std::string& release, TOSVersionInfo& info);
 std::string PrettyNameOf(std::istream& osRelease);
 
+// The PRETTY_NAME of the first of the os-release files that exists; "Linux"
+// when none does or it names nothing.
+std::string DistributionName(const std::vector<std::string>& osReleaseFiles);
+
 }  // namespace sysinfosources

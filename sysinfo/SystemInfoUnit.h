@@ -103,28 +103,32 @@ std::string VersionText(const TVersionNumbers& version);
 // read, is not a 64-bit little-endian ELF file, or has no such note.
 TVersionNumbers GetFileVersionNumbers(const std::string& fileName);
 
-// The operating system as the version texts see it: release numbers and a
-// free text, with the platform id of the Windows families for the table.
+// The operating system as the version texts see it: release numbers, a
+// free text (the Windows service pack), the platform id, and for a platform
+// that names itself, its name.
 struct TOSVersionInfo {
     std::uint32_t MajorVersion = 0;
     std::uint32_t MinorVersion = 0;
     std::uint32_t BuildNumber = 0;
     std::uint32_t PlatformId = 0;
     std::string CSDVersion;  // at most 128 characters
+    std::string Name;        // Linux: the distribution's PRETTY_NAME
 };
 
 constexpr std::uint32_t PlatformId9x = 1;
 constexpr std::uint32_t PlatformIdNT = 2;
-// Linux is neither Windows family, so its text carries no name and no tag.
-constexpr std::uint32_t PlatformIdLinux = 0;
+// Linux is a platform of its own, beside Windows' ids 0 to 3: its text is
+// "<name> (Linux.<numbers>) ".
+constexpr std::uint32_t PlatformIdLinux = 4;
 constexpr std::size_t CSDVersionMaxLength = 128;
 
 // uname(2) for the release numbers ("6.1.0-18-amd64" gives 6, 1, 0) and the
-// distribution's PRETTY_NAME from os-release as the free text. A failing
-// uname raises platform::EOSError.
+// distribution's PRETTY_NAME from os-release as the name ("Linux" without
+// one); the free text stays empty. A failing uname raises platform::EOSError.
 TOSVersionInfo GetOSVersionInfo();
 
-// "<name> (NT.6.1.7601) <text>" and its variants, from a version record.
+// "<name> (NT.6.1.7601) <text>" and its variants, from a version record;
+// on Linux "Debian GNU/Linux 12 (bookworm) (Linux.6.1.0) ".
 std::string OSNameText(const TOSVersionInfo& info);
 std::string GetOSNameText();
 

@@ -2,7 +2,11 @@
 #include "tests/sysinfo/SysinfoTesting.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/utsname.h>
 
 namespace {
@@ -10,9 +14,14 @@ namespace {
 class OSName : public SysinfoTest {};
 
 TOSVersionInfo Record(std::uint32_t platform, std::uint32_t major, std::uint32_t minor, std::uint32_t build,
-                      std::string csd = "")
+                      std::string csd = "", std::string name = "")
 {
-    return {major, minor, build, platform, std::move(csd)};
+    return {major, minor, build, platform, std::move(csd), std::move(name)};
+}
+
+TOSVersionInfo Linux(std::string name, std::uint32_t major, std::uint32_t minor, std::uint32_t build)
+{
+    return Record(PlatformIdLinux, major, minor, build, "", std::move(name));
 }
 
 }  // namespace
@@ -44,8 +53,15 @@ TEST_F(OSName, TableAndFormats)
         // any other platform: neither name nor tag
         {Record(0, 5, 1, 2600, "Service Pack 2"), "5.1.2600) Service Pack 2"},
         {Record(3, 4, 0, 1), "4.0.1) "},
-        {Record(PlatformIdLinux, 6, 1, 0, "Debian GNU/Linux 12 (bookworm)"), "6.1.0) Debian GNU/Linux 12 (bookworm)"},
         {Record(0, 4294967295u, 0, 4294967295u), "4294967295.0.4294967295) "},
+        {Record(0, 6, 1, 0, "", "Debian GNU/Linux 12 (bookworm)"), "6.1.0) "},  // a name only Linux shows
+        // Linux: the distribution's name, its own tag, no service pack
+        {Linux("Debian GNU/Linux 12 (bookworm)", 6, 1, 0), "Debian GNU/Linux 12 (bookworm) (Linux.6.1.0) "},
+        {Linux("Debian GNU/Linux 12 (bookworm)", 6, 18, 44), "Debian GNU/Linux 12 (bookworm) (Linux.6.18.44) "},
+        {Linux("Linux", 5, 10, 0), "Linux (Linux.5.10.0) "},
+        {Linux("Fedora Linux 39 (Workstation Edition)", 6, 5, 6),
+         "Fedora Linux 39 (Workstation Edition) (Linux.6.5.6) "},
+        {Linux("", 6, 1, 0), " (Linux.6.1.0) "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OSNameText(c.Info), c.Text);
@@ -115,17 +131,50 @@ TEST_F(OSName, PrettyName)
     }
 }
 
-TEST_F(OSName, ThisSystemsRecordComesFromUname)
+TEST_F(OSName, DistributionNameFromTheFirstOsReleaseThatExists)
+{
+    const std::string dir = testing::TempDir() + "osname-" + std::to_string(::getpid());
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    auto plant = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir + "/" + name) << text;
+        return dir + "/" + name;
+    };
+    const std::string debian = plant("debian", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+    const std::string vendor = plant("vendor", "PRETTY_NAME=\"Vendor's copy\"\n");
+    const std::string unnamed = plant("unnamed", "NAME=Something\nID=x\n");
+    const std::string missing = dir + "/missing";
+    struct Case {
+        std::vector<std::string> Files;
+        const char* Name;
+    };
+    const Case cases[] = {
+        {{debian, vendor}, "Debian GNU/Linux 12 (bookworm)"},
+        {{missing, vendor}, "Vendor's copy"},
+        {{unnamed, vendor}, "Linux"},  // the first that exists counts, named or not
+        {{missing, missing}, "Linux"},
+        {{}, "Linux"},
+        {{dir}, "Linux"},  // a folder reads as nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sysinfosources::DistributionName(c.Files), c.Name) << testing::PrintToString(c.Files);
+    for (const std::string& file : {debian, vendor, unnamed})
+        std::remove(file.c_str());
+    ::rmdir(dir.c_str());
+}
+
+TEST_F(OSName, ThisSystemsRecordComesFromUnameAndOsRelease)
 {
     utsname names;
     ASSERT_EQ(uname(&names), 0);
     const TOSVersionInfo info = GetOSVersionInfo();
     EXPECT_EQ(info.PlatformId, PlatformIdLinux);
-    EXPECT_LE(info.CSDVersion.size(), CSDVersionMaxLength);
+    EXPECT_EQ(info.CSDVersion, "");
+    EXPECT_EQ(info.Name, sysinfosources::DistributionName({"/etc/os-release", "/usr/lib/os-release"}));
+    EXPECT_FALSE(info.Name.empty());
     const std::string numbers = std::to_string(info.MajorVersion) + "." + std::to_string(info.MinorVersion) + "." +
                                 std::to_string(info.BuildNumber);
     EXPECT_EQ(std::string(names.release).rfind(numbers, 0), 0u) << names.release;
     const std::string text = GetOSNameText();
-    EXPECT_EQ(text, numbers + ") " + info.CSDVersion);
+    EXPECT_EQ(text, info.Name + " (Linux." + numbers + ") ");
     RecordProperty("OSName", text);
 }
