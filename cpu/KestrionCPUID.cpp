@@ -32,18 +32,19 @@ const std::array<std::string_view, CpuVendorCount> VendorNames = {
     "SiS",
 };
 
+// In the order of TTargetClass, which indexes it.
 const std::array<std::string_view, TargetCount> TargetNames = {
-    "RTLReplacement",
-    "Blended_IA32",
-    "Blended_MMX",
-    "Blended_SSE",
-    "Blended_SSE2",
-    "Dothan",
-    "Yonah",
-    "Northwood",
-    "Presler",
-    "AMD_64",
-    "AMD_64X2",
+    "RTLReplacement",  // tcRTLReplacement
+    "Blended_IA32",    // tcBlendedIA32
+    "Blended_MMX",     // tcBlendedMMX
+    "Blended_SSE",     // tcBlendedSSE
+    "Blended_SSE2",    // tcBlendedSSE2
+    "Dothan",          // tcDothan
+    "Yonah",           // tcYonah
+    "Northwood",       // tcNorthwood
+    "Presler",         // tcPresler
+    "AMD_64",          // tcAMD64
+    "AMD_64X2",        // tcAMD64X2
 };
 
 TCpuInfo CpuInfo;
@@ -290,36 +291,36 @@ void FillCpuInfo()
     }
 }
 
-std::uint8_t TargetIndexFor(const TCpuInfo& info)
+TTargetClass TargetIndexFor(const TCpuInfo& info)
 {
     const TCpuFeatureSet& f = info.Features;
-    std::uint8_t target = 0;
+    TTargetClass target = tcRTLReplacement;
     if (f.Contains(cfSSE2))
-        target = 4;
+        target = tcBlendedSSE2;
     else if (f.Contains(cfSSE))
-        target = 3;
+        target = tcBlendedSSE;
     else if (f.Contains(cfFPU) && f.Contains(cfCMOV) && f.Contains(cfMMX))
-        target = 2;
+        target = tcBlendedMMX;
     else if (f.Contains(cfFPU) && f.Contains(cfCMOV))
-        target = 1;
+        target = tcBlendedIA32;
 
     if (info.VendorIndex == cvAMD && info.EffectiveFamily == 15) {
         // The AMD rule reads the 4-bit model: dual-core parts are models 3
         // and 11 of several extended models.
         const bool dualCore = (info.BaseModel == 3 || info.BaseModel == 11) && f.Contains(cfSSE3);
-        return dualCore ? 10 : 9;
+        return dualCore ? tcAMD64X2 : tcAMD64;
     }
     if (info.VendorIndex == cvIntel) {
         if (info.EffectiveFamily == 6) {
             if (info.EffectiveModel == 13)
-                return 5;
+                return tcDothan;
             if (info.EffectiveModel == 14)
-                return 6;
+                return tcYonah;
         } else if (info.EffectiveFamily == 15) {
             if (info.EffectiveModel < 3)
-                return 7;
+                return tcNorthwood;
             if (info.EffectiveModel == 6)
-                return 8;
+                return tcPresler;
         }
     }
     return target;

@@ -94,9 +94,29 @@ struct TCpuInfo {
 
 extern TCpuInfo CpuInfo;
 
-// Target classes; TargetNames has exactly one row per class.
-constexpr std::size_t TargetCount = 11;
+// The target classes, by their row in TargetNames: five generic levels of
+// the instruction set, then six specific processor cores.
+enum TTargetClass : std::uint8_t {
+    tcRTLReplacement,
+    tcBlendedIA32,
+    tcBlendedMMX,
+    tcBlendedSSE,
+    tcBlendedSSE2,
+    tcDothan,
+    tcYonah,
+    tcNorthwood,
+    tcPresler,
+    tcAMD64,
+    tcAMD64X2,
+};
+
+constexpr std::size_t TargetCount = tcAMD64X2 + 1;
+// The first of the specific cores; the file names spell out vendor, family
+// and model only for the generic levels below it.
+constexpr TTargetClass FirstSpecificTarget = tcDothan;
+
 extern const std::array<std::string_view, TargetCount> TargetNames;
+// A TTargetClass, held as the byte the rest of the program reads.
 extern std::uint8_t TargetIndex;
 
 // The instructions. ExecuteCpuid always asks for sub-leaf 0.
@@ -119,7 +139,7 @@ void FillCpuInfo();
 
 // The class of a record, and ClassifyTarget storing that of CpuInfo in
 // TargetIndex.
-std::uint8_t TargetIndexFor(const TCpuInfo& info);
+TTargetClass TargetIndexFor(const TCpuInfo& info);
 void ClassifyTarget();
 
 // FillCpuInfo, then ClassifyTarget, the first time it is called; later

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::uint8_t FirstSpecificTarget = 5;
 const std::string FileNameStem = "ArcCos";
 
 std::string TargetName(std::uint8_t targetIndex)

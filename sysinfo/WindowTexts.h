@@ -14,9 +14,9 @@ std::string MakeCaption(const std::string& designCaption, const std::string& com
 // The same from the environment texts, TargetNames[TargetIndex] and CpuInfo.
 std::string MakeMainWindowCaption(const std::string& designCaption);
 
-// The generic classes (0 to 4) name vendor, family and model as well, e.g.
-// Blended_SSE2_Intel_F6_M15; the processor-specific ones (5 to 10) are the
-// class name alone. An index outside TargetNames raises std::out_of_range.
+// The generic classes (below FirstSpecificTarget) name vendor, family and
+// model as well, e.g. Blended_SSE2_Intel_F6_M15; the processor-specific ones
+// are the class name alone. An index outside TargetNames raises std::out_of_range.
 std::string MakeTargetSuffix(std::uint8_t targetIndex, const TCpuInfo& info);
 std::string MakeTargetSuffix();  // of TargetIndex and CpuInfo
 

@@ -1,7 +1,7 @@
 #include "validation/PrecisionValidation.h"
 
 #include "validation/RoundTrip.h"
-#include "validation/ExactValuePoints.h"
+#include "validation/SpecialPoints.h"
 #include "validation/Sweep.h"
 
 template <class T>

@@ -96,3 +96,26 @@ TEST(TargetClassification, Names)
     for (std::size_t i = 0; i < TargetNames.size(); ++i)
         EXPECT_EQ(TargetNames[i], expected[i]);
 }
+
+TEST(TargetClassification, EachClassIndexesItsName)
+{
+    struct Row {
+        TTargetClass Class;
+        std::uint8_t Index;
+        const char* Name;
+    };
+    const Row rows[] = {
+        {tcRTLReplacement, 0, "RTLReplacement"}, {tcBlendedIA32, 1, "Blended_IA32"},
+        {tcBlendedMMX, 2, "Blended_MMX"},        {tcBlendedSSE, 3, "Blended_SSE"},
+        {tcBlendedSSE2, 4, "Blended_SSE2"},      {tcDothan, 5, "Dothan"},
+        {tcYonah, 6, "Yonah"},                   {tcNorthwood, 7, "Northwood"},
+        {tcPresler, 8, "Presler"},               {tcAMD64, 9, "AMD_64"},
+        {tcAMD64X2, 10, "AMD_64X2"},
+    };
+    ASSERT_EQ(std::size(rows), TargetCount);
+    for (const Row& r : rows) {
+        EXPECT_EQ(static_cast<std::uint8_t>(r.Class), r.Index) << r.Name;
+        EXPECT_EQ(TargetNames.at(r.Class), r.Name);
+    }
+    EXPECT_EQ(FirstSpecificTarget, tcDothan);
+}

@@ -3,7 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FloatingPoint.h"
 #include "validation/RoundTrip.h"
-#include "validation/ExactValuePoints.h"
+#include "validation/SpecialPoints.h"
 #include "validation/Sweep.h"
 
 #include <gtest/gtest.h>

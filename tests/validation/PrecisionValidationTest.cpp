@@ -2,7 +2,7 @@
 #include "TestRoutines.h"
 #include "validation/PrecisionValidation.h"
 #include "validation/RoundTrip.h"
-#include "validation/ExactValuePoints.h"
+#include "validation/SpecialPoints.h"
 #include "validation/Sweep.h"
 #include "variants/VariantTable.h"
 

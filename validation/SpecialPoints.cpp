@@ -1,4 +1,4 @@
-#include "validation/ExactValuePoints.h"
+#include "validation/SpecialPoints.h"
 
 #include "validation/PassSteps.h"
 #include "validation/X87Cosine.h"

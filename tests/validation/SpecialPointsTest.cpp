@@ -2,7 +2,7 @@
 #include "TestRoutines.h"
 #include "X87Bits.h"
 #include "platform/NumberFormat.h"
-#include "validation/ExactValuePoints.h"
+#include "validation/SpecialPoints.h"
 
 #include <gtest/gtest.h>
 
