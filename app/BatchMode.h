@@ -1,19 +1,25 @@
 #pragma once
-#include <QStringList>
+// The switches of an unattended run, read from the arguments alone: no
+// window is needed to know what a run will do.
+#include "ProgramArguments.h"
 
-// The command line as the program received it, before Qt took out the
-// options it handles itself (-platform, -style, ...): every argument counts.
-void RememberProgramArguments(int argc, char** argv);
-// What was remembered; Qt's own list where nothing was (tests).
-QStringList ProgramArguments();
+#include <string>
 
 // Whether some argument after the program's own path is a switch character,
 // "-" or "/", followed by exactly the letter, in any case.
-bool FindCmdLineSwitch(const QStringList& arguments, QChar letter);
+bool FindCmdLineSwitch(const TArguments& arguments, char letter);
 
-// Whether the command line holds one of the batch switches B, V or C.
-bool HasBatchSwitch();
+struct TBatchSwitches {
+    bool Clear = false;      // C: delete both logs first
+    bool Benchmark = false;  // B: Benchmark All, then end
+    bool Validate = false;   // V: Validate All, then end (only without B)
 
-// Whether this run shows its windows nowhere (offscreen or minimal platform),
-// so that a message box would wait for ever.
-bool NobodyCanAnswer();
+    // Whether the run ends by itself after its command.
+    bool RunsCommand() const { return Benchmark || Validate; }
+};
+
+TBatchSwitches ReadBatchSwitches(const TArguments& arguments);
+
+// Switch C: each log that exists is deleted; one that cannot be stays, and
+// nothing is reported.
+void DeleteLogFiles(const std::string& validationFileName, const std::string& benchmarkFileName);

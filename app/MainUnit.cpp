@@ -1,7 +1,7 @@
 #include "MainUnit.h"
 
-#include "BatchMode.h"
 #include "CurveOverlay.h"
+#include "ProgramArguments.h"
 #include "RadioGroup.h"
 #include "SpeedButtonIcons.h"
 #include "ui_MainForm.h"

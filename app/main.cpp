@@ -3,6 +3,8 @@
 #include "AboutUnit.h"
 #include "ApplicationSetup.h"
 #include "BatchMode.h"
+#include "CommandLine.h"
+#include "Display.h"
 #include "MainUnit.h"
 
 #include "cpu/KestrionCPUID.h"
@@ -18,12 +20,15 @@ int main(int argc, char** argv)
     platform::InitFloatingPoint();
     InitializeKestrionCPUID();
 
-    // Remembered before the application object takes Qt's own options out.
-    RememberProgramArguments(argc, argv);
+    const TArguments& arguments = RememberProgramArguments(argc, argv);
+    // --help, --version and the long commands need no window.
+    if (const std::optional<int> status = RunLongOptions(arguments))
+        return *status;
 
     // A batch run on a machine without a display has no window system to
     // talk to; it runs on the offscreen platform instead.
-    if (HasBatchSwitch() && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")
+    const TBatchSwitches switches = ReadBatchSwitches(arguments);
+    if ((switches.Clear || switches.RunsCommand()) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")
         && !std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }

@@ -150,7 +150,7 @@ void BatchModeTest::staysOpen_data()
     QTest::newRow("-c") << QStringList{"-c"} << true;
     QTest::newRow("/CB") << QStringList{"/CB"} << false;
     QTest::newRow("file name") << QStringList{"notes.txt"} << false;
-    QTest::newRow("other switches") << QStringList{"/X", "C", "--V"} << false;
+    QTest::newRow("other switches") << QStringList{"/X", "C", "-VV", "-"} << false;
 }
 
 void BatchModeTest::staysOpen()

@@ -1,0 +1,36 @@
+// The batch-mode handler: the switches C, B and V acted on once the window
+// is shown.
+#include "BatchMode.h"
+#include "MainUnit.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+void TMainForm::WMBatchMode()
+{
+    const TBatchSwitches switches = ReadBatchSwitches(ProgramArguments());
+    if (switches.Clear)
+        DeleteLogFiles(ValidationFileName, BenchmarkFileName);
+
+    void (TMainForm::*command)() = nullptr;
+    if (switches.Benchmark)
+        command = &TMainForm::BenchmarkAllButtonClick;
+    else if (switches.Validate)
+        command = &TMainForm::ValidateAllButtonClick;
+    if (!command)
+        return;
+
+    show();
+    // Drawn once, taking no input while it is.
+    setEnabled(false);
+    QCoreApplication::processEvents();
+    setEnabled(true);
+    // An error leaves the command before the end: it is shown and the
+    // program stays open for the user.
+    if (RunCommand(command)) {
+        std::fflush(nullptr);
+        std::exit(0);
+    }
+}

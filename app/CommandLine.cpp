@@ -1,0 +1,112 @@
+#include "CommandLine.h"
+
+#include "LongCommands.h"
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const char* const ProgramName = "arccos-bench";
+
+const char* const UsageText =
+    "Usage: arccos-bench [/C] [/B | /V] [OPTION]...\n"
+    "\n"
+    "Validates and benchmarks inverse-cosine routines written as x87\n"
+    "instruction sequences. Without a switch it opens the window.\n"
+    "\n"
+    "Switches (after \"-\" or \"/\", in any letter case):\n"
+    "  /C    delete the validation log and the benchmark log first\n"
+    "  /B    run Benchmark All, append its entry to the benchmark log, and exit\n"
+    "  /V    run Validate All, append its entry to the validation log, and exit\n"
+    "        (only when /B is absent)\n"
+    "Any other argument is ignored. The logs are in the working directory.\n"
+    "Without a display, /B and /V run unattended.\n";
+
+// The usage and the switches first, then the options CLI11 lists.
+class THelpFormatter : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App*, std::string) const override { return UsageText; }
+    std::string make_description(const CLI::App*) const override { return {}; }
+};
+
+struct TParser {
+    std::unique_ptr<CLI::App> App;
+    std::vector<TLongCommand> Commands;
+    std::vector<CLI::Option*> Asks;  // per command, the option that asks for it
+};
+
+TParser MakeParser()
+{
+    TParser parser;
+    parser.App = std::make_unique<CLI::App>("", ProgramName);
+    CLI::App& app = *parser.App;
+    app.formatter(std::make_shared<THelpFormatter>());
+    // Anything that is not one of our long options is left for the switches.
+    app.allow_extras();
+    app.set_help_flag("--help", "print this help and exit");
+
+    parser.Commands = LongCommands();
+    for (const TLongCommand& command : parser.Commands) {
+        const std::size_t before = app.get_options().size();
+        CLI::Option* asks = command.DefineOptions(app);
+        const std::vector<CLI::Option*> all = app.get_options();
+        for (std::size_t i = before; i < all.size(); ++i)
+            if (!all[i]->get_snames().empty())
+                throw std::logic_error("long option commands take long names only: " + all[i]->get_name());
+        // One command per run.
+        for (CLI::Option* other : parser.Asks)
+            asks->excludes(other);
+        parser.Asks.push_back(asks);
+    }
+    return parser;
+}
+
+// "--name=value" names "--name".
+std::string OptionName(const std::string& argument)
+{
+    return argument.substr(0, argument.find('='));
+}
+
+int UsageError(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", ProgramName, message.c_str(),
+                 ProgramName);
+    return 2;
+}
+
+}  // namespace
+
+std::optional<int> RunLongOptions(const TArguments& arguments)
+{
+    TParser parser = MakeParser();
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    if (argv.empty())
+        argv.push_back(ProgramName);
+
+    try {
+        parser.App->parse(static_cast<int>(argv.size()), argv.data());
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(parser.App->help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        return UsageError(e.what());
+    }
+
+    // What the parser left is the switches' business, up to a "--" after
+    // which nothing is an option; a long option it left is one we lack.
+    for (const std::string& argument : parser.App->remaining()) {
+        if (argument == "--")
+            break;
+        if (argument.size() > 2 && argument.compare(0, 2, "--") == 0)
+            return UsageError("unknown option '" + OptionName(argument) + "'");
+    }
+
+    for (std::size_t i = 0; i < parser.Commands.size(); ++i)
+        if (parser.Asks[i]->count() > 0)
+            return parser.Commands[i].Run();
+    return std::nullopt;
+}
