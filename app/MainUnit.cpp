@@ -369,7 +369,7 @@ void TMainForm::FormCreate()
     BenchmarkFileName = names.BenchmarkFileName;
     ResultsFileName = names.ResultsFileName;
 
-    LogLines = std::make_unique<platform::TStringList>();
+    LogLines = std::make_unique<platform::TTextLines>();
 
     if (ProgramArguments().size() > 1)
         QCoreApplication::postEvent(this, new QEvent(BatchModeEvent));

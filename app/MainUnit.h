@@ -4,7 +4,7 @@
 // through the view interfaces implemented here.
 #include "benchmark/BenchmarkView.h"
 #include "platform/ReportPanel.h"
-#include "platform/TextFile.h"
+#include "platform/TextLines.h"
 #include "validation/ValidationView.h"
 
 #include <QMainWindow>
@@ -108,7 +108,7 @@ private:
     std::string ValidationFileName;
     std::string BenchmarkFileName;
     std::string ResultsFileName;
-    std::unique_ptr<platform::TStringList> LogLines;
+    std::unique_ptr<platform::TTextLines> LogLines;
 };
 
 // The private message that hands over to batch mode once the loop runs.

@@ -67,7 +67,7 @@ void TMainForm::SaveSpeedButtonClick()
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return;
-    // Atomic: a save that fails leaves an existing file as it was.
+    // A save that fails leaves an existing file as it was.
     platform::SaveLines(QFile::encodeName(chosen.first()).toStdString(), AllReportLines(ReportLines()));
 }
 

@@ -2,7 +2,7 @@
 // One entry of the benchmark or the validation log: two header lines, every
 // line of the report panel, one empty line, appended to what the file holds.
 #include "platform/ReportPanel.h"
-#include "platform/TextFile.h"
+#include "platform/TextLines.h"
 
 #include <functional>
 #include <string>
@@ -29,15 +29,16 @@ std::string LogHeaderLine1(const std::string& word, const TLogHeader& header);
 std::string LogHeaderLine2(const TLogHeader& header);
 
 // Empties logLines, loads the file into it when the file exists, appends the
-// entry and saves the whole list over the file. A file that cannot be read
-// or written raises EInOutError; the save replaces the file atomically, so
-// the old file stays as it was.
+// entry and saves the whole list over the file, holding the file's lock from
+// the loading to the saving, so that another writer's entry is never lost.
+// A file that cannot be read or written raises EInOutError, and the old file
+// stays as it was.
 void WriteLogEntry(const std::string& fileName, const std::string& word,
                    const TLogHeader& header, const platform::IReportLines& report,
-                   platform::TStringList& logLines);
+                   platform::TTextLines& logLines);
 
 // The same with the header texts read after the existing file is loaded,
 // the order in which a log entry is made.
 void WriteLogEntry(const std::string& fileName, const std::string& word,
                    const std::function<TLogHeader()>& readHeader, const platform::IReportLines& report,
-                   platform::TStringList& logLines);
+                   platform::TTextLines& logLines);

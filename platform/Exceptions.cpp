@@ -28,4 +28,15 @@ void RaiseOSError(int code)
 
 void RaiseLastOSError() { RaiseOSError(errno); }
 
+void RaiseInOutError(const char* what, const std::string& path, const std::string& reason)
+{
+    throw EInOutError(std::string(what) + " \"" + path + "\". " + reason);
+}
+
+void RaiseInOutError(const char* what, const std::string& path, int code)
+{
+    char buffer[256];
+    RaiseInOutError(what, path, std::string(strerror_r(code, buffer, sizeof buffer)));
+}
+
 }  // namespace platform

@@ -31,6 +31,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Raises EInOutError: what "path". reason, where the reason is the strerror
+// text of code or the text given.
+[[noreturn]] void RaiseInOutError(const char* what, const std::string& path, int code);
+[[noreturn]] void RaiseInOutError(const char* what, const std::string& path, const std::string& reason);
+
 // A failed operating-system call: "System Error.  Code: %d.\r\n%s".
 class EOSError : public std::runtime_error {
 public:

@@ -1,47 +1,14 @@
 #include "TextFile.h"
 
 #include "Exceptions.h"
+#include "FileUpdate.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
-
-namespace {
-
-std::string ErrorText(int code)
-{
-    char buffer[256];
-    return strerror_r(code, buffer, sizeof buffer);
-}
-
-[[noreturn]] void RaiseFileError(const char* what, const std::string& path, int code)
-{
-    throw EInOutError(std::string(what) + " \"" + path + "\". " + ErrorText(code));
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
 
 bool FileExists(const std::string& path)
 {
@@ -71,10 +38,25 @@ TStringList SplitLines(const std::string& bytes)
 
 TStringList LoadLines(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO in the file's place would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        RaiseFileError("Cannot open file", path, errno);
+        RaiseInOutError("Cannot open file", path, errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        RaiseInOutError("Cannot open file", path, code);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode))
+            RaiseInOutError("Cannot open file", path, EISDIR);
+        // A device such as /dev/zero would never end.
+        RaiseInOutError("Cannot open file", path, std::string("Not a regular file"));
+    }
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -85,7 +67,7 @@ TStringList LoadLines(const std::string& path)
                 continue;
             const int code = errno;
             ::close(fd);
-            RaiseFileError("Cannot read file", path, code);
+            RaiseInOutError("Cannot read file", path, code);
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
@@ -100,43 +82,8 @@ void SaveLines(const std::string& path, const TStringList& lines)
         bytes += line;
         bytes += "\r\n";
     }
-
-    // The temporary file lies beside the target so that the rename stays
-    // within one file system and is atomic.
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        RaiseFileError("Cannot create file", path, errno);
-
-    // mkstemp creates the file 0600; a log is an ordinary file, so give it
-    // the old file's mode or the usual one under the umask.
-    struct stat st;
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
-        const int code = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        RaiseFileError("Cannot write file", path, code);
-    }
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temp.c_str());
-        RaiseFileError("Cannot write file", path, code);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temp.c_str());
-        RaiseFileError("Cannot create file", path, code);
-    }
+    TFileUpdate file(path);
+    file.Replace(bytes);
 }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #pragma once
 // Text files as lists of byte lines. Loading accepts CR, LF or CR LF line
-// ends; saving writes CR LF after every line and replaces the file
-// atomically, so a failed save leaves the old file as it was. Bytes pass
-// through unchanged.
+// ends; saving writes CR LF after every line and replaces the content of the
+// file the name leads to as TFileUpdate does, so a failed save leaves the
+// old file as it was. Bytes pass through unchanged.
 #include <string>
 #include <vector>
 
@@ -12,7 +12,8 @@ using TStringList = std::vector<std::string>;
 
 bool FileExists(const std::string& path);
 
-// Raises EInOutError when the file cannot be opened or read.
+// Raises EInOutError when the file cannot be opened or read, or is not a
+// regular file.
 TStringList LoadLines(const std::string& path);
 
 // Raises EInOutError when the file cannot be created or written.

@@ -49,6 +49,7 @@ private slots:
     void benchmarkWinsOverValidate();
     void staysOpen_data();
     void staysOpen();
+    void unwritableLogExitsWithStatusOne_data();
     void unwritableLogExitsWithStatusOne();
 
 private:
@@ -174,14 +175,27 @@ void BatchModeTest::staysOpen()
     process.waitForFinished();
 }
 
+void BatchModeTest::unwritableLogExitsWithStatusOne_data()
+{
+    // The log is read-only (0444) in both. A folder nobody may write to: the
+    // new log cannot be created beside the old one. A folder everyone may
+    // write to would let a new file take the old one's name.
+    QTest::addColumn<bool>("folderWritable");
+    QTest::newRow("read-only folder") << false;
+    QTest::newRow("writable folder") << true;
+}
+
 void BatchModeTest::unwritableLogExitsWithStatusOne()
 {
+    QFETCH(bool, folderWritable);
     writeOldLogs();
     const QByteArray old = ReadAll(validationLog());
-    // A directory nobody may write to: the new log cannot be created beside
-    // the old one. Root may write anywhere, so the program runs as nobody.
-    QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    // Root may write anywhere, so the program runs as nobody.
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions enterable = readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    QVERIFY(QFile::setPermissions(validationLog(), readable));
+    QVERIFY(QFile::setPermissions(dir_->path(), folderWritable ? enterable | writable : enterable));
     QProcess process;
     prepare(process, {QStringLiteral("/V")}, false);
     QTemporaryDir programDir;
@@ -208,7 +222,7 @@ void BatchModeTest::unwritableLogExitsWithStatusOne()
                  errors.contains(QString::fromStdString(names_.ValidationFileName)),
              qPrintable(errors));
     QCOMPARE(ReadAll(validationLog()), old);
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 2);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 int main(int argc, char** argv)

@@ -1,9 +1,12 @@
 #include "ReportLinesFake.h"
 #include "benchmark/LogEntry.h"
 #include "platform/Exceptions.h"
+#include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,7 +74,13 @@ protected:
 
     fs::path dir;
     fs::path log;
-    platform::TStringList logLines = {"left over from an earlier write"};
+    platform::TTextLines logLines = LeftOver();
+    static platform::TTextLines LeftOver()
+    {
+        platform::TTextLines lines;
+        lines.Append("left over from an earlier write");
+        return lines;
+    }
 };
 
 TEST_F(LogEntryTest, FreshFileHoldsOneEntry)
@@ -92,7 +101,7 @@ TEST_F(LogEntryTest, FreshFileHoldsOneEntry)
         EXPECT_EQ(ReadBytes(log), expected) << c.word;
         const platform::TStringList lines = {c.header1, Header2, "ArcCos_RTL_IA32_1\tExtended\t131",
                                              "ArcCos_QV_IA32_1\tExtended\t140", ""};
-        EXPECT_EQ(logLines, lines) << c.word;
+        EXPECT_EQ(logLines.Lines(), lines) << c.word;
     }
 }
 
@@ -119,7 +128,7 @@ TEST_F(LogEntryTest, SecondEntryIsAppendedAndTheFirstStaysUnchanged)
                                Header2 + "\r\n" + "ArcCos_RTL_IA32_1\tDouble\t120\r\n" +
                                "ArcCos_PLW_IA32_1\tDouble\t118\r\n" + "\r\n";
     EXPECT_EQ(ReadBytes(log), first + second);
-    EXPECT_EQ(logLines.size(), 4u + 5u);
+    EXPECT_EQ(logLines.Count(), 4u + 5u);
 }
 
 TEST_F(LogEntryTest, HeaderIsReadAfterTheOldFileIsLoaded)
@@ -130,7 +139,7 @@ TEST_F(LogEntryTest, HeaderIsReadAfterTheOldFileIsLoaded)
     WriteLogEntry(
         log.string(), BenchmarkLogWord,
         [&] {
-            seenByHeader = logLines;
+            seenByHeader = logLines.Lines();
             return Header;
         },
         report, logLines);
@@ -231,7 +240,7 @@ TEST_F(LogEntryTest, FileErrorsRaiseAndLeaveTheOldFileIntact)
         const std::string fileName = log.string();
         const int status = RunUnprivileged([&] {
             TReportLinesFake report({"ArcCos_RTL_IA32_1\tSingle\t60"});
-            platform::TStringList lines;
+            platform::TTextLines lines;
             WriteLogEntry(fileName, BenchmarkLogWord, Header, report, lines);
         });
         if (status == 77)
@@ -244,6 +253,94 @@ TEST_F(LogEntryTest, FileErrorsRaiseAndLeaveTheOldFileIntact)
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
             << c.description;
     }
+}
+
+// Two batch runs of one script, or a batch run beside the window, append to
+// the same log at the same moment: every entry of each must be there.
+TEST_F(LogEntryTest, ConcurrentWritersLoseNoEntry)
+{
+    constexpr int Writers = 4;
+    constexpr int EntriesEach = 50;
+    const std::string fileName = log.string();
+    std::vector<pid_t> children;
+    for (int w = 0; w < Writers; ++w) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(60);
+            int status = 0;
+            try {
+                for (int e = 0; e < EntriesEach; ++e) {
+                    TReportLinesFake report({"writer " + std::to_string(w) + " entry " + std::to_string(e)});
+                    platform::TTextLines lines;
+                    WriteLogEntry(fileName, BenchmarkLogWord, Header, report, lines);
+                }
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        ASSERT_GT(pid, 0);
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed: " << status;
+    }
+
+    const platform::TStringList lines = platform::LoadLines(fileName);
+    ASSERT_EQ(lines.size(), std::size_t(Writers * EntriesEach * 4));
+    std::vector<int> seen(Writers * EntriesEach, 0);
+    for (std::size_t i = 0; i < lines.size(); i += 4) {
+        EXPECT_EQ(lines[i], Header1Benchmark);
+        EXPECT_EQ(lines[i + 1], Header2);
+        EXPECT_EQ(lines[i + 3], "");
+        int w = -1, e = -1;
+        ASSERT_EQ(std::sscanf(lines[i + 2].c_str(), "writer %d entry %d", &w, &e), 2) << lines[i + 2];
+        ++seen.at(static_cast<std::size_t>(w * EntriesEach + e));
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), Writers * EntriesEach);
+    // Each writer's own entries in the order it wrote them.
+    for (int w = 0; w < Writers; ++w) {
+        int last = -1;
+        for (std::size_t i = 2; i < lines.size(); i += 4) {
+            int lw = -1, e = -1;
+            if (std::sscanf(lines[i].c_str(), "writer %d entry %d", &lw, &e) == 2 && lw == w) {
+                EXPECT_EQ(e, last + 1) << "writer " << w;
+                last = e;
+            }
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// A log of mode 0444 stays as it was, in a folder its writer may write.
+TEST_F(LogEntryTest, ReadOnlyLogRaisesAndStaysAsItWas)
+{
+    fs::permissions(dir, fs::perms::all);
+    const std::string old = "old entry\r\n";
+    WriteBytes(log, old);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(log.c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(log, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    struct stat before;
+    ASSERT_EQ(::stat(log.c_str(), &before), 0);
+
+    const std::string fileName = log.string();
+    const int status = RunUnprivileged([&] {
+        TReportLinesFake report({"ArcCos_RTL_IA32_1\tSingle\t60"});
+        platform::TTextLines lines;
+        WriteLogEntry(fileName, BenchmarkLogWord, Header, report, lines);
+    });
+    if (status == 77)
+        GTEST_SKIP() << "cannot drop root privileges to test file permissions";
+    EXPECT_EQ(status, 0) << "0 is EInOutError, 1 no error, 2 another error";
+    EXPECT_EQ(ReadBytes(log), old);
+    struct stat after;
+    ASSERT_EQ(::stat(log.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 }  // namespace

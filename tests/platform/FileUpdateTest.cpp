@@ -1,0 +1,314 @@
+// Saving replaces the content of the file the user means, on real files:
+// links, folders and files the writer may not write, hard links, other
+// owners, special files, leftovers of killed writers.
+#include "FileTesting.h"
+
+#include "platform/Exceptions.h"
+#include "platform/FileUpdate.h"
+#include "platform/TemporaryFiles.h"
+#include "platform/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace filetesting;
+
+namespace {
+
+const std::string Old = "old entry\r\nsecond line\r\n";
+const platform::TStringList NewLines = {"ArcCos_RTL_IA32_1\tSingle\t60", "new line"};
+const std::string New = "ArcCos_RTL_IA32_1\tSingle\t60\r\nnew line\r\n";
+
+struct stat Stat(const fs::path& path)
+{
+    struct stat st = {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+
+std::size_t EntriesIn(const fs::path& folder)
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+class FileUpdateTest : public testing::Test {
+protected:
+    void SetUp() override { dir = MakeTestFolder(); }
+    void TearDown() override { RemoveTestFolder(dir); }
+
+    fs::path dir;
+};
+
+TEST_F(FileUpdateTest, LinksLeadToTheFileThatIsReplaced)
+{
+    struct TCase {
+        const char* description;
+        std::vector<std::pair<std::string, std::string>> links;  // name, what it points to
+        std::string target;                                       // the file they lead to
+        bool targetExists;
+    };
+    const TCase cases[] = {
+        {"one link", {{"log.txt", "real.txt"}}, "real.txt", true},
+        {"chain of links", {{"log.txt", "one.txt"}, {"one.txt", "sub/two.txt"}, {"sub/two.txt", "real.txt"}},
+         "sub/real.txt", true},
+        {"absolute link", {{"log.txt", (dir / "real.txt").string()}}, "real.txt", true},
+        {"link to a file not made yet", {{"log.txt", "sub/new.txt"}}, "sub/new.txt", false},
+    };
+    for (const TCase& c : cases) {
+        fs::remove_all(dir / "sub");
+        for (const auto& entry : fs::directory_iterator(dir))
+            fs::remove(entry.path());
+        fs::create_directory(dir / "sub");
+        if (c.targetExists)
+            WriteBytes(dir / c.target, Old);
+        for (const auto& [name, to] : c.links)
+            fs::create_symlink(to, dir / name);
+        const ino_t inode = Stat(dir / c.target).st_ino;
+
+        platform::SaveLines((dir / "log.txt").string(), NewLines);
+
+        EXPECT_EQ(ReadBytes(dir / c.target), New) << c.description;
+        for (const auto& [name, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(dir / name)) << c.description << ": " << name;
+            EXPECT_EQ(fs::read_symlink(dir / name), to) << c.description << ": " << name;
+        }
+        if (c.targetExists) {
+            EXPECT_NE(Stat(dir / c.target).st_ino, inode) << c.description << ": replaced as a whole";
+        }
+        // No temporary left beside the links or the target: the links, the
+        // target and the folder sub.
+        const auto all = fs::recursive_directory_iterator(dir);
+        EXPECT_EQ(std::distance(fs::begin(all), fs::end(all)), std::ptrdiff_t(c.links.size() + 2))
+            << c.description;
+    }
+}
+
+TEST_F(FileUpdateTest, LoopOfLinksRaises)
+{
+    fs::create_symlink("b.txt", dir / "a.txt");
+    fs::create_symlink("a.txt", dir / "b.txt");
+    EXPECT_THROW(platform::SaveLines((dir / "a.txt").string(), NewLines), platform::EInOutError);
+    EXPECT_TRUE(fs::is_symlink(dir / "a.txt"));
+    EXPECT_TRUE(fs::is_symlink(dir / "b.txt"));
+}
+
+TEST_F(FileUpdateTest, HardLinkedFileIsWrittenInPlace)
+{
+    WriteBytes(dir / "log.txt", Old);
+    fs::create_hard_link(dir / "log.txt", dir / "other name.txt");
+    const ino_t inode = Stat(dir / "log.txt").st_ino;
+
+    platform::SaveLines((dir / "log.txt").string(), NewLines);
+
+    EXPECT_EQ(ReadBytes(dir / "log.txt"), New);
+    EXPECT_EQ(ReadBytes(dir / "other name.txt"), New);
+    EXPECT_EQ(Stat(dir / "log.txt").st_ino, inode);
+    EXPECT_EQ(Stat(dir / "log.txt").st_nlink, 2u);
+    EXPECT_EQ(EntriesIn(dir), 2u);
+}
+
+TEST_F(FileUpdateTest, RootKeepsTheOwnerAndTheModeOfAnotherUsersFile)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "only root can write a file another user owns without its permission";
+    struct TCase {
+        const char* description;
+        mode_t mode;
+    };
+    const TCase cases[] = {{"private", 0600}, {"group may read", 0640}, {"everyone may read", 0644}};
+    for (const TCase& c : cases) {
+        WriteBytes(dir / "log.txt", Old);
+        GiveToNobody(dir / "log.txt");
+        ::chmod((dir / "log.txt").c_str(), c.mode);
+
+        platform::SaveLines((dir / "log.txt").string(), NewLines);
+
+        const struct stat st = Stat(dir / "log.txt");
+        EXPECT_EQ(ReadBytes(dir / "log.txt"), New) << c.description;
+        EXPECT_EQ(st.st_uid, NobodyUser) << c.description;
+        EXPECT_EQ(st.st_gid, NobodyGroup) << c.description;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.description;
+        EXPECT_EQ(EntriesIn(dir), 1u) << c.description;
+    }
+}
+
+// A writable file in a folder the writer may not write: the usual shared
+// folder. The file is written in place; a write that fails leaves it as it
+// was.
+TEST_F(FileUpdateTest, WritableFileInReadOnlyFolderIsWrittenInPlace)
+{
+    struct TCase {
+        const char* description;
+        std::string before;
+        rlim_t sizeLimit;  // RLIM_INFINITY or a file size the write goes beyond
+        bool fails;
+    };
+    const TCase cases[] = {
+        {"longer content", Old, RLIM_INFINITY, false},
+        {"shorter content", Old + Old + Old, RLIM_INFINITY, false},
+        {"write beyond the file size limit", Old, New.size() - 3, true},
+    };
+    for (const TCase& c : cases) {
+        fs::permissions(dir, fs::perms::owner_all);
+        WriteBytes(dir / "log.txt", c.before);
+        GiveToNobody(dir / "log.txt");
+        fs::permissions(dir / "log.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                             fs::perms::others_read);
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        const ino_t inode = Stat(dir / "log.txt").st_ino;
+
+        const std::string name = (dir / "log.txt").string();
+        const TChildResult result = RunInChild(
+            [&] {
+                const rlimit size = {c.sizeLimit, c.sizeLimit};
+                ::signal(SIGXFSZ, SIG_IGN);
+                ::setrlimit(RLIMIT_FSIZE, &size);
+                platform::SaveLines(name, NewLines);
+            },
+            true);
+        if (result.end == TChildEnd::CannotDropPrivileges)
+            GTEST_SKIP() << "cannot drop root privileges to test file permissions";
+        EXPECT_EQ(result.end, c.fails ? TChildEnd::InOutError : TChildEnd::Returned)
+            << c.description << ": " << result.message;
+        EXPECT_EQ(ReadBytes(dir / "log.txt"), c.fails ? c.before : New) << c.description;
+        EXPECT_EQ(Stat(dir / "log.txt").st_ino, inode) << c.description;
+        EXPECT_EQ(EntriesIn(dir), 1u) << c.description;
+        if (c.fails) {
+            EXPECT_NE(result.message.find("Cannot write file \"" + name + "\". "), std::string::npos)
+                << result.message;
+        }
+    }
+}
+
+// A log of mode 0444 in a folder its writer may write: the folder would let
+// the name pass to a new file, but the file itself stays as it was.
+TEST_F(FileUpdateTest, ReadOnlyFileInWritableFolderStaysAsItWas)
+{
+    fs::permissions(dir, fs::perms::all);
+    WriteBytes(dir / "log.txt", Old);
+    GiveToNobody(dir / "log.txt");
+    fs::permissions(dir / "log.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const ino_t inode = Stat(dir / "log.txt").st_ino;
+
+    const std::string name = (dir / "log.txt").string();
+    const TChildResult result = RunInChild([&] { platform::SaveLines(name, NewLines); }, true);
+    if (result.end == TChildEnd::CannotDropPrivileges)
+        GTEST_SKIP() << "cannot drop root privileges to test file permissions";
+    EXPECT_EQ(result.end, TChildEnd::InOutError) << result.message;
+    EXPECT_EQ(result.message, "Cannot create file \"" + name + "\". Permission denied");
+    EXPECT_EQ(ReadBytes(dir / "log.txt"), Old);
+    EXPECT_EQ(Stat(dir / "log.txt").st_ino, inode);
+    EXPECT_EQ(EntriesIn(dir), 1u);
+}
+
+// Anything but a regular file in the file's place is refused at once: a
+// FIFO would wait for its other end for ever, /dev/zero never ends.
+TEST_F(FileUpdateTest, SpecialFilesRaiseWithoutWaitingAndStayAsTheyWere)
+{
+    struct TCase {
+        const char* description;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const TCase cases[] = {
+        {"FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0644); }, "Not a regular file"},
+        {"link to a FIFO",
+         [](const fs::path& p) {
+             ::mkfifo((p.string() + ".fifo").c_str(), 0644);
+             fs::create_symlink(p.filename().string() + ".fifo", p);
+         },
+         "Not a regular file"},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "Not a regular file"},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, "Is a directory"},
+        {"link to a folder",
+         [](const fs::path& p) {
+             fs::create_directory(p.string() + ".d");
+             fs::create_symlink(p.filename().string() + ".d", p);
+         },
+         "Is a directory"},
+    };
+    for (const TCase& c : cases) {
+        for (const auto& entry : fs::directory_iterator(dir))
+            fs::remove_all(entry.path());
+        const fs::path path = dir / "log.txt";
+        c.make(path);
+        const fs::file_type type = fs::symlink_status(path).type();
+        const std::size_t entries = EntriesIn(dir);
+
+        struct TStep {
+            const char* name;
+            const char* what;
+            std::function<void()> run;
+        };
+        const TStep steps[] = {
+            {"load", "Cannot open file", [&] { platform::LoadLines(path.string()); }},
+            {"save", "Cannot create file", [&] { platform::SaveLines(path.string(), NewLines); }},
+        };
+        for (const TStep& step : steps) {
+            const TChildResult result = RunInChild(step.run, false, 10);
+            EXPECT_EQ(result.end, TChildEnd::InOutError) << c.description << ", " << step.name;
+            EXPECT_EQ(result.message, std::string(step.what) + " \"" + path.string() + "\". " + c.reason)
+                << c.description << ", " << step.name;
+            EXPECT_EQ(fs::symlink_status(path).type(), type) << c.description << ", " << step.name;
+            EXPECT_EQ(EntriesIn(dir), entries) << c.description << ", " << step.name;
+        }
+    }
+}
+
+TEST_F(FileUpdateTest, LeftoverTemporariesOfEndedWritersAreRemoved)
+{
+    WriteBytes(dir / "log.txt", Old);
+    const pid_t ended = EndedProcess();
+    // pid 1 always runs.
+    const fs::path deadOnes[] = {platform::TemporaryFileName((dir / "log.txt").string(), ended),
+                                 platform::TemporaryFileName((dir / "log.txt").string(), ::getpid())};
+    const fs::path live = platform::TemporaryFileName((dir / "log.txt").string(), 1);
+    // Another file's temporary, and names that only look alike.
+    const fs::path others[] = {platform::TemporaryFileName((dir / "other.txt").string(), ended),
+                               dir / (".log.txt.tmp-" + std::to_string(ended) + "x"), dir / ".log.txt.tmp-",
+                               dir / ("log.txt.tmp-" + std::to_string(ended))};
+    for (const fs::path& p : deadOnes)
+        WriteBytes(p, "half an entry");
+    WriteBytes(live, "a live writer's content");
+    for (const fs::path& p : others)
+        WriteBytes(p, "not a leftover of log.txt");
+
+    platform::SaveLines((dir / "log.txt").string(), NewLines);
+
+    EXPECT_EQ(ReadBytes(dir / "log.txt"), New);
+    for (const fs::path& p : deadOnes)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_EQ(ReadBytes(live), "a live writer's content");
+    for (const fs::path& p : others)
+        EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_EQ(EntriesIn(dir), 1u + 1u + std::size(others));
+}
+
+TEST_F(FileUpdateTest, TemporaryIsHiddenBesideTheTarget)
+{
+    EXPECT_EQ(platform::TemporaryFileName("logs/ArcCos_1.7.1_Validation.txt", 4711),
+              "logs/.ArcCos_1.7.1_Validation.txt.tmp-4711");
+    EXPECT_EQ(platform::TemporaryFileName("ArcCos.txt", 12), ".ArcCos.txt.tmp-12");
+}
+
+TEST_F(FileUpdateTest, UpdateReadsWhatTheFileHoldsWithRoomToGrow)
+{
+    WriteBytes(dir / "log.txt", Old);
+    platform::TFileUpdate update((dir / "log.txt").string());
+    EXPECT_TRUE(update.Exists());
+    const std::string bytes = update.Read(1000);
+    EXPECT_EQ(bytes, Old);
+    EXPECT_GE(bytes.capacity(), Old.size() + 1000);
+
+    platform::TFileUpdate missing((dir / "missing.txt").string());
+    EXPECT_FALSE(missing.Exists());
+    EXPECT_EQ(missing.Read(), "");
+}
+
+}  // namespace
