@@ -8,8 +8,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-TAboutForm* AboutForm = nullptr;
-
 TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutForm"));

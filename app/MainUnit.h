@@ -21,6 +21,9 @@ class RadioGroup;
 class QCustomPlot;
 class CurveOverlay;
 class QPlainTextEdit;
+class TAboutForm;
+class TChartAxes;
+class TReportLines;
 
 class TMainForm : public QMainWindow, public IValidationView, public IBenchmarkView {
     Q_OBJECT
@@ -40,6 +43,10 @@ public:
 
     // The report panel's lines.
     platform::IReportLines& ReportLines();
+
+    // The About dialog, made hidden with the window and shown by the tool
+    // bar's about button.
+    TAboutForm& AboutForm() const { return *aboutForm_; }
 
     const std::string& validationFileName() const { return ValidationFileName; }
     const std::string& benchmarkFileName() const { return BenchmarkFileName; }
@@ -89,11 +96,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class TReportLines;
-    class TChartAxes;
+    // The controls beyond what the form file holds (MainFormSetup.cpp).
+    void SetupControls();
+    void SetupFonts();
+    void SetupEdits();
+    void SetupToolBar();
+    void SetupChart();
+    void SetupTabOrder();
+    void PlaceOnScreen();
 
     void ConnectHandlers();
-    void SetupControls();
     void SetEditColor(QLineEdit* edit, platform::TColor color);
     static void SetEditText(QLineEdit* edit, const QString& text);
     RadioGroup* GroupOf(TPrecision precision) const;
@@ -102,6 +114,7 @@ private:
     std::unique_ptr<TReportLines> reportLines_;
     std::unique_ptr<TChartAxes> chartAxes_;
     CurveOverlay* curve_ = nullptr;
+    TAboutForm* aboutForm_ = nullptr;
     // What the next Repaint must paint.
     unsigned dirty_ = 0;
 
@@ -113,5 +126,3 @@ private:
 
 // The private message that hands over to batch mode once the loop runs.
 constexpr int WM_BATCHMODE = 0x0401;
-
-extern TMainForm* MainForm;

@@ -104,5 +104,5 @@ void TMainForm::SpeedButton1Click()
 
 void TMainForm::AboutSpeedButtonClick()
 {
-    AboutForm->exec();
+    aboutForm_->exec();
 }

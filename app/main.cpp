@@ -1,6 +1,5 @@
 // Start-up: the floating-point environment and the processor's identity come
 // first, before the application object or any window exists.
-#include "AboutUnit.h"
 #include "ApplicationSetup.h"
 #include "BatchMode.h"
 #include "CommandLine.h"
@@ -45,13 +44,6 @@ int main(int argc, char** argv)
     }
 
     TMainForm mainForm;
-    MainForm = &mainForm;
-    TAboutForm aboutForm(&mainForm);
-    AboutForm = &aboutForm;
-
     mainForm.show();
-    const int status = application.exec();
-    AboutForm = nullptr;
-    MainForm = nullptr;
-    return status;
+    return application.exec();
 }

@@ -203,7 +203,7 @@ private:
     QString printServer(const QStringList& arguments);
 
     std::unique_ptr<TMainForm> form_;
-    std::unique_ptr<TAboutForm> about_;
+    TAboutForm* about_ = nullptr;
     QStringList errors_;
     std::unique_ptr<QTemporaryDir> folder_;
 };
@@ -213,8 +213,7 @@ void ReportCommandsTest::init()
     errors_.clear();
     TMainForm::SetErrorReporter([this](const QString& message) { errors_ << message; });
     form_ = std::make_unique<TMainForm>();
-    about_ = std::make_unique<TAboutForm>(form_.get());
-    AboutForm = about_.get();
+    about_ = &form_->AboutForm();
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     folder_ = std::make_unique<QTemporaryDir>();
@@ -223,8 +222,7 @@ void ReportCommandsTest::init()
 
 void ReportCommandsTest::cleanup()
 {
-    AboutForm = nullptr;
-    about_.reset();
+    about_ = nullptr;
     form_.reset();
     folder_.reset();
 }
@@ -705,14 +703,14 @@ void ReportCommandsTest::aboutShowsTheDialogModally()
     QString product;
     ModalUser user;
     user.Then("the About dialog", [&](QWidget* modal) {
-        if (modal != about_.get())
+        if (modal != about_)
             return false;
         shownModal = about_->isModal();
         product = about_->findChild<QLabel*>(QStringLiteral("ProductName"))->text();
         if (closedBy == QStringLiteral("OK"))
             QTest::mouseClick(about_->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
         else if (closedBy == QStringLiteral("Enter"))
-            QTest::keyClick(about_.get(), Qt::Key_Return);
+            QTest::keyClick(about_, Qt::Key_Return);
         else
             about_->close();
         return true;

@@ -1,0 +1,148 @@
+// What the form file cannot say about the window's controls: the fonts of
+// the original dialog units, the edits' colours, the tool bar's icons, the
+// chart, the tab order and the window's place on the screen.
+#include "CurveOverlay.h"
+#include "MainUnit.h"
+#include "RadioGroup.h"
+#include "SpeedButtonIcons.h"
+#include "ui_MainForm.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <qcustomplot.h>
+
+#include <vector>
+
+namespace {
+
+// Windows' info-tip colours, which every edit of the window starts with.
+const QColor clInfoBk(255, 255, 225);
+const QColor clInfoText(0, 0, 0);
+
+// The window's face at the size of an 8-point dialog font. Bold set
+// explicitly, so that children of the bold group boxes do not inherit the
+// bold weight.
+QFont WindowFont()
+{
+    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    windowFont.setPixelSize(11);
+    windowFont.setBold(false);
+    return windowFont;
+}
+
+}  // namespace
+
+void TMainForm::SetupControls()
+{
+    SetupFonts();
+    SetupEdits();
+    SetupToolBar();
+    SetupChart();
+    SetupTabOrder();
+    PlaceOnScreen();
+}
+
+void TMainForm::SetupFonts()
+{
+    // The window's font, with the serif face for the two group titles and
+    // the report heading.
+    const QFont windowFont = WindowFont();
+    setFont(windowFont);
+    QFont titleFont(QStringLiteral("MS Serif"));
+    titleFont.setPixelSize(13);
+    titleFont.setBold(true);
+    for (QWidget* titled : {static_cast<QWidget*>(ui->ValidationGroupBox), static_cast<QWidget*>(ui->BenchmarkGroupBox),
+                            static_cast<QWidget*>(ui->Label1)}) {
+        titled->setFont(titleFont);
+    }
+    // A group box passes its font on to its children; they keep the window's.
+    for (QWidget* child : ui->ValidationGroupBox->findChildren<QWidget*>())
+        child->setFont(windowFont);
+    for (QWidget* child : ui->BenchmarkGroupBox->findChildren<QWidget*>())
+        child->setFont(windowFont);
+    QFont allFont(windowFont);
+    allFont.setPixelSize(13);
+    ui->ValidateAllButton->setFont(allFont);
+    for (QLabel* label : {ui->ErrorLabel, ui->ResultLabel, ui->Label1, ui->ChartLeftAxisLabel})
+        label->adjustSize();
+}
+
+void TMainForm::SetupEdits()
+{
+    // A 15-digit number in exponent form must fit the edit's width whole.
+    QFont editFont(WindowFont());
+    editFont.setPixelSize(10);
+    for (QLineEdit* edit : {ui->MaxErrorEdit, ui->RuntimeEdit, ui->ResultEdit}) {
+        edit->setFont(editFont);
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, clInfoBk);
+        palette.setColor(QPalette::Text, clInfoText);
+        edit->setPalette(palette);
+        edit->setAutoFillBackground(true);
+    }
+}
+
+void TMainForm::SetupToolBar()
+{
+    ui->SaveSpeedButton->setIcon(SaveReportIcon());
+    ui->PrintSpeedButton->setIcon(PrintReportIcon());
+    ui->SpeedButton1->setIcon(CopyChartIcon());
+    ui->AboutSpeedButton->setIcon(AboutIcon());
+    for (QToolButton* button : {ui->SaveSpeedButton, ui->PrintSpeedButton, ui->SpeedButton1, ui->AboutSpeedButton}) {
+        button->setIconSize(QSize(16, 16));
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    ui->CloseBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+}
+
+void TMainForm::SetupChart()
+{
+    // No title, no legend, white back wall; two red line series without
+    // point symbols, of which only the first is ever filled.
+    QCustomPlot* chart = ui->ErrorChart;
+    chart->setBackground(Qt::white);
+    chart->axisRect()->setBackground(Qt::white);
+    chart->legend->setVisible(false);
+    chart->setFocusPolicy(Qt::TabFocus);
+    chart->setNotAntialiasedElements(QCP::aeAll);
+    for (int i = 0; i < 2; ++i) {
+        QCPGraph* series = chart->addGraph();
+        series->setName(QStringLiteral("Series%1").arg(i + 1));
+        series->setPen(QPen(QColor(255, 0, 0)));
+        series->setLineStyle(QCPGraph::lsLine);
+        series->setScatterStyle(QCPScatterStyle::ssNone);
+    }
+    chart->xAxis->setTickLabelFont(WindowFont());
+    chart->yAxis->setTickLabelFont(WindowFont());
+    curve_ = new CurveOverlay(chart, chart->graph(0));
+    chart->replot();
+    curve_->Redraw();
+}
+
+void TMainForm::SetupTabOrder()
+{
+    // Every item of a radio group is in the chain; only the selected one
+    // takes the tab (see RadioGroup).
+    std::vector<QWidget*> order = {
+        ui->BenchmarkAllButton,
+        ui->RunSingleButton, ui->ResultEdit, ui->RunDoubleButton, ui->RunExtendedButton, ui->RuntimeEdit,
+        ui->ValidateExtendedPrecisionButton, ui->MaxErrorEdit, ui->ValidateDoublePrecisionButton,
+        ui->ValidateSinglePrecisionButton, ui->ValidateAllButton,
+        ui->CloseBitBtn, ui->ReportRichEdit, ui->ErrorChart,
+    };
+    for (RadioGroup* group : {ui->FunctionSelectionSingleRadioGroup, ui->FunctionSelectionDoubleRadioGroup,
+                              ui->FunctionSelectionExtendedRadioGroup}) {
+        for (int i = 0; i < group->count(); ++i)
+            order.push_back(group->button(i));
+    }
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void TMainForm::PlaceOnScreen()
+{
+    setMinimumSize(200, 150);
+    resize(905, 562);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}

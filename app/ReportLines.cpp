@@ -1,0 +1,48 @@
+#include "ReportLines.h"
+
+#include "Latin1Text.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+
+std::string TReportLines::Line(int index) const
+{
+    if (index < 0 || index >= count_)
+        return {};
+    return ToBytes(edit_->document()->findBlockByNumber(index).text());
+}
+
+void TReportLines::Exchange(int i, int j)
+{
+    if (i == j || i < 0 || j < 0 || i >= count_ || j >= count_)
+        return;
+    const QString a = edit_->document()->findBlockByNumber(i).text();
+    const QString b = edit_->document()->findBlockByNumber(j).text();
+    SetBlockText(i, b);
+    SetBlockText(j, a);
+}
+
+void TReportLines::Append(const std::string& line)
+{
+    QTextCursor cursor(edit_->document());
+    cursor.movePosition(QTextCursor::End);
+    if (count_ > 0)
+        cursor.insertBlock();
+    cursor.insertText(FromBytes(line));
+    ++count_;
+}
+
+void TReportLines::Clear()
+{
+    edit_->clear();
+    count_ = 0;
+}
+
+void TReportLines::SetBlockText(int index, const QString& text)
+{
+    QTextCursor cursor(edit_->document()->findBlockByNumber(index));
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+}
