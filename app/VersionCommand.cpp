@@ -1,13 +1,12 @@
 #include "VersionCommand.h"
 
-#include "platform/ProgramFile.h"
 #include "sysinfo/SystemInfoUnit.h"
 
 #include <cstdio>
 
 std::string ProgramVersionLine()
 {
-    const TVersionNumbers version = GetFileVersionNumbers(platform::RunningProgramFile);
+    const TVersionNumbers version = GetLoadedProgramVersionNumbers();
     return "arccos-bench " + std::to_string(version.Major) + '.' + std::to_string(version.Minor) + '.'
            + std::to_string(version.Release) + '.' + std::to_string(version.Build);
 }

@@ -3,7 +3,8 @@
 // nearest, invalid operation, zero divide and overflow unmasked. An unmasked
 // exception arrives as SIGFPE, which the installed handler turns into an
 // EMathError thrown from the faulting instruction; the command's guard
-// catches it and calls ResetFloatingPoint.
+// catches it and calls ResetFloatingPoint. A SIGFPE that no instruction
+// raised (kill -FPE) ends the program as it would end one without a handler.
 #include <cstdint>
 
 namespace platform {

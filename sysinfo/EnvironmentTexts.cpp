@@ -1,5 +1,4 @@
 #include "platform/Exceptions.h"
-#include "platform/ProgramFile.h"
 #include "sysinfo/ActiveSources.h"
 
 #include <cctype>
@@ -34,9 +33,10 @@ std::string VersionText(const TVersionNumbers& version)
            std::to_string(version.Release);
 }
 
-// The running file itself, not whatever now lies at its path: a rebuild
-// while the program runs must not change the version it reports.
-std::string GetProgramVersionText() { return VersionText(GetFileVersionNumbers(platform::RunningProgramFile)); }
+// The program in memory, not whatever now lies at its path (a rebuild while
+// it runs) nor the file the kernel started (the loader, when it started the
+// program).
+std::string GetProgramVersionText() { return VersionText(GetLoadedProgramVersionNumbers()); }
 
 namespace {
 

@@ -1,12 +1,15 @@
 // The version resource of this platform: an ELF note that the build puts
 // into the executable (VersionNote.S.in), found through the note sections or
-// the note segments of the file and read without loading anything.
-#include "sysinfo/SystemInfoUnit.h"
+// the note segments of a file and read without loading anything, or in the
+// note segments of the program as it is loaded.
+#include "sysinfo/SystemInfoSources.h"
 #include "sysinfo/VersionNoteFormat.h"
 
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
+#include <link.h>
+#include <sys/auxv.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,7 +62,7 @@ private:
     std::uint64_t size_ = 0;
 };
 
-std::uint32_t Word(const std::string& bytes, std::uint64_t at)
+std::uint32_t Word(std::string_view bytes, std::uint64_t at)
 {
     std::uint32_t value;
     std::memcpy(&value, bytes.data() + at, 4);
@@ -73,14 +76,9 @@ std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment)
 
 // Looks through one area of notes; alignment is that of the section or
 // segment (4, or 8 for some GNU notes).
-std::optional<TVersionNumbers> FindVersionNote(const TFile& file, std::uint64_t offset, std::uint64_t size,
-                                               std::uint64_t alignment)
+std::optional<TVersionNumbers> FindVersionNote(std::string_view area, std::uint64_t alignment)
 {
-    if (size == 0 || size > MaxNoteArea)
-        return std::nullopt;
-    std::string area(size, '\0');
-    if (!file.Read(offset, area.data(), size))
-        return std::nullopt;
+    const std::uint64_t size = area.size();
     alignment = alignment == 8 ? 8 : 4;
 
     std::uint64_t at = 0;
@@ -108,6 +106,17 @@ std::optional<TVersionNumbers> FindVersionNote(const TFile& file, std::uint64_t 
         at = next;
     }
     return std::nullopt;
+}
+
+std::optional<TVersionNumbers> FindVersionNote(const TFile& file, std::uint64_t offset, std::uint64_t size,
+                                               std::uint64_t alignment)
+{
+    if (size == 0 || size > MaxNoteArea)
+        return std::nullopt;
+    std::string area(size, '\0');
+    if (!file.Read(offset, area.data(), size))
+        return std::nullopt;
+    return FindVersionNote(area, alignment);
 }
 
 std::optional<TVersionNumbers> FromSections(const TFile& file, const Elf64_Ehdr& header)
@@ -167,4 +176,52 @@ TVersionNumbers GetFileVersionNumbers(const std::string& fileName)
     if (auto version = FromSegments(file, header))
         return *version;
     return {};
+}
+
+TVersionNumbers sysinfosources::VersionNumbersOfSegments(const Elf64_Phdr* headers, std::size_t count, std::uintptr_t loadBias)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const Elf64_Phdr& segment = headers[i];
+        if (segment.p_type != PT_NOTE || segment.p_filesz == 0 || segment.p_filesz > MaxNoteArea)
+            continue;
+        // A note segment lies inside a loaded one, so its bytes are mapped.
+        const std::string_view area(reinterpret_cast<const char*>(loadBias + segment.p_vaddr), segment.p_filesz);
+        if (auto version = FindVersionNote(area, segment.p_align))
+            return *version;
+    }
+    return {};
+}
+
+namespace {
+
+struct TMainProgram {
+    const Elf64_Phdr* Headers = nullptr;
+    std::size_t Count = 0;
+    std::uintptr_t LoadBias = 0;
+};
+
+// The object whose program headers the kernel (or the dynamic loader, when
+// it started the program) named in the auxiliary vector; the first object
+// is the main program too, should the vector not name one.
+int FindMainProgram(dl_phdr_info* info, std::size_t, void* data)
+{
+    auto* main = static_cast<TMainProgram*>(data);
+    const auto named = reinterpret_cast<const Elf64_Phdr*>(getauxval(AT_PHDR));
+    if (main->Headers == nullptr || info->dlpi_phdr == named) {
+        main->Headers = info->dlpi_phdr;
+        main->Count = info->dlpi_phnum;
+        main->LoadBias = info->dlpi_addr;
+    }
+    return named == nullptr || info->dlpi_phdr == named ? 1 : 0;
+}
+
+}  // namespace
+
+TVersionNumbers GetLoadedProgramVersionNumbers()
+{
+    TMainProgram main;
+    dl_iterate_phdr(FindMainProgram, &main);
+    if (main.Headers == nullptr)
+        return {};
+    return sysinfosources::VersionNumbersOfSegments(main.Headers, main.Count, main.LoadBias);
 }

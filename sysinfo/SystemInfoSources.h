@@ -5,6 +5,7 @@
 #include "sysinfo/SystemInfoUnit.h"
 
 #include <chrono>
+#include <elf.h>
 #include <functional>
 #include <istream>
 
@@ -54,5 +55,10 @@ std::string PrettyNameOf(std::istream& osRelease);
 // The PRETTY_NAME of the first of the os-release files that exists; "Linux"
 // when none does or it names nothing.
 std::string DistributionName(const std::vector<std::string>& osReleaseFiles);
+
+// The version note among the note segments of a loaded object's program
+// headers, whose addresses are loadBias higher in memory; all zeros without
+// one.
+TVersionNumbers VersionNumbersOfSegments(const Elf64_Phdr* headers, std::size_t count, std::uintptr_t loadBias);
 
 }  // namespace sysinfosources

@@ -92,7 +92,7 @@ std::string GetCompilerIdText();
 // "R- Q- O+"
 std::string GetCompilerSettingsText();
 
-// Major.Minor.Release of the running executable's version note; 0.0.0
+// Major.Minor.Release of the running program's version note; 0.0.0
 // without one.
 std::string GetProgramVersionText();
 
@@ -102,6 +102,10 @@ std::string VersionText(const TVersionNumbers& version);
 // The version note of the named ELF file; all zeros when the file cannot be
 // read, is not a 64-bit little-endian ELF file, or has no such note.
 TVersionNumbers GetFileVersionNumbers(const std::string& fileName);
+
+// The version note of the running program as it is loaded, also when the
+// dynamic loader started it; all zeros without one.
+TVersionNumbers GetLoadedProgramVersionNumbers();
 
 // The operating system as the version texts see it: release numbers, a
 // free text (the Windows service pack), the platform id, and for a platform

@@ -214,3 +214,77 @@ TEST_F(FileVersion, NamesThatAreNoReadableFileGiveZeros)
     for (const std::string& name : {folder_ + "/missing", folder_, std::string(), std::string("/dev/null")})
         EXPECT_EQ(GetFileVersionNumbers(name), None) << name;
 }
+
+TEST_F(FileVersion, TheLoadedProgramCarriesTheProjectVersion)
+{
+    const TVersionNumbers expected{ARCCOS_EXPECTED_MAJOR, ARCCOS_EXPECTED_MINOR, ARCCOS_EXPECTED_RELEASE,
+                                   ARCCOS_EXPECTED_BUILD};
+    EXPECT_EQ(GetLoadedProgramVersionNumbers(), expected);
+}
+
+TEST_F(FileVersion, NoteFoundInTheSegmentsOfALoadedObject)
+{
+    // Program headers as the loader leaves them, over notes in this
+    // process's memory: the addresses are the load bias plus p_vaddr.
+    struct Case {
+        const char* What;
+        std::vector<std::string> Areas;  // one PT_NOTE each, in order
+        bool WithOtherSegments;
+        TVersionNumbers Expected;
+    };
+    const std::string gnuNote = Note(std::string_view("GNU", 4), NT_GNU_BUILD_ID, std::string(20, '\x5A'));
+    const Case cases[] = {
+        {"one segment", {VersionNote(1, 7, 1, 7)}, false, {1, 7, 1, 7}},
+        {"beside other segments", {VersionNote(2, 0, 0, 15)}, true, {2, 0, 0, 15}},
+        {"after another note", {gnuNote + VersionNote(3, 1, 4, 1)}, false, {3, 1, 4, 1}},
+        {"in the second note segment", {gnuNote, VersionNote(5, 9, 2, 6)}, true, {5, 9, 2, 6}},
+        {"other owner", {Note(std::string_view("arccos-benc", 12), 1, VersionDescriptor(1, 2, 3, 4))}, false, None},
+        {"no note segment", {}, true, None},
+        {"an empty note segment", {""}, false, None},
+    };
+    for (const Case& c : cases) {
+        std::vector<Elf64_Phdr> headers;
+        if (c.WithOtherSegments) {
+            Elf64_Phdr load{};
+            load.p_type = PT_LOAD;
+            load.p_filesz = 4096;
+            headers.push_back(load);
+        }
+        for (const std::string& area : c.Areas) {
+            Elf64_Phdr note{};
+            note.p_type = PT_NOTE;
+            note.p_vaddr = reinterpret_cast<std::uintptr_t>(area.data()) - 0x400000;
+            note.p_filesz = area.size();
+            note.p_memsz = area.size();
+            note.p_align = 4;
+            headers.push_back(note);
+        }
+        EXPECT_EQ(sysinfosources::VersionNumbersOfSegments(headers.data(), headers.size(), 0x400000), c.Expected)
+            << c.What;
+    }
+}
+
+TEST_F(FileVersion, ProgramFilePathIsTheStartedPathMadeAbsolute)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    struct Case {
+        std::string Path;
+        std::string Absolute;
+    };
+    const Case cases[] = {
+        {"/usr/bin/arccos-bench", "/usr/bin/arccos-bench"},
+        {"build/app/arccos-bench", std::string(cwd) + "/build/app/arccos-bench"},
+        {"arccos-bench", std::string(cwd) + "/arccos-bench"},
+        {"./arccos-bench", std::string(cwd) + "/arccos-bench"},
+        {"././/bin/arccos-bench", std::string(cwd) + "/bin/arccos-bench"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::AbsoluteProgramPath(c.Path), c.Absolute) << c.Path;
+
+    const std::string path = platform::ProgramFilePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path[0], '/');
+    EXPECT_EQ(platform::ExtractFileName(path), "sysinfo_tests");
+}

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 // x87 errors surface at the next floating-point instruction after the one
@@ -20,6 +25,20 @@ __attribute__((noinline)) long double Multiply(long double a, long double b)
     long double p = a * b;
     asm volatile("fwait" : "+t"(p));
     return p;
+}
+
+// In the child of a death test: no core file for the signal, and a thrown
+// error ends the child with a status of its own.
+void SendWithoutCore(void (*send)())
+{
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    try {
+        send();
+        pause();
+    } catch (...) {
+        _exit(3);
+    }
 }
 
 }  // namespace
@@ -65,4 +84,23 @@ TEST(FloatingPoint, ZeroDivideAndOverflowHaveTheirOwnMessages)
     platform::ResetFloatingPoint();
     EXPECT_TRUE(platform::DefaultControlWordInForce());
     EXPECT_EQ(Divide(1.0L, 4.0L), 0.25L);
+}
+
+TEST(FloatingPointDeathTest, ASignalNoInstructionRaisedEndsTheProgramByTheSignal)
+{
+    // Sent from outside (kill -FPE), queued, or raised by a thread: none is a
+    // fault of the x87 unit, so none may become its error; each ends the
+    // process as it would end a program without the handler.
+    struct Case {
+        const char* What;
+        void (*Send)();
+    };
+    const Case cases[] = {
+        {"kill", [] { kill(getpid(), SIGFPE); }},
+        {"sigqueue", [] { sigqueue(getpid(), SIGFPE, sigval{}); }},
+        {"raise", [] { raise(SIGFPE); }},
+        {"pthread_kill", [] { pthread_kill(pthread_self(), SIGFPE); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(SendWithoutCore(c.Send), testing::KilledBySignal(SIGFPE), "") << c.What;
 }
