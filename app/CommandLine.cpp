@@ -22,7 +22,8 @@ const char* const UsageText =
     "  /V    run Validate All, append its entry to the validation log, and exit\n"
     "        (only when /B is absent)\n"
     "Any other argument is ignored. The logs are in the working directory.\n"
-    "Without a display, /B and /V run unattended.\n";
+    "Without a display, /B and /V run unattended, and /C alone deletes the\n"
+    "logs and exits.\n";
 
 // The usage and the switches first, then the options CLI11 lists.
 class THelpFormatter : public CLI::Formatter {

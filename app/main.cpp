@@ -8,6 +8,7 @@
 
 #include "cpu/KestrionCPUID.h"
 #include "platform/FloatingPoint.h"
+#include "sysinfo/WindowTexts.h"
 
 #include <QApplication>
 
@@ -24,15 +25,28 @@ int main(int argc, char** argv)
     if (const std::optional<int> status = RunLongOptions(arguments))
         return *status;
 
-    // A batch run on a machine without a display has no window system to
-    // talk to; it runs on the offscreen platform instead.
     const TBatchSwitches switches = ReadBatchSwitches(arguments);
-    if ((switches.Clear || switches.RunsCommand()) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")
-        && !std::getenv("QT_QPA_PLATFORM")) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!PrepareDisplay()) {
+        // No window can be shown: a batch command runs on the offscreen
+        // platform, where nobody sees it; the window itself would be lost.
+        if (switches.RunsCommand()) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        } else if (switches.Clear) {
+            const TLogFileNames names = MakeLogFileNames();
+            DeleteLogFiles(names.ValidationFileName, names.BenchmarkFileName);
+            return 0;
+        } else {
+            std::fprintf(stderr, "arccos-bench: no display to show the window on; the switches /B and /V run "
+                                 "unattended (see --help)\n");
+            return 1;
+        }
     }
 
-    QApplication application(argc, argv);
+    // Qt is given the program's name alone: its own options (-style,
+    // -reverse, -qwindowtitle, -platform, ...) must not act on the window;
+    // QT_QPA_PLATFORM still chooses the platform.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
     SetupApplication();
 
     // Where nobody can answer a message box, an error ends the program.

@@ -51,6 +51,11 @@ private slots:
     void staysOpen();
     void unwritableLogExitsWithStatusOne_data();
     void unwritableLogExitsWithStatusOne();
+    void clearAloneWithoutDisplayDeletesAndExits_data();
+    void clearAloneWithoutDisplayDeletesAndExits();
+    void noBatchSwitchWithoutDisplayExitsWithOneLine_data();
+    void noBatchSwitchWithoutDisplayExitsWithOneLine();
+    void goneDisplayValidatesOffscreen();
 
 private:
     QString validationLog() const { return dir_->filePath(QString::fromStdString(names_.ValidationFileName)); }
@@ -58,6 +63,8 @@ private:
     void writeOldLogs();
     // A process of the program in the working directory, with no display.
     void prepare(QProcess& process, const QStringList& arguments, bool offscreen);
+    // The same with these display variables set, and no QT_QPA_PLATFORM.
+    void prepare(QProcess& process, const QStringList& arguments, const QStringList& display);
 
     TLogFileNames names_;
     std::unique_ptr<QTemporaryDir> dir_;
@@ -101,6 +108,35 @@ void BatchModeTest::prepare(QProcess& process, const QStringList& arguments, boo
     process.setWorkingDirectory(dir_->path());
     process.setProgram(QString::fromLatin1(ProgramPath));
     process.setArguments(arguments);
+}
+
+void BatchModeTest::prepare(QProcess& process, const QStringList& arguments, const QStringList& display)
+{
+    prepare(process, arguments, false);
+    QProcessEnvironment env = process.processEnvironment();
+    for (const QString& variable : display)
+        env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+    process.setProcessEnvironment(env);
+}
+
+// A display number with no X server: no socket and no lock file for it.
+static QString GoneDisplay()
+{
+    for (int n = 187; n < 400; ++n)
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+            && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return QStringLiteral("DISPLAY=:%1").arg(n);
+    return QStringLiteral("DISPLAY=:399");
+}
+
+// The ways a machine has no display: nothing set, or set to what is gone.
+static void AddNoDisplayRows(const char* what, const QStringList& arguments)
+{
+    const QString runtime = QStringLiteral("XDG_RUNTIME_DIR=") + QDir::tempPath();
+    QTest::addRow("%s, nothing set", what) << arguments << QStringList{};
+    QTest::addRow("%s, X server gone", what) << arguments << QStringList{GoneDisplay()};
+    QTest::addRow("%s, compositor gone", what)
+        << arguments << QStringList{QStringLiteral("WAYLAND_DISPLAY=arccos-bench-no-such-compositor"), runtime};
 }
 
 void BatchModeTest::clearThenValidate()
@@ -223,6 +259,72 @@ void BatchModeTest::unwritableLogExitsWithStatusOne()
              qPrintable(errors));
     QCOMPARE(ReadAll(validationLog()), old);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void BatchModeTest::clearAloneWithoutDisplayDeletesAndExits_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("display");
+    AddNoDisplayRows("-c", {QStringLiteral("-c")});
+    AddNoDisplayRows("/C and a file name", {QStringLiteral("/C"), QStringLiteral("notes.txt")});
+}
+
+void BatchModeTest::clearAloneWithoutDisplayDeletesAndExits()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, display);
+    writeOldLogs();
+    QProcess process;
+    prepare(process, arguments, display);
+    process.start();
+    QVERIFY(process.waitForFinished(BatchRunTimeoutMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(!QFile::exists(validationLog()));
+    QVERIFY(!QFile::exists(benchmarkLog()));
+}
+
+void BatchModeTest::noBatchSwitchWithoutDisplayExitsWithOneLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("display");
+    AddNoDisplayRows("no argument", {});
+    AddNoDisplayRows("a file name", {QStringLiteral("notes.txt")});
+    AddNoDisplayRows("/CB", {QStringLiteral("/CB")});
+    AddNoDisplayRows("Qt's platform option", {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+}
+
+void BatchModeTest::noBatchSwitchWithoutDisplayExitsWithOneLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, display);
+    writeOldLogs();
+    QProcess process;
+    prepare(process, arguments, display);
+    process.start();
+    QVERIFY(process.waitForFinished(BatchRunTimeoutMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray errors = process.readAllStandardError();
+    QCOMPARE(errors.count('\n'), 1);
+    QVERIFY2(errors.startsWith("arccos-bench: no display") && errors.endsWith("\n"), errors.constData());
+    QVERIFY2(errors.contains("/B") && errors.contains("/V") && errors.contains("unattended"), errors.constData());
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QVERIFY(QFile::exists(validationLog()));
+    QVERIFY(QFile::exists(benchmarkLog()));
+}
+
+void BatchModeTest::goneDisplayValidatesOffscreen()
+{
+    // A cron job's environment: DISPLAY left over from a session that ended.
+    QProcess process;
+    prepare(process, {QStringLiteral("/V")}, QStringList{GoneDisplay()});
+    process.start();
+    QVERIFY(process.waitForFinished(BatchRunTimeoutMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(platform::LoadLines(validationLog().toStdString()).size(), std::size_t(39));
+    QVERIFY(!QFile::exists(benchmarkLog()));
 }
 
 int main(int argc, char** argv)
