@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,6 +57,10 @@ private slots:
     void noBatchSwitchWithoutDisplayExitsWithOneLine_data();
     void noBatchSwitchWithoutDisplayExitsWithOneLine();
     void goneDisplayValidatesOffscreen();
+    void liveDisplayKeepsTheWindow_data();
+    void liveDisplayKeepsTheWindow();
+    void qtOptionsAreIgnored_data();
+    void qtOptionsAreIgnored();
 
 private:
     QString validationLog() const { return dir_->filePath(QString::fromStdString(names_.ValidationFileName)); }
@@ -325,6 +330,84 @@ void BatchModeTest::goneDisplayValidatesOffscreen()
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(platform::LoadLines(validationLog().toStdString()).size(), std::size_t(39));
     QVERIFY(!QFile::exists(benchmarkLog()));
+}
+
+void BatchModeTest::liveDisplayKeepsTheWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::newRow("-c") << QStringList{"-c"} << true;
+    QTest::newRow("/V") << QStringList{"/V"} << false;
+}
+
+void BatchModeTest::liveDisplayKeepsTheWindow()
+{
+    // An X server that answers: the window goes there, and /C alone leaves
+    // it open as it does on a desktop.
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, staysOpen);
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        QSKIP("Xvfb is not installed");
+    QProcess server;
+    // -displayfd 1: the server picks a free display and prints its number
+    // once it accepts connections.
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("800x600x24")});
+    QVERIFY(server.waitForStarted());
+    QByteArray number;
+    QTRY_VERIFY_WITH_TIMEOUT((number += server.readAllStandardOutput()).endsWith('\n'), 20000);
+    const QString display = QStringLiteral("DISPLAY=:") + QString::fromLatin1(number.trimmed());
+
+    if (staysOpen)
+        writeOldLogs();
+    QProcess process;
+    prepare(process, arguments, QStringList{display});
+    process.start();
+    QVERIFY(process.waitForStarted());
+    if (staysOpen) {
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(validationLog()) && !QFile::exists(benchmarkLog()), 20000);
+        QTest::qWait(2000);
+        QCOMPARE(process.state(), QProcess::Running);
+        process.kill();
+        process.waitForFinished();
+    } else {
+        QVERIFY(process.waitForFinished(BatchRunTimeoutMs));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(platform::LoadLines(validationLog().toStdString()).size(), std::size_t(39));
+        QVERIFY(!QFile::exists(benchmarkLog()));
+    }
+    server.terminate();
+    if (!server.waitForFinished(5000)) {
+        server.kill();
+        server.waitForFinished();
+    }
+}
+
+void BatchModeTest::qtOptionsAreIgnored_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // Given to Qt, the first would end the program before the window exists,
+    // the second would print Qt's warning about the style.
+    QTest::newRow("-platform") << QStringList{"/V", "-platform", "arccos-bench-no-such-platform"};
+    QTest::newRow("-style and others")
+        << QStringList{"-style", "arccos-bench-no-such-style", "-reverse", "-qwindowtitle", "Foo", "/V"};
+}
+
+void BatchModeTest::qtOptionsAreIgnored()
+{
+    QFETCH(QStringList, arguments);
+    QProcess process;
+    prepare(process, arguments, true);
+    process.start();
+    QVERIFY(process.waitForFinished(BatchRunTimeoutMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QByteArray errors = process.readAllStandardError();
+    QVERIFY2(!errors.contains("arccos-bench-no-such"), errors.constData());
+    QCOMPARE(platform::LoadLines(validationLog().toStdString()).size(), std::size_t(39));
 }
 
 int main(int argc, char** argv)
