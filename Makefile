@@ -1,9 +1,10 @@
 # Two entry points for a fresh machine: `make run` and `make test`.
 BUILD_DIR ?= build
 MAKEFLAGS += --no-print-directory
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench install package clean
 
 all: build
 
@@ -24,6 +25,13 @@ test: build
 
 bench: build
 	@scripts/bench $(BUILD_DIR)
+
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package, $(BUILD_DIR)/arccos-bench_<version>_amd64.deb.
+package: build
+	@cmake --build $(BUILD_DIR) --target package
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -9,6 +9,9 @@
 void SetupApplication()
 {
     QApplication::setApplicationName(QStringLiteral("arccos-bench"));
+    // The desktop entry's name, by which a Wayland desktop finds the
+    // window's icon and menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ARCCOS_APP_ID));
     // No display name: on X11 and Wayland Qt would append it to the window
     // caption, which must read exactly as the program makes it.
     // One style everywhere, so that the window looks and measures the same

@@ -6,9 +6,11 @@
 #include "ui_MainForm.h"
 
 #include "platform/ProgramFile.h"
+#include "platform/SaveFolder.h"
 #include "platform/TextFile.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -42,8 +44,9 @@ platform::TStringList AllReportLines(platform::IReportLines& report)
 
 void TMainForm::SaveSpeedButtonClick()
 {
-    // A new dialog every time: it opens in the program's folder with the
-    // results name, whatever folder and name were chosen the last time.
+    // A new dialog every time: it opens in the program's folder (the working
+    // folder when the user may not write there) with the results name,
+    // whatever folder and name were chosen the last time.
     QFileDialog dialog(this, QStringLiteral("Save As"));
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     // Qt's own dialog, the same on every desktop and under test.
@@ -58,7 +61,9 @@ void TMainForm::SaveSpeedButtonClick()
     // No default suffix: a name typed without extension is used as typed.
     dialog.setDefaultSuffix(QString());
     dialog.setSizeGripEnabled(true);
-    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(platform::ExtractFilePath(platform::ProgramFilePath()))));
+    const std::string folder = platform::SaveFolder(platform::ExtractFilePath(platform::ProgramFilePath()),
+                                                    QFile::encodeName(QDir::currentPath()).toStdString());
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
     dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(ResultsFileName)));
     // Asking before overwriting is the dialog's default (no DontConfirmOverwrite).
 
