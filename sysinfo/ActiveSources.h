@@ -9,6 +9,8 @@ bool QueryFrequency(std::int64_t& frequency);
 bool QueryCounter(std::int64_t& counter);
 std::int64_t TimeStampCounter();
 std::vector<int> ProcessorList();
+std::uint32_t ProcessorCount();
+std::map<int, std::uint32_t> KernelApicIds();
 // Null when none is installed.
 std::shared_ptr<const TApicIdReader> ApicIdReader();
 std::chrono::milliseconds ApicIdWait();

@@ -150,7 +150,7 @@ std::string FixedOneDecimal(double value)
     return s;
 }
 
-std::uint32_t UsableProcessorCount() { return static_cast<std::uint32_t>(UsableProcessors().size()); }
+std::uint32_t OnlineProcessorCount() { return sysinfosources::active::ProcessorCount(); }
 
 }  // namespace
 
@@ -206,7 +206,7 @@ std::string GetCpuDescriptionText()
 TCpuCounts ReadAmdCpuCounts()
 {
     TCpuCounts counts;
-    counts.ProcessorCount = UsableProcessorCount();
+    counts.ProcessorCount = OnlineProcessorCount();
     if (ExecuteCpuid(0).EAX == 0)
         return counts;
     const TCpuidRegs leaf1 = ExecuteCpuid(1);
@@ -231,7 +231,7 @@ TCpuCounts ReadAmdCpuCounts()
 TCpuCounts ReadIntelCpuCounts()
 {
     TCpuCounts counts;
-    counts.ProcessorCount = UsableProcessorCount();
+    counts.ProcessorCount = OnlineProcessorCount();
     const std::uint32_t maxLeaf = ExecuteCpuid(0).EAX;
     if (maxLeaf >= 4)
         counts.CoresPerPackage = (ExecuteCpuid(4).EAX >> 26) + 1;
@@ -359,24 +359,40 @@ private:
     pthread_attr_t attributes_;
 };
 
+// The processors beyond the usable ones cannot run a worker; the identifiers
+// the kernel read from them when it brought them up answer for them.
+bool AnyOddRecordedApicId(const std::vector<int>& usable, std::size_t count)
+{
+    if (count == 0)
+        return false;
+    for (const auto& [processor, id] : sysinfosources::active::KernelApicIds()) {
+        if (std::find(usable.begin(), usable.end(), processor) != usable.end())
+            continue;
+        if (id & 1)
+            return true;
+        if (--count == 0)
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool AnyOddApicId(std::uint32_t processorCount)
 {
     const std::vector<int> processors = UsableProcessors();
-    if (processorCount > processors.size())
-        platform::RaiseOSError(EINVAL);
+    const std::size_t pinned = std::min<std::size_t>(processorCount, processors.size());
 
     auto run = std::make_shared<TApicIdRun>();
-    run->Slots.resize(processorCount);
+    run->Slots.resize(pinned);
     const auto reader = sysinfosources::active::ApicIdReader();
-    for (std::size_t i = 0; i < processorCount; ++i) {
+    for (std::size_t i = 0; i < pinned; ++i) {
         run->Slots[i].Position = i;
         run->Slots[i].Reader = reader;
     }
 
     TWorkers workers;
-    for (std::size_t i = 0; i < processorCount; ++i) {
+    for (std::size_t i = 0; i < pinned; ++i) {
         // Pinned in the attributes, so the worker's first instruction already
         // runs on its processor.
         const TPinnedAttributes attributes(processors[i]);
@@ -396,5 +412,5 @@ bool AnyOddApicId(std::uint32_t processorCount)
     for (const TApicIdSlot& slot : run->Slots)
         if (slot.Id & 1)
             return true;
-    return false;
+    return AnyOddRecordedApicId(processors, processorCount - pinned);
 }

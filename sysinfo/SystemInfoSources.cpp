@@ -15,6 +15,8 @@ namespace {
 struct TSources {
     TClockSource Clock;
     std::function<std::vector<int>()> ProcessorList;
+    std::function<std::uint32_t()> ProcessorCount;
+    std::function<std::map<int, std::uint32_t>()> KernelApicIds;
     TApicIdReader ApicIdReader;
     std::chrono::milliseconds ApicIdWait{ApicIdWaitMilliseconds};
     std::function<TOSVersionInfo()> OSVersion;
@@ -30,6 +32,8 @@ TSources& Sources()
 
 void SetClockSource(TClockSource source) { Sources().Clock = std::move(source); }
 void SetProcessorList(std::function<std::vector<int>()> list) { Sources().ProcessorList = std::move(list); }
+void SetProcessorCount(std::function<std::uint32_t()> count) { Sources().ProcessorCount = std::move(count); }
+void SetKernelApicIds(std::function<std::map<int, std::uint32_t>()> ids) { Sources().KernelApicIds = std::move(ids); }
 void SetApicIdReader(TApicIdReader reader) { Sources().ApicIdReader = std::move(reader); }
 void SetApicIdWait(std::chrono::milliseconds wait) { Sources().ApicIdWait = wait; }
 void SetOSVersionSource(std::function<TOSVersionInfo()> source) { Sources().OSVersion = std::move(source); }
@@ -109,6 +113,18 @@ std::vector<int> ProcessorList()
 {
     const auto& f = Sources().ProcessorList;
     return f ? f() : SystemProcessorList();
+}
+
+std::uint32_t ProcessorCount()
+{
+    const auto& f = Sources().ProcessorCount;
+    return f ? f() : SystemProcessorCount();
+}
+
+std::map<int, std::uint32_t> KernelApicIds()
+{
+    const auto& f = Sources().KernelApicIds;
+    return f ? f() : SystemKernelApicIds();
 }
 
 std::shared_ptr<const TApicIdReader> ApicIdReader()

@@ -8,6 +8,7 @@
 #include <elf.h>
 #include <functional>
 #include <istream>
+#include <map>
 
 namespace sysinfosources {
 
@@ -25,6 +26,13 @@ void ResetCpuClock();
 
 // The usable processors, in place of the affinity mask.
 void SetProcessorList(std::function<std::vector<int>()> list);
+
+// The processors online, in place of the kernel's count.
+void SetProcessorCount(std::function<std::uint32_t()> count);
+
+// The kernel's record of initial APIC identifiers, by processor number, in
+// place of /proc/cpuinfo.
+void SetKernelApicIds(std::function<std::map<int, std::uint32_t>()> ids);
 
 // The worker's reading of its processor's APIC identifier, given the
 // worker's position among the usable processors. The replacement runs on the
@@ -44,7 +52,13 @@ void RestoreSystemSources();
 bool SystemQueryFrequency(std::int64_t& frequency);
 bool SystemQueryCounter(std::int64_t& counter);
 std::vector<int> SystemProcessorList();
+std::uint32_t SystemProcessorCount();
+std::map<int, std::uint32_t> SystemKernelApicIds();
 std::uint32_t SystemApicId();
+
+// The "initial apicid" of each processor block of a /proc/cpuinfo text, by
+// its "processor" number; blocks without both are left out.
+std::map<int, std::uint32_t> InitialApicIdsOf(std::istream& cpuinfo);
 
 // The pieces of the system's version record: the release numbers of a
 // kernel release text ("6.1.0-18-amd64": 6, 1, 0; missing numbers are 0),

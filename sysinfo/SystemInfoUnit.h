@@ -31,7 +31,7 @@ std::int64_t ReadTimeStampCounter();
 // ---- Processor description -------------------------------------------------
 
 struct TCpuCounts {
-    std::uint32_t ProcessorCount = 0;  // logical processors this process may use
+    std::uint32_t ProcessorCount = 0;  // logical processors online, whatever the affinity
     std::uint32_t ThreadsPerCore = 1;
     std::uint32_t CoresPerPackage = 1;
 };
@@ -47,14 +47,18 @@ std::string LookupCpuName(std::string_view vendorText, std::uint32_t family, std
 TCpuCounts ReadAmdCpuCounts();
 TCpuCounts ReadIntelCpuCounts();
 
-// The processors this process may run on (its affinity mask), ascending.
-// They are what the counts count and what the APIC test pins to.
+// The processors this process may run on (its affinity mask), ascending:
+// where the APIC test pins its workers.
 std::vector<int> UsableProcessors();
 
-// Runs one worker on each of the first processorCount usable processors,
-// pinned before it starts, and tells whether any of them reports an odd
-// initial APIC identifier. A failed thread start or pinning, or workers not
-// done within 1000 ms, raise platform::EOSError.
+// Whether any of processorCount processors reports an odd initial APIC
+// identifier. One worker runs on each usable processor, up to
+// processorCount, pinned before it starts. Should the process be allowed
+// fewer processors than that (a restricted affinity), the rest are the
+// online processors it may not use, in ascending order, as the kernel
+// recorded them when it brought them up; one the kernel names no identifier
+// for cannot show an odd one. A failed thread start or pinning, or workers
+// not done within 1000 ms, raise platform::EOSError.
 bool AnyOddApicId(std::uint32_t processorCount);
 
 constexpr int ApicIdWaitMilliseconds = 1000;

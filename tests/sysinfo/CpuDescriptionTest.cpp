@@ -49,7 +49,7 @@ std::string ProcCpuinfo(const std::string& key)
 TEST_F(CpuDescription, PentiumIIIExample)
 {
     TRecordedCpu cpu(PentiumIIIKatmai());
-    sysinfosources::SetProcessorList([] { return PinnableProcessors(1); });
+    WithProcessors(1);
     ClockMeasuredAt(500000000);
     EXPECT_EQ(GetCpuDescriptionText(),
               "Intel Pentium III [Katmai] (GenuineIntel, type 0, family 6, model 7, stepping 3), 500.0 MHz");
@@ -69,7 +69,7 @@ TEST_F(CpuDescription, RecordedTableOfThisMachine)
     // 15 cores of one package, one thread each; the kernel reported its TSC
     // at 2445.406 MHz.
     TRecordedCpu cpu(ThisMachine());
-    sysinfosources::SetProcessorList([] { return PinnableProcessors(15); });
+    WithProcessors(15);
     ClockMeasuredAt(2445406000);
     EXPECT_EQ(GetCpuDescriptionText(), "AMD EPYC (AuthenticAMD, type 0, family 0AF, model 01, stepping 1), "
                                        "2445.4 MHz, 15 CPU cores, 1 physical CPUs");
@@ -89,7 +89,7 @@ TEST_F(CpuDescription, ClockUsesTheLocalesSeparatorAndOneDecimal)
     };
     for (const Case& c : cases) {
         TRecordedCpu cpu(TCpuidTable{VendorLeaf(0, "GenuineIntel")});
-        sysinfosources::SetProcessorList([] { return PinnableProcessors(1); });
+        WithProcessors(1);
         platform::FormatSettings().DecimalSeparator = c.Separator;
         ClockMeasuredAt(c.Hz);
         EXPECT_EQ(GetCpuDescriptionText(), std::string(", ") + c.Clock) << c.Hz;
@@ -99,7 +99,7 @@ TEST_F(CpuDescription, ClockUsesTheLocalesSeparatorAndOneDecimal)
 TEST_F(CpuDescription, MaxLeafZeroGivesTheClockAlone)
 {
     TRecordedCpu cpu(IntelMaxLeafZero());
-    sysinfosources::SetProcessorList([] { return PinnableProcessors(1); });
+    WithProcessors(1);
     ClockMeasuredAt(500000000);
     EXPECT_EQ(GetCpuDescriptionText(), ", 500.0 MHz");
     EXPECT_FALSE(WasAsked(cpu.Table(), 1));
@@ -124,7 +124,7 @@ TEST_F(CpuDescription, SignatureFormats)
     };
     for (const Case& c : cases) {
         TRecordedCpu cpu(Plain("CentaurHauls", c.Signature));
-        sysinfosources::SetProcessorList([] { return PinnableProcessors(1); });
+        WithProcessors(1);
         ClockMeasuredAt(1e9);
         EXPECT_EQ(GetCpuDescriptionText(), std::string(c.Text) + ", 1000.0 MHz") << std::hex << c.Signature;
     }
@@ -192,7 +192,7 @@ TEST_F(CpuDescription, NameOrBrandDependsOnTheExtendedMaximum)
         TCpuidTable table = PentiumIIIKatmai();
         table.Add(0x80000000, {c.MaxExtendedLeaf, 0, 0, 0}).Add(BrandLeaves("Brand Name"));
         TRecordedCpu cpu(table);
-        sysinfosources::SetProcessorList([] { return PinnableProcessors(1); });
+        WithProcessors(1);
         ClockMeasuredAt(1e9);
         EXPECT_EQ(GetCpuDescriptionText(), std::string(c.Text) + ", 1000.0 MHz") << std::hex << c.MaxExtendedLeaf;
     }
@@ -200,7 +200,7 @@ TEST_F(CpuDescription, NameOrBrandDependsOnTheExtendedMaximum)
     // Without name and brand string the signature stands alone.
     TCpuidTable table = Plain("GenuineIntel", 0x00120F23);
     TRecordedCpu cpu(table);
-    sysinfosources::SetProcessorList([] { return PinnableProcessors(1); });
+    WithProcessors(1);
     ClockMeasuredAt(1e9);
     EXPECT_EQ(GetCpuDescriptionText(), "GenuineIntel, type 0, family 01F, model 22, stepping 3, 1000.0 MHz");
 }
@@ -227,7 +227,7 @@ TEST_F(CpuDescription, BrandStringTrimming)
         TCpuidTable table = Plain("GenuineIntel", 0x000006F6);
         table.Add(0x80000000, {0x80000004, 0, 0, 0}).Add(BrandLeaves(c.Brand));
         TRecordedCpu cpu(table);
-        sysinfosources::SetProcessorList([] { return PinnableProcessors(1); });
+        WithProcessors(1);
         ClockMeasuredAt(1e9);
         EXPECT_EQ(GetCpuDescriptionText(),
                   c.Text + " (GenuineIntel, type 0, family 6, model F, stepping 6), 1000.0 MHz")
@@ -344,6 +344,7 @@ TEST_F(CpuDescription, IntelCountsReadLeaf4OnlyFromMaxLeaf4)
 TEST_F(CpuDescription, AFailingThreadTestPropagates)
 {
     TRecordedCpu cpu(Pentium4Northwood());
+    WithProcessors(2);
     sysinfosources::SetProcessorList([] { return std::vector<int>{PinnableProcessors(1)[0], 1 << 20}; });
     ClockMeasuredAt(1e9);
     EXPECT_THROW(GetCpuDescriptionText(), platform::EOSError);

@@ -38,9 +38,18 @@ protected:
         return std::vector<int>(n, sysinfosources::SystemProcessorList().at(0));
     }
 
+    // A machine of n processors online, all of them usable, and no kernel
+    // record beyond them.
+    static void WithProcessors(std::size_t n)
+    {
+        sysinfosources::SetProcessorCount([n] { return static_cast<std::uint32_t>(n); });
+        sysinfosources::SetProcessorList([n] { return PinnableProcessors(n); });
+        sysinfosources::SetKernelApicIds([] { return std::map<int, std::uint32_t>{}; });
+    }
+
     static void WithApicIds(std::vector<std::uint32_t> ids)
     {
-        sysinfosources::SetProcessorList([n = ids.size()] { return PinnableProcessors(n); });
+        WithProcessors(ids.size());
         sysinfosources::SetApicIdReader([ids](std::size_t position) { return ids.at(position); });
     }
 };
