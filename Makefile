@@ -20,8 +20,10 @@ build: configure
 run: build
 	@scripts/run $(BUILD_DIR)
 
+# Every test has a timeout of its own; --timeout is the backstop for one
+# that was given none, so that a test that hangs fails instead.
 test: build
-	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 bench: build
 	@scripts/bench $(BUILD_DIR)
