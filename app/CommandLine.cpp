@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "HelpFormatter.h"
 #include "LongCommands.h"
 
 #include <cstdio>
@@ -10,27 +11,29 @@ namespace {
 
 const char* const ProgramName = "arccos-bench";
 
+// In the shape help2man reads: the usage line, a paragraph that becomes the
+// description, headed lists; CLI11 adds the options and the footer.
 const char* const UsageText =
     "Usage: arccos-bench [/C] [/B | /V] [OPTION]...\n"
     "\n"
-    "Validates and benchmarks inverse-cosine routines written as x87\n"
-    "instruction sequences. Without a switch it opens the window.\n"
+    "Validate and benchmark inverse-cosine routines written as x87 instruction\n"
+    "sequences. Without a switch, open the window.\n"
     "\n"
-    "Switches (after \"-\" or \"/\", in any letter case):\n"
+    "Switches:\n"
     "  /C    delete the validation log and the benchmark log first\n"
     "  /B    run Benchmark All, append its entry to the benchmark log, and exit\n"
     "  /V    run Validate All, append its entry to the validation log, and exit\n"
     "        (only when /B is absent)\n"
-    "Any other argument is ignored. The logs are in the working directory.\n"
-    "Without a display, /B and /V run unattended, and /C alone deletes the\n"
-    "logs and exits.\n";
+    "\n"
+    "A switch is a letter after \"-\" or \"/\", in either case: -c is /C. Any\n"
+    "other argument is ignored. The logs are in the working directory. Without a\n"
+    "display, /B and /V run unattended, and /C alone deletes the logs and exits.\n";
 
-// The usage and the switches first, then the options CLI11 lists.
-class THelpFormatter : public CLI::Formatter {
-public:
-    std::string make_usage(const CLI::App*, std::string) const override { return UsageText; }
-    std::string make_description(const CLI::App*) const override { return {}; }
-};
+const char* const FooterText =
+    "Exit status:\n"
+    "  0   done\n"
+    "  1   no display to show the window on, or an error in an unattended run\n"
+    "  2   a wrong option";
 
 struct TParser {
     std::unique_ptr<CLI::App> App;
@@ -43,7 +46,8 @@ TParser MakeParser()
     TParser parser;
     parser.App = std::make_unique<CLI::App>("", ProgramName);
     CLI::App& app = *parser.App;
-    app.formatter(std::make_shared<THelpFormatter>());
+    app.formatter(std::make_shared<THelpFormatter>(UsageText));
+    app.footer(FooterText);
     // Anything that is not one of our long options is left for the switches.
     app.allow_extras();
     app.set_help_flag("--help", "print this help and exit");
@@ -56,6 +60,10 @@ TParser MakeParser()
         for (std::size_t i = before; i < all.size(); ++i)
             if (!all[i]->get_snames().empty())
                 throw std::logic_error("long option commands take long names only: " + all[i]->get_name());
+        // A command's own options are listed under a heading of its own.
+        for (std::size_t i = before; i < all.size(); ++i)
+            if (all[i] != asks && all[i]->get_group() == "Options")
+                all[i]->group("With " + asks->get_name());
         // One command per run.
         for (CLI::Option* other : parser.Asks)
             asks->excludes(other);
@@ -110,4 +118,19 @@ std::optional<int> RunLongOptions(const TArguments& arguments)
         if (parser.Asks[i]->count() > 0)
             return parser.Commands[i].Run();
     return std::nullopt;
+}
+
+std::string HelpText()
+{
+    return MakeParser().App->help();
+}
+
+std::vector<std::string> LongOptionNames()
+{
+    std::vector<std::string> names;
+    const TParser parser = MakeParser();
+    for (const CLI::Option* option : parser.App->get_options())
+        for (const std::string& name : option->get_lnames())
+            names.push_back("--" + name);
+    return names;
 }

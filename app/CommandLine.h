@@ -5,6 +5,8 @@
 #include "ProgramArguments.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 // Reads the long options. When they ask for something (--help, a command)
 // or are wrong (an unknown --option, a missing value), does it and returns
@@ -13,3 +15,9 @@
 // arguments keep their meaning as switches; arguments that are not long
 // options are never looked at here.
 std::optional<int> RunLongOptions(const TArguments& arguments);
+
+// What --help prints.
+std::string HelpText();
+
+// Every long option the parser knows, as "--name", in the order defined.
+std::vector<std::string> LongOptionNames();

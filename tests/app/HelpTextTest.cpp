@@ -1,0 +1,100 @@
+// The layout of --help: every long option listed where help2man and a reader
+// look for it, descriptions folded to the terminal's width.
+#include "CommandLine.h"
+#include "HelpFormatter.h"
+
+#include <QTest>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+class HelpTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void entryLayout_data();
+    void entryLayout();
+    void everyLongOptionHasAnEntry();
+    void linesFitTheTerminal();
+};
+
+void HelpTextTest::entryLayout_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("expected");
+    const QString column(HelpDescriptionColumn, u' ');
+    const QString word10 = QStringLiteral("abcdefghij");
+    QString words;    // eight words of ten letters: 87 columns from the description column
+    QString wrapped;  // the first five on the first line (24 + 54 = 78), three on the next
+    for (int i = 0; i < 8; ++i)
+        words += (i ? QStringLiteral(" ") : QString()) + word10;
+    wrapped = QStringLiteral("  --x") + QString(HelpDescriptionColumn - 5, u' ') + QStringList(5, word10).join(u' ')
+              + u'\n' + column + QStringList(3, word10).join(u' ') + u'\n';
+
+    QTest::newRow("beside the name") << QStringLiteral("  --help") << QStringLiteral("print   this help")
+                                     << QStringLiteral("  --help") + QString(HelpDescriptionColumn - 8, u' ')
+                                            + QStringLiteral("print this help\n");
+    QTest::newRow("name reaches the column")
+        << QStringLiteral("  --a-rather-long-name N") << QStringLiteral("what it does")
+        << QStringLiteral("  --a-rather-long-name N\n") + column + QStringLiteral("what it does\n");
+    QTest::newRow("folded between words") << QStringLiteral("  --x") << words << wrapped;
+    QTest::newRow("a word too long for a line stays whole")
+        << QStringLiteral("  --x") << QStringLiteral("a ") + QString(70, u'w')
+        << QStringLiteral("  --x") + QString(HelpDescriptionColumn - 5, u' ') + QStringLiteral("a\n") + column
+               + QString(70, u'w') + u'\n';
+    QTest::newRow("no description") << QStringLiteral("  --x") << QString() << QStringLiteral("  --x\n");
+}
+
+void HelpTextTest::entryLayout()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, description);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(FormatHelpEntry(left.toStdString(), description.toStdString())), expected);
+}
+
+void HelpTextTest::everyLongOptionHasAnEntry()
+{
+    const std::vector<std::string> lines = Lines(HelpText());
+    const std::vector<std::string> names = LongOptionNames();
+    QVERIFY(names.size() >= 2);
+    for (const std::string& name : names) {
+        bool found = false;
+        for (const std::string& line : lines) {
+            const std::string head = "  " + name;
+            if (line.compare(0, head.size(), head) == 0 && (line.size() == head.size() || line[head.size()] == ' '))
+                found = true;
+        }
+        QVERIFY2(found, name.c_str());
+    }
+    // CLI11's own notes stay out: the headings tell which option needs which.
+    for (const std::string& line : lines) {
+        QVERIFY2(line.find("Needs:") == std::string::npos, line.c_str());
+        QVERIFY2(line.find("Excludes:") == std::string::npos, line.c_str());
+    }
+}
+
+void HelpTextTest::linesFitTheTerminal()
+{
+    for (const std::string& line : Lines(HelpText()))
+        QVERIFY2(line.size() <= HelpLineWidth, line.c_str());
+}
+
+QTEST_APPLESS_MAIN(HelpTextTest)
+
+#include "HelpTextTest.moc"
