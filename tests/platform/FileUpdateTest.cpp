@@ -137,6 +137,36 @@ TEST_F(FileUpdateTest, RootKeepsTheOwnerAndTheModeOfAnotherUsersFile)
     }
 }
 
+// A file of another user that the writer may write, in a folder it may
+// write too: a new file could not be given the owner, so the file is written
+// in place and stays its owner's, with its mode.
+TEST_F(FileUpdateTest, AnotherUsersWritableFileKeepsItsOwner)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "the file of another user needs root to be made";
+    const mode_t modes[] = {0666, 0662};
+    for (const mode_t mode : modes) {
+        fs::permissions(dir, fs::perms::all);
+        WriteBytes(dir / "log.txt", Old);
+        ::chmod((dir / "log.txt").c_str(), mode);
+        const struct stat before = Stat(dir / "log.txt");
+
+        const std::string name = (dir / "log.txt").string();
+        const TChildResult result = RunInChild([&] { platform::SaveLines(name, NewLines); }, true);
+        if (result.end == TChildEnd::CannotDropPrivileges)
+            GTEST_SKIP() << "cannot drop root privileges to test file permissions";
+        EXPECT_EQ(result.end, TChildEnd::Returned) << std::oct << mode << ": " << result.message;
+        const struct stat after = Stat(dir / "log.txt");
+        EXPECT_EQ(after.st_uid, before.st_uid) << std::oct << mode;
+        EXPECT_EQ(after.st_gid, before.st_gid) << std::oct << mode;
+        EXPECT_EQ(after.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(after.st_ino, before.st_ino) << std::oct << mode;
+        // Mode 0662: the writer may not read the file, and replaces it all the same.
+        EXPECT_EQ(ReadBytes(dir / "log.txt"), New) << std::oct << mode;
+        EXPECT_EQ(EntriesIn(dir), 1u) << std::oct << mode;
+    }
+}
+
 // A writable file in a folder the writer may not write: the usual shared
 // folder. The file is written in place; a write that fails leaves it as it
 // was.
@@ -208,7 +238,9 @@ TEST_F(FileUpdateTest, ReadOnlyFileInWritableFolderStaysAsItWas)
 }
 
 // Anything but a regular file in the file's place is refused at once: a
-// FIFO would wait for its other end for ever, /dev/zero never ends.
+// FIFO would wait for its other end for ever, /dev/zero never ends. The
+// steps run unprivileged: a save that went wrong as root could put a plain
+// file in /dev/zero's place for the whole machine.
 TEST_F(FileUpdateTest, SpecialFilesRaiseWithoutWaitingAndStayAsTheyWere)
 {
     struct TCase {
@@ -251,7 +283,9 @@ TEST_F(FileUpdateTest, SpecialFilesRaiseWithoutWaitingAndStayAsTheyWere)
             {"save", "Cannot create file", [&] { platform::SaveLines(path.string(), NewLines); }},
         };
         for (const TStep& step : steps) {
-            const TChildResult result = RunInChild(step.run, false, 10);
+            const TChildResult result = RunInChild(step.run, true, 10);
+            if (result.end == TChildEnd::CannotDropPrivileges)
+                GTEST_SKIP() << "cannot drop root privileges";
             EXPECT_EQ(result.end, TChildEnd::InOutError) << c.description << ", " << step.name;
             EXPECT_EQ(result.message, std::string(step.what) + " \"" + path.string() + "\". " + c.reason)
                 << c.description << ", " << step.name;
