@@ -8,13 +8,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +37,24 @@ void Write(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// Whether process pid waits for an flock on the file of inode, as the
+// kernel's table of locks shows it: "1: -> FLOCK  ADVISORY  WRITE pid
+// major:minor:inode 0 EOF".
+bool WaitsForFlock(qint64 pid, ino_t inode)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray file = ':' + QByteArray::number(static_cast<qulonglong>(inode));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 7 && fields[1] == "->" && fields[2] == "FLOCK" && fields[5].toLongLong() == pid &&
+            fields[6].endsWith(file))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -61,6 +83,9 @@ private slots:
     void liveDisplayKeepsTheWindow();
     void qtOptionsAreIgnored_data();
     void qtOptionsAreIgnored();
+    void specialFileAsLogExitsWithStatusOne_data();
+    void specialFileAsLogExitsWithStatusOne();
+    void runWaitsForTheLogsLockAndKeepsTheOtherEntry();
 
 private:
     QString validationLog() const { return dir_->filePath(QString::fromStdString(names_.ValidationFileName)); }
@@ -70,6 +95,9 @@ private:
     void prepare(QProcess& process, const QStringList& arguments, bool offscreen);
     // The same with these display variables set, and no QT_QPA_PLATFORM.
     void prepare(QProcess& process, const QStringList& arguments, const QStringList& display);
+    // Under root, makes the prepared process run as nobody (root ignores
+    // file permissions), from a copy of the program in programDir.
+    void runAsNobody(QProcess& process, const QTemporaryDir& programDir);
 
     TLogFileNames names_;
     std::unique_ptr<QTemporaryDir> dir_;
@@ -142,6 +170,25 @@ static void AddNoDisplayRows(const char* what, const QStringList& arguments)
     QTest::addRow("%s, X server gone", what) << arguments << QStringList{GoneDisplay()};
     QTest::addRow("%s, compositor gone", what)
         << arguments << QStringList{QStringLiteral("WAYLAND_DISPLAY=arccos-bench-no-such-compositor"), runtime};
+}
+
+void BatchModeTest::runAsNobody(QProcess& process, const QTemporaryDir& programDir)
+{
+    if (geteuid() != 0)
+        return;
+    // nobody must reach the program too, which a build tree inside a
+    // private folder does not allow: run a copy from a folder it may read.
+    const QString copy = programDir.filePath(QStringLiteral("arccos-bench"));
+    QVERIFY(QFile::copy(QString::fromLatin1(ProgramPath), copy));
+    QVERIFY(QFile::setPermissions(programDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                         | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    process.setProgram(copy);
+    process.setChildProcessModifier([] {
+        const gid_t nogroup = 65534;
+        if (setgroups(1, &nogroup) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(99);
+    });
 }
 
 void BatchModeTest::clearThenValidate()
@@ -240,21 +287,7 @@ void BatchModeTest::unwritableLogExitsWithStatusOne()
     QProcess process;
     prepare(process, {QStringLiteral("/V")}, false);
     QTemporaryDir programDir;
-    if (geteuid() == 0) {
-        // nobody must reach the program too, which a build tree inside a
-        // private folder does not allow: run a copy from a folder it may read.
-        const QString copy = programDir.filePath(QStringLiteral("arccos-bench"));
-        QVERIFY(QFile::copy(QString::fromLatin1(ProgramPath), copy));
-        QVERIFY(QFile::setPermissions(programDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                             | QFile::ReadOther | QFile::ExeOther));
-        QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
-        process.setProgram(copy);
-        process.setChildProcessModifier([] {
-            const gid_t nogroup = 65534;
-            if (setgroups(1, &nogroup) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(99);
-        });
-    }
+    runAsNobody(process, programDir);
     process.start();
     QVERIFY2(process.waitForFinished(BatchRunTimeoutMs), qPrintable(process.errorString()));
     QCOMPARE(process.exitCode(), 1);
@@ -408,6 +441,94 @@ void BatchModeTest::qtOptionsAreIgnored()
     const QByteArray errors = process.readAllStandardError();
     QVERIFY2(!errors.contains("arccos-bench-no-such"), errors.constData());
     QCOMPARE(platform::LoadLines(validationLog().toStdString()).size(), std::size_t(39));
+}
+
+void BatchModeTest::specialFileAsLogExitsWithStatusOne_data()
+{
+    // What stands in the validation log's place; the reason the error names.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("Not a regular file");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("zero") << QStringLiteral("Not a regular file");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("Is a directory");
+}
+
+// A FIFO would hold the run in open() for ever, /dev/zero would be read
+// until memory runs out. The run is unprivileged: a fault as root could put
+// a plain file in /dev/zero's place.
+void BatchModeTest::specialFileAsLogExitsWithStatusOne()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString log = validationLog();
+    if (kind == QStringLiteral("fifo"))
+        QCOMPARE(mkfifo(QFile::encodeName(log).constData(), 0644), 0);
+    else if (kind == QStringLiteral("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), log));
+    else
+        QVERIFY(QDir(dir_->path()).mkdir(QString::fromStdString(names_.ValidationFileName)));
+    struct stat before;
+    QCOMPARE(lstat(QFile::encodeName(log).constData(), &before), 0);
+    QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                    | QFile::ReadOther | QFile::ExeOther));
+    QProcess process;
+    prepare(process, {QStringLiteral("/V")}, false);
+    QTemporaryDir programDir;
+    runAsNobody(process, programDir);
+    process.start();
+    QVERIFY2(process.waitForFinished(BatchRunTimeoutMs), "the run hangs on the log");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    const QString expected = QStringLiteral("arccos-bench: Cannot create file \"") +
+                             QString::fromStdString(names_.ValidationFileName) + QStringLiteral("\". ") + reason;
+    QVERIFY2(errors.contains(expected), qPrintable(errors));
+    struct stat after;
+    QCOMPARE(lstat(QFile::encodeName(log).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)
+                 .size(),
+             1);
+}
+
+// Another writer holds the log's lock (a second run, or the window) when this
+// run comes to write its entry: the run waits, then appends to what that
+// writer wrote instead of putting its own copy of the older log in its place.
+void BatchModeTest::runWaitsForTheLogsLockAndKeepsTheOtherEntry()
+{
+    writeOldLogs();
+    const QByteArray log = QFile::encodeName(validationLog());
+    const int other = open(log.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    QCOMPARE(flock(other, LOCK_EX), 0);
+    struct stat st;
+    QCOMPARE(fstat(other, &st), 0);
+
+    QProcess process;
+    prepare(process, {QStringLiteral("/V")}, false);
+    process.start();
+    QVERIFY(process.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    bool waits = false;
+    while (!(waits = WaitsForFlock(process.processId(), st.st_ino)) && process.state() != QProcess::NotRunning &&
+           waited.elapsed() < BatchRunTimeoutMs)
+        process.waitForFinished(20);
+    const bool finished = process.state() == QProcess::NotRunning;
+    const QByteArray entry = "entry of the other writer\r\n";
+    QCOMPARE(write(other, entry.constData(), static_cast<size_t>(entry.size())), ssize_t(entry.size()));
+    close(other);
+    QVERIFY2(!finished, "the run wrote its log without waiting for the lock");
+    QVERIFY(waits);
+
+    QVERIFY(process.waitForFinished(BatchRunTimeoutMs));
+    QCOMPARE(process.exitCode(), 0);
+    const QByteArray bytes = ReadAll(validationLog());
+    QVERIFY2(bytes.startsWith("old validation entry\r\n" + entry), bytes.left(200).constData());
+    const platform::TStringList lines = platform::LoadLines(validationLog().toStdString());
+    QCOMPARE(lines.size(), std::size_t(2 + 39));
+    QVERIFY(QString::fromStdString(lines[2]).contains(QStringLiteral("\" validation version 1.7.1 ")));
 }
 
 int main(int argc, char** argv)
