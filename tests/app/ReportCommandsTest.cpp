@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -167,6 +170,7 @@ private slots:
     void cancelledSaveWritesNothing();
     void saveFilterShowsTextFilesInEitherCase();
     void failedSaveShowsTheError();
+    void saveThroughALinkReplacesItsTarget();
 
     void printsTheWholeReportOnTheDefaultPrinter();
     void printingWithoutADefaultPrinterFails_data();
@@ -505,6 +509,41 @@ void ReportCommandsTest::failedSaveShowsTheError()
     QVERIFY(!QFile::exists(target));
     // The command ended; the report is as it was.
     QCOMPARE(form_->ReportLines().Count(), 1);
+}
+
+// The name chosen is a link to a report in another folder: the report gets
+// the new lines, the link stays a link.
+void ReportCommandsTest::saveThroughALinkReplacesItsTarget()
+{
+    form_->AppendReportLine("ArcCos_HRB_IA32_1\tSingle\t42");
+    QDir folder(folder_->path());
+    QVERIFY(folder.mkdir(QStringLiteral("reports")));
+    {
+        QFile old(folder.filePath(QStringLiteral("reports/kept.txt")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older report\r\n");
+    }
+    const QString link = folder.filePath(QStringLiteral("report.txt"));
+    QCOMPARE(::symlink("reports/kept.txt", QFile::encodeName(link).constData()), 0);
+    ModalUser user;
+    user.Then("typing the link's name", typeAndSave(link));
+    user.Then("the overwrite question, answered Yes", [](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            return false;
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        return true;
+    });
+    user.Start();
+    click("SaveSpeedButton");
+    QVERIFY2(user.Failure().isEmpty(), qPrintable(user.Failure()));
+    QVERIFY(errors_.isEmpty());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), folder.filePath(QStringLiteral("reports/kept.txt")));
+    QCOMPARE(ReadAll(folder.filePath(QStringLiteral("reports/kept.txt"))),
+             QByteArray("ArcCos_HRB_IA32_1\tSingle\t42\r\n"));
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(folder.entryList(all), (QStringList{QStringLiteral("report.txt"), QStringLiteral("reports")}));
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("reports"))).entryList(all), QStringList{QStringLiteral("kept.txt")});
 }
 
 QString ReportCommandsTest::printServer(const QStringList& arguments)
