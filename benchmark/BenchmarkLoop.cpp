@@ -1,30 +1,9 @@
 #include "benchmark/BenchmarkLoop.h"
 
 #include "benchmark/BenchmarkVariables.h"
-#include "variants/ArcCosRTL.h"
-#include "variants/ArcCosSlots.h"
+#include "benchmark/LoopRoutines.h"
 
 namespace {
-
-// The routines each loop calls, by type.
-template <class T>
-struct TLoopRoutines;
-
-template <>
-struct TLoopRoutines<float> {
-    static constexpr auto& Slot = ArcCosSingleSlot;
-    static constexpr TArcCosFunction<float> Platform = ArcCosRTLSingle;
-};
-template <>
-struct TLoopRoutines<double> {
-    static constexpr auto& Slot = ArcCosDoubleSlot;
-    static constexpr TArcCosFunction<double> Platform = ArcCosRTLDouble;
-};
-template <>
-struct TLoopRoutines<long double> {
-    static constexpr auto& Slot = ArcCosExtendedSlot;
-    static constexpr TArcCosFunction<long double> Platform = ArcCosRTLExtended;
-};
 
 // The routines are opaque to the compiler and may, as far as it knows, read
 // or change any of these variables, the slot included; so it has to fetch
@@ -62,9 +41,18 @@ void VariantTimedLoop(std::uint32_t loopCount)
     TimedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Slot(x); });
 }
 
+template <class T>
+void LibraryTimedLoop(std::uint32_t loopCount)
+{
+    TimedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Library(x); });
+}
+
 template void PlatformTimedLoop<float>(std::uint32_t);
 template void PlatformTimedLoop<double>(std::uint32_t);
 template void PlatformTimedLoop<long double>(std::uint32_t);
 template void VariantTimedLoop<float>(std::uint32_t);
 template void VariantTimedLoop<double>(std::uint32_t);
 template void VariantTimedLoop<long double>(std::uint32_t);
+template void LibraryTimedLoop<float>(std::uint32_t);
+template void LibraryTimedLoop<double>(std::uint32_t);
+template void LibraryTimedLoop<long double>(std::uint32_t);

@@ -13,3 +13,8 @@ void PlatformTimedLoop(std::uint32_t loopCount);
 // Calls through T's slot, read afresh at every call.
 template <class T>
 void VariantTimedLoop(std::uint32_t loopCount);
+
+// Calls the C library's inverse cosine of T through its slot (the same loop,
+// beside the x87 routines; not one of the Parts' runs).
+template <class T>
+void LibraryTimedLoop(std::uint32_t loopCount);

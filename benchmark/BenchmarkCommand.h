@@ -1,0 +1,41 @@
+#pragma once
+// `arccos-bench --benchmark`: every x87 routine and the C library's inverse
+// cosine of each precision, repeated round robin, as a table on standard
+// output and, when asked, as Google Benchmark JSON and as CSV. Beside the
+// window's benchmark runs, which stay as they are.
+#include "benchmark/ProgressLine.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+enum class TModeChoice { Throughput, Latency, Both };
+
+constexpr int DefaultRepetitions = 5;
+constexpr int MaxRepetitions = 1000;
+// Keeps a run of all fifteen rows in both modes, five repetitions each,
+// under about a minute: 150 repetitions of 0.3 s, the calibration and the
+// clock measurement.
+constexpr double DefaultMinSeconds = 0.3;
+constexpr double MaxMinSeconds = 60;
+
+struct TBenchmarkOptions {
+    int Repetitions = DefaultRepetitions;
+    TModeChoice Modes = TModeChoice::Both;
+    double MinSeconds = DefaultMinSeconds;
+    std::string JsonFile;  // none when empty
+    std::string CsvFile;   // none when empty
+};
+
+// "throughput", "latency" or "both"; nothing for anything else.
+std::optional<TModeChoice> ParseModeChoice(const std::string& text);
+// A whole number from 1 to MaxRepetitions.
+std::optional<int> ParseRepetitions(const std::string& text);
+// Seconds, a decimal number above 0 and at most MaxMinSeconds.
+std::optional<double> ParseMinSeconds(const std::string& text);
+
+// Runs the benchmark and prints its table to out; errors go to err with the
+// program's name. Returns the exit status: 0, 1 when a result file cannot be
+// written or the measurement fails, 2 for options out of range.
+int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std::ostream& err,
+                        TProgressLine& progress);

@@ -1,0 +1,57 @@
+#include "benchmark/ChainedLoop.h"
+
+#include "benchmark/BenchmarkVariables.h"
+#include "benchmark/LatencyChain.h"
+#include "benchmark/LoopRoutines.h"
+
+namespace {
+
+// As in the throughput loop, every argument is read from its variable after
+// the previous call and every result stored before the next one; here the
+// argument also takes in the stored result before it.
+template <class T, class TCall>
+inline void ChainedPasses(std::uint32_t loopCount, TCall call)
+{
+    auto& in = TBenchmarkVariables<T>::Inputs;
+    auto& out = TBenchmarkVariables<T>::Results;
+    const std::uint64_t zero = OpaqueZero();
+    for (std::uint32_t pass = 0; pass < loopCount; ++pass) {
+        out[0] = call(ChainedArgument(in[0], out[6], zero));
+        out[1] = call(ChainedArgument(in[1], out[0], zero));
+        out[2] = call(ChainedArgument(in[2], out[1], zero));
+        out[3] = call(ChainedArgument(in[3], out[2], zero));
+        out[4] = call(ChainedArgument(in[4], out[3], zero));
+        out[5] = call(ChainedArgument(in[5], out[4], zero));
+        out[6] = call(ChainedArgument(in[6], out[5], zero));
+    }
+}
+
+}  // namespace
+
+template <class T>
+void PlatformChainedLoop(std::uint32_t loopCount)
+{
+    ChainedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Platform(x); });
+}
+
+template <class T>
+void VariantChainedLoop(std::uint32_t loopCount)
+{
+    ChainedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Slot(x); });
+}
+
+template <class T>
+void LibraryChainedLoop(std::uint32_t loopCount)
+{
+    ChainedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Library(x); });
+}
+
+template void PlatformChainedLoop<float>(std::uint32_t);
+template void PlatformChainedLoop<double>(std::uint32_t);
+template void PlatformChainedLoop<long double>(std::uint32_t);
+template void VariantChainedLoop<float>(std::uint32_t);
+template void VariantChainedLoop<double>(std::uint32_t);
+template void VariantChainedLoop<long double>(std::uint32_t);
+template void LibraryChainedLoop<float>(std::uint32_t);
+template void LibraryChainedLoop<double>(std::uint32_t);
+template void LibraryChainedLoop<long double>(std::uint32_t);

@@ -1,0 +1,15 @@
+#pragma once
+// The latency loops: the benchmark run's passes of seven calls on the same
+// variables, but each argument linked to the previous call's result (see
+// LatencyChain.h), the first of a pass to the last result of the pass before,
+// so that no call can start before the one before it has ended. Kept apart
+// from everything else, as the throughput loops are, so that their code can
+// be read back with objdump.
+#include <cstdint>
+
+template <class T>
+void PlatformChainedLoop(std::uint32_t loopCount);
+template <class T>
+void VariantChainedLoop(std::uint32_t loopCount);
+template <class T>
+void LibraryChainedLoop(std::uint32_t loopCount);

@@ -1,0 +1,174 @@
+// The command's options and its output files, up to where a measurement
+// would start; the whole program's run is tested through compare.py.
+#include "benchmark/BenchmarkCommand.h"
+#include "benchmark/BenchmarkContext.h"
+#include "benchmark/ProgressLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(BenchmarkCommandTest, ParsesItsOptionValues)
+{
+    EXPECT_EQ(ParseModeChoice("throughput"), TModeChoice::Throughput);
+    EXPECT_EQ(ParseModeChoice("latency"), TModeChoice::Latency);
+    EXPECT_EQ(ParseModeChoice("both"), TModeChoice::Both);
+    for (const char* bad : {"", "Both", "throughput ", "lat"})
+        EXPECT_FALSE(ParseModeChoice(bad)) << bad;
+
+    EXPECT_EQ(ParseRepetitions("1"), 1);
+    EXPECT_EQ(ParseRepetitions("5"), 5);
+    EXPECT_EQ(ParseRepetitions("1000"), 1000);
+    for (const char* bad : {"", "0", "-1", "1001", "2.5", "5x", " 5", "99999999999"})
+        EXPECT_FALSE(ParseRepetitions(bad)) << bad;
+
+    EXPECT_EQ(ParseMinSeconds("0.3"), 0.3);
+    EXPECT_EQ(ParseMinSeconds("2"), 2.0);
+    EXPECT_EQ(ParseMinSeconds(".001"), 0.001);
+    EXPECT_EQ(ParseMinSeconds("60"), 60.0);
+    for (const char* bad : {"", "0", "0.0", "-1", "60.5", "1e-3", "nan", "inf", "1..2", "0.3s"})
+        EXPECT_FALSE(ParseMinSeconds(bad)) << bad;
+}
+
+struct TRun {
+    int status;
+    std::string out, err;
+};
+
+TRun RunCommand(const TBenchmarkOptions& options)
+{
+    std::ostringstream out, err, progressStream;
+    TProgressLine progress(progressStream, false);
+    const int status = RunBenchmarkCommand(options, out, err, progress);
+    EXPECT_TRUE(progressStream.str().empty());
+    return {status, out.str(), err.str()};
+}
+
+TEST(BenchmarkCommandTest, OptionsOutOfRangeAreRefusedBeforeAnyMeasurement)
+{
+    TBenchmarkOptions options;
+    options.Repetitions = 0;
+    TRun run = RunCommand(options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--repetitions"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+
+    options = {};
+    options.MinSeconds = 0;
+    run = RunCommand(options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--min-time"), std::string::npos) << run.err;
+}
+
+class ResultFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/arccos-bench-command-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        std::string command = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string dir_;
+};
+
+TEST_F(ResultFileTest, AFileThatCannotBeWrittenFailsAtOnceAndLosesNothing)
+{
+    // A folder that does not exist, and a folder in place of the file.
+    TBenchmarkOptions options;
+    options.JsonFile = dir_ + "/missing/a.json";
+    TRun run = RunCommand(options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write " + options.JsonFile), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+
+    options = {};
+    options.CsvFile = dir_;
+    run = RunCommand(options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+
+    // An existing file is kept as it was when another one fails.
+    const std::string kept = dir_ + "/kept.json";
+    std::ofstream(kept) << "old results";
+    options = {};
+    options.JsonFile = kept;
+    options.CsvFile = dir_ + "/missing/a.csv";
+    run = RunCommand(options);
+    EXPECT_EQ(run.status, 1);
+    std::ifstream in(kept);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "old results");
+}
+
+TEST(ProgressLineTest, WritesOnlyWhenEnabledAndErasesItself)
+{
+    EXPECT_EQ(ProgressText(7, 30, "ArcCos_HRB_IA32_1 Double latency"), "[7/30] ArcCos_HRB_IA32_1 Double latency");
+    std::ostringstream quiet;
+    TProgressLine off(quiet, false);
+    off.Show(1, 2, "x");
+    off.Finish();
+    EXPECT_TRUE(quiet.str().empty());
+
+    std::ostringstream shown;
+    TProgressLine on(shown, true);
+    on.Finish();
+    EXPECT_TRUE(shown.str().empty()) << "nothing to erase yet";
+    on.Show(1, 2, "a");
+    on.Show(2, 2, "b");
+    on.Finish();
+    EXPECT_EQ(shown.str(), "\r[1/2] a\x1b[K\r[2/2] b\x1b[K\r\x1b[K");
+}
+
+TEST(BenchmarkContextTest, CpuListsAndCacheSizes)
+{
+    const struct {
+        const char* list;
+        int count;
+    } lists[] = {{"0", 1}, {"0-3", 4}, {"0-3,8,10-11", 7}, {"", 0}, {"3-1", 0}, {"a", 0}, {"0,", 0}};
+    for (const auto& c : lists)
+        EXPECT_EQ(CountCpuList(c.list), c.count) << c.list;
+    const struct {
+        const char* text;
+        long long bytes;
+    } sizes[] = {{"32K", 32768}, {"1M", 1048576}, {"512", 512}, {"K", -1}, {"", -1}, {"12Q", -1}};
+    for (const auto& c : sizes)
+        EXPECT_EQ(CacheSizeBytes(c.text), c.bytes) << c.text;
+}
+
+TEST_F(ResultFileTest, CachesReadFromAFolderLikeSysfs)
+{
+    auto write = [](const std::string& path, const char* text) { std::ofstream(path) << text << '\n'; };
+    const char* entries[][4] = {{"Data", "1", "48K", "0-1"}, {"Unified", "3", "32M", "0-15"}};
+    for (int i = 0; i < 2; ++i) {
+        const std::string folder = dir_ + "/index" + std::to_string(i);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        write(folder + "/type", entries[i][0]);
+        write(folder + "/level", entries[i][1]);
+        write(folder + "/size", entries[i][2]);
+        write(folder + "/shared_cpu_list", entries[i][3]);
+    }
+    const std::vector<TCacheInfo> caches = ReadCaches(dir_);
+    ASSERT_EQ(caches.size(), 2u);
+    EXPECT_EQ(caches[0].Type, "Data");
+    EXPECT_EQ(caches[0].Level, 1);
+    EXPECT_EQ(caches[0].Size, 48 * 1024);
+    EXPECT_EQ(caches[0].NumSharing, 2);
+    EXPECT_EQ(caches[1].Size, 32LL * 1024 * 1024);
+    EXPECT_EQ(caches[1].NumSharing, 16);
+    EXPECT_TRUE(ReadCaches(dir_ + "/none").empty());
+}
+
+}  // namespace

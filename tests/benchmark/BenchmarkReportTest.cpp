@@ -1,0 +1,151 @@
+// The report, its table, the JSON and the CSV, on planted repetitions.
+#include "benchmark/BenchmarkCsv.h"
+#include "benchmark/BenchmarkJson.h"
+#include "benchmark/BenchmarkReport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+TBenchmarkRow NamedRow(const std::string& name, TPrecision precision)
+{
+    return {name, precision, [] {}, [](TBenchmarkMode, std::uint32_t) {}};
+}
+
+TItemResult Planted(std::size_t row, TBenchmarkMode mode, std::vector<double> ns)
+{
+    TItemResult r;
+    r.Item = {row, mode};
+    r.Passes = 10;
+    for (double x : ns)
+        r.Repetitions.push_back({70, x, x + 1});
+    return r;
+}
+
+// Two Double rows and one Single row in both modes, at a 2 GHz counter.
+TBenchmarkReport PlantedReport()
+{
+    std::vector<TBenchmarkRow> rows = {NamedRow("Slow", TPrecision::Double), NamedRow("Fast", TPrecision::Double),
+                                       NamedRow("Lone", TPrecision::Single)};
+    std::vector<TItemResult> results = {
+        Planted(0, TBenchmarkMode::Throughput, {30, 31, 29}),
+        Planted(0, TBenchmarkMode::Latency, {40, 41, 39}),
+        Planted(1, TBenchmarkMode::Throughput, {20, 21, 19}),
+        // Within Slow's latency spread: a tie.
+        Planted(1, TBenchmarkMode::Latency, {39.5, 40, 39}),
+        Planted(2, TBenchmarkMode::Throughput, {10, 10, 10}),
+        Planted(2, TBenchmarkMode::Latency, {12, 12, 12}),
+    };
+    return MakeBenchmarkReport(std::move(rows), std::move(results), 3, 0.25, 2e9);
+}
+
+TEST(BenchmarkReportTest, RanksWithinPrecisionAndMode)
+{
+    const TBenchmarkReport report = PlantedReport();
+    ASSERT_EQ(report.Ranks.size(), 6u);
+    EXPECT_EQ(report.Ranks[0].Rank, 2);  // Slow throughput, behind Fast
+    EXPECT_FALSE(report.Ranks[0].Tied);
+    EXPECT_EQ(report.Ranks[2].Rank, 1);
+    EXPECT_EQ(report.Ranks[1].Rank, 1);  // Slow and Fast latency share
+    EXPECT_TRUE(report.Ranks[1].Tied);
+    EXPECT_EQ(report.Ranks[3].Rank, 1);
+    EXPECT_TRUE(report.Ranks[3].Tied);
+    EXPECT_EQ(report.Ranks[4].Rank, 1);  // Single alone in its group
+    EXPECT_EQ(report.Ranks[5].Rank, 1);
+    EXPECT_DOUBLE_EQ(report.RealNs[0].Median, 30);
+    EXPECT_DOUBLE_EQ(report.CpuNs[0].Median, 31);
+    EXPECT_EQ(BenchmarkName(report, 3), "Fast/Double/latency");
+    EXPECT_DOUBLE_EQ(CyclesPerCall(report, 30), 60);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(BenchmarkReportTest, TableSaysWhatIsMeasuredAndHoldsEveryRow)
+{
+    std::ostringstream out;
+    WriteBenchmarkTable(out, PlantedReport());
+    const std::string text = out.str();
+    for (const char* phrase : {"throughput:", "latency:", "2000.0 MHz", "clock measurement", "1332h",
+                               "3 repetitions", "round robin", "\"=\" marks"})
+        EXPECT_NE(text.find(phrase), std::string::npos) << phrase;
+
+    // Single first, then Double; within each, throughput, then latency,
+    // fastest first; a tie marked.
+    std::vector<std::string> rows;
+    for (const std::string& line : Lines(text))
+        if (line.rfind("Slow ", 0) == 0 || line.rfind("Fast ", 0) == 0 || line.rfind("Lone ", 0) == 0)
+            rows.push_back(line);
+    ASSERT_EQ(rows.size(), 6u);
+    const char* expected[] = {"Lone throughput", "Lone latency", "Fast throughput",
+                              "Slow throughput", "Fast latency", "Slow latency"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string name = std::string(expected[i]).substr(0, 4);
+        const std::string mode = std::string(expected[i]).substr(5);
+        EXPECT_EQ(rows[i].substr(0, 4), name) << rows[i];
+        EXPECT_NE(rows[i].find(mode), std::string::npos) << rows[i];
+    }
+    // Slow throughput: median 30, min 29, max 31, cv 1/30, 60 cycles, rank 2.
+    EXPECT_TRUE(rows[3].ends_with("30.000    29.000    31.000   3.33     60.0    2")) << rows[3];
+    EXPECT_EQ(rows[4].back(), '=');
+    EXPECT_EQ(rows[5].back(), '=');
+}
+
+TEST(BenchmarkReportTest, JsonHoldsContextRepetitionsAndAggregates)
+{
+    TBenchmarkContext context;
+    context.Date = "2026-12-22T07:08:06+00:00";
+    context.HostName = "host \"quoted\"";
+    context.Executable = "/usr/bin/arccos-bench";
+    context.NumCpus = 4;
+    context.MhzPerCpu = 2000;
+    context.Caches = {{"Data", 1, 32768, 2}};
+    context.LoadAvg = {0.5, 0.25, 0.125};
+    context.LibraryBuildType = "release";
+    std::ostringstream out;
+    WriteBenchmarkJson(out, context, PlantedReport());
+    const std::string json = out.str();
+    for (const char* field :
+         {"\"date\": \"2026-12-22T07:08:06+00:00\"", "\"host_name\": \"host \\\"quoted\\\"\"",
+          "\"num_cpus\": 4", "\"mhz_per_cpu\": 2000", "\"num_sharing\": 2", "\"load_avg\": [0.5,0.25,0.125]",
+          "\"library_build_type\": \"release\"", "\"name\": \"Slow/Double/throughput\"",
+          "\"run_type\": \"iteration\"", "\"repetition_index\": 2", "\"name\": \"Slow/Double/throughput_cv\"",
+          "\"aggregate_name\": \"median\"", "\"aggregate_unit\": \"percentage\"", "\"time_unit\": \"ns\""})
+        EXPECT_NE(json.find(field), std::string::npos) << field;
+    // Six results, each three repetitions and four aggregates.
+    std::size_t entries = 0;
+    for (std::size_t at = json.find("\"run_name\""); at != std::string::npos; at = json.find("\"run_name\"", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 6u * 7u);
+}
+
+TEST(BenchmarkReportTest, JsonEscapesWhatAStringCannotHold)
+{
+    EXPECT_EQ(JsonEscaped("a\"b\\c\n\x01"), "a\\\"b\\\\c\\u000a\\u0001");
+    EXPECT_EQ(JsonEscaped("/home/\xc3\xa9t\xc3\xa9"), "/home/\xc3\xa9t\xc3\xa9");
+}
+
+TEST(BenchmarkReportTest, CsvHasOneRowPerRepetition)
+{
+    std::ostringstream out;
+    WriteBenchmarkCsv(out, PlantedReport());
+    const std::vector<std::string> lines = Lines(out.str());
+    ASSERT_EQ(lines.size(), 1u + 6u * 3u);
+    EXPECT_EQ(lines[0], "routine,precision,mode,repetition_index,iterations,real_ns_per_call,cpu_ns_per_call,"
+                        "cycles_per_call");
+    EXPECT_EQ(lines[1], "Slow,Double,throughput,0,70,30,31,60");
+    EXPECT_EQ(lines[3], "Slow,Double,throughput,2,70,29,30,58");
+    EXPECT_EQ(lines[10], "Fast,Double,latency,0,70,39.5,40.5,79");
+}
+
+}  // namespace
