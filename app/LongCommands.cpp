@@ -10,6 +10,10 @@
 
 #include "VersionCommand.h"
 
+#include "benchmark/BenchmarkCommand.h"
+
+#include <string>
+
 std::vector<TLongCommand> LongCommands()
 {
     return {
@@ -18,5 +22,30 @@ std::vector<TLongCommand> LongCommands()
                 return parser.add_flag("--version", options.Asked, "print the program's name and version, and exit");
             },
             RunVersionCommand),
+        MakeLongCommand<TBenchmarkOptions>(
+            [](CLI::App& parser, TBenchmarkOptions& options) {
+                CLI::Option* asks = parser.add_flag(
+                    "--benchmark", options.Asked,
+                    "time every routine and the C library's acosf/acos/acosl in a table, and exit");
+                auto checked = [](auto parse, const char* what) {
+                    return CLI::Validator(
+                        [parse, what](std::string& text) { return parse(text) ? std::string() : what; }, "");
+                };
+                parser.add_option("--repetitions", options.Repetitions, "repetitions of each row, round robin (5)")
+                    ->check(checked(ParseRepetitions, "a whole number from 1 to 1000"))
+                    ->needs(asks);
+                parser.add_option_function<std::string>(
+                          "--mode", [&options](const std::string& text) { options.Modes = *ParseModeChoice(text); },
+                          "throughput, latency or both (both)")
+                    ->check(checked(ParseModeChoice, "throughput, latency or both"))
+                    ->needs(asks);
+                parser.add_option("--min-time", options.MinSeconds, "seconds per repetition (0.3)")
+                    ->check(checked(ParseMinSeconds, "seconds above 0, at most 60"))
+                    ->needs(asks);
+                parser.add_option("--json", options.JsonFile, "write Google Benchmark JSON to FILE")->needs(asks);
+                parser.add_option("--csv", options.CsvFile, "write one row per repetition to FILE")->needs(asks);
+                return asks;
+            },
+            RunBenchmarkCommand),
     };
 }

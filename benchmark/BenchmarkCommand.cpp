@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -172,4 +173,10 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
         }
     }
     return status;
+}
+
+int RunBenchmarkCommand(const TBenchmarkOptions& options)
+{
+    TProgressLine progress(std::cerr, StandardErrorIsTerminal());
+    return RunBenchmarkCommand(options, std::cout, std::cerr, progress);
 }

@@ -20,6 +20,7 @@ constexpr double DefaultMinSeconds = 0.3;
 constexpr double MaxMinSeconds = 60;
 
 struct TBenchmarkOptions {
+    bool Asked = false;  // --benchmark given
     int Repetitions = DefaultRepetitions;
     TModeChoice Modes = TModeChoice::Both;
     double MinSeconds = DefaultMinSeconds;
@@ -39,3 +40,7 @@ std::optional<double> ParseMinSeconds(const std::string& text);
 // written or the measurement fails, 2 for options out of range.
 int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std::ostream& err,
                         TProgressLine& progress);
+
+// The same on standard output and standard error, with a progress line where
+// standard error is a terminal.
+int RunBenchmarkCommand(const TBenchmarkOptions& options);
