@@ -3,10 +3,13 @@
 #include "BatchMode.h"
 #include "MainUnit.h"
 
+#include "benchmark/ProgressLine.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 void TMainForm::WMBatchMode()
 {
@@ -29,7 +32,14 @@ void TMainForm::WMBatchMode()
     setEnabled(true);
     // An error leaves the command before the end: it is shown and the
     // program stays open for the user.
-    if (RunCommand(command)) {
+    // Someone watching at a terminal sees how far Benchmark All has come;
+    // a script's or a log's stderr receives nothing new.
+    TProgressLine progress(std::cerr, switches.Benchmark && StandardErrorIsTerminal());
+    batchProgress_ = &progress;
+    const bool ended = RunCommand(command);
+    progress.Finish();
+    batchProgress_ = nullptr;
+    if (ended) {
         std::fflush(nullptr);
         std::exit(0);
     }

@@ -5,6 +5,7 @@
 #include "ui_MainForm.h"
 
 #include "benchmark/BenchmarkRun.h"
+#include "benchmark/ProgressLine.h"
 #include "benchmark/LogEntry.h"
 #include "benchmark/ReportOrdering.h"
 
@@ -29,23 +30,36 @@ void TMainForm::BenchmarkAllButtonClick()
     repaint();
 
     const struct {
+        TPrecision precision;
         RadioGroup* group;
         void (*run)(IBenchmarkView&, int, std::uint32_t);
     } precisions[] = {
-        {ui->FunctionSelectionSingleRadioGroup, RunSingleBenchmark},
-        {ui->FunctionSelectionDoubleRadioGroup, RunDoubleBenchmark},
-        {ui->FunctionSelectionExtendedRadioGroup, RunExtendedBenchmark},
+        {TPrecision::Single, ui->FunctionSelectionSingleRadioGroup, RunSingleBenchmark},
+        {TPrecision::Double, ui->FunctionSelectionDoubleRadioGroup, RunDoubleBenchmark},
+        {TPrecision::Extended, ui->FunctionSelectionExtendedRadioGroup, RunExtendedBenchmark},
     };
+    int total = 0;
+    for (const auto& precision : precisions)
+        total += precision.group->count();
+    int done = 0;
     for (const auto& precision : precisions) {
         const int count = precision.group->count();
         for (int i = 0; i < count; ++i) {
             // A change of the index re-points the precision's slot.
             precision.group->setItemIndex(i);
+            if (batchProgress_)
+                batchProgress_->Show(++done, total,
+                                     SelectedVariantName(precision.precision) + " " +
+                                         PrecisionWord(precision.precision));
             precision.run(*this, i, BenchmarkLoopCount);
             SortReportByPrecision(ReportLines());
             SortReportByRuntime(ReportLines());
         }
     }
+
+    // Gone before anything else can be said on the terminal.
+    if (batchProgress_)
+        batchProgress_->Finish();
 
     ui->BenchmarkAllButton->setText(QStringLiteral("Benchmark All"));
     ui->BenchmarkAllButton->repaint();

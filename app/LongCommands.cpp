@@ -32,18 +32,25 @@ std::vector<TLongCommand> LongCommands()
                         [parse, what](std::string& text) { return parse(text) ? std::string() : what; }, "");
                 };
                 parser.add_option("--repetitions", options.Repetitions, "repetitions of each row, round robin (5)")
+                    ->type_name("N")
                     ->check(checked(ParseRepetitions, "a whole number from 1 to 1000"))
                     ->needs(asks);
                 parser.add_option_function<std::string>(
                           "--mode", [&options](const std::string& text) { options.Modes = *ParseModeChoice(text); },
                           "throughput, latency or both (both)")
+                    ->type_name("MODE")
                     ->check(checked(ParseModeChoice, "throughput, latency or both"))
                     ->needs(asks);
                 parser.add_option("--min-time", options.MinSeconds, "seconds per repetition (0.3)")
+                    ->type_name("S")
                     ->check(checked(ParseMinSeconds, "seconds above 0, at most 60"))
                     ->needs(asks);
-                parser.add_option("--json", options.JsonFile, "write Google Benchmark JSON to FILE")->needs(asks);
-                parser.add_option("--csv", options.CsvFile, "write one row per repetition to FILE")->needs(asks);
+                parser.add_option("--json", options.JsonFile, "write Google Benchmark JSON to FILE")
+                    ->type_name("FILE")
+                    ->needs(asks);
+                parser.add_option("--csv", options.CsvFile, "write one row per repetition to FILE")
+                    ->type_name("FILE")
+                    ->needs(asks);
                 return asks;
             },
             RunBenchmarkCommand),

@@ -23,6 +23,7 @@ class CurveOverlay;
 class QPlainTextEdit;
 class TAboutForm;
 class TChartAxes;
+class TProgressLine;
 class TReportLines;
 
 class TMainForm : public QMainWindow, public IValidationView, public IBenchmarkView {
@@ -117,6 +118,9 @@ private:
     TAboutForm* aboutForm_ = nullptr;
     // What the next Repaint must paint.
     unsigned dirty_ = 0;
+    // The batch run's progress line on a terminal, while Benchmark All runs
+    // for /B; none otherwise.
+    TProgressLine* batchProgress_ = nullptr;
 
     std::string ValidationFileName;
     std::string BenchmarkFileName;

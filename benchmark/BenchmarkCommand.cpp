@@ -6,19 +6,18 @@
 #include "benchmark/BenchmarkMeasurement.h"
 #include "benchmark/BenchmarkReport.h"
 #include "platform/Exceptions.h"
+#include "platform/FileUpdate.h"
 #include "platform/FloatingPoint.h"
 #include "platform/ProgramFile.h"
 #include "sysinfo/SystemInfoUnit.h"
 
 #include <cerrno>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 std::optional<TModeChoice> ParseModeChoice(const std::string& text)
 {
@@ -58,43 +57,47 @@ namespace {
 
 const char* const ProgramName = "arccos-bench";
 
-// Whether the file can be written, found out before a minute of measuring
-// rather than after it. An existing file is opened for appending, so that
-// nothing in it is lost; one made only for the test is removed again.
+// Whether the file looks writable, found out before a minute of measuring
+// rather than after it. Nothing is created or opened: a FIFO would wait for
+// a reader, and a file made only to try would have to be removed again. The
+// write at the end still reports what this cannot foresee.
 bool CanWrite(const std::string& fileName, std::string& error)
 {
     struct stat info {};
-    const bool existed = ::stat(fileName.c_str(), &info) == 0;
-    if (existed && S_ISDIR(info.st_mode)) {
-        error = std::strerror(EISDIR);
-        return false;
+    if (::stat(fileName.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            error = std::strerror(EISDIR);
+        else if (!S_ISREG(info.st_mode))
+            error = "Not a regular file";
+        else if (::access(fileName.c_str(), W_OK) != 0)
+            error = std::strerror(errno);
+        return error.empty();
     }
-    std::FILE* file = std::fopen(fileName.c_str(), "a");
-    if (!file) {
+    if (errno != ENOENT) {
         error = std::strerror(errno);
         return false;
     }
-    std::fclose(file);
-    if (!existed)
-        std::remove(fileName.c_str());
+    // A new file: its folder must be there and let a file be made in it.
+    const std::string folder = platform::ExtractFilePath(fileName);
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
     return true;
 }
 
+// Replaces the file's content as the logs are replaced: a write that fails
+// leaves the old content whole.
 bool WriteWholeFile(const std::string& fileName, const std::string& text, std::string& error)
 {
-    std::FILE* file = std::fopen(fileName.c_str(), "w");
-    if (!file) {
-        error = std::strerror(errno);
+    try {
+        platform::TFileUpdate update(fileName);
+        update.Replace(text);
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
         return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int writeErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = std::strerror(written ? errno : writeErrno);
-        return false;
-    }
-    return true;
 }
 
 std::string ItemText(const std::vector<TBenchmarkRow>& rows, const TMeasurementItem& item)
@@ -159,7 +162,7 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
         WriteBenchmarkJson(json, ReadBenchmarkContext(platform::ProgramFilePath(), report.TscHz * 1e-6), report);
         std::string error;
         if (!WriteWholeFile(options.JsonFile, json.str(), error)) {
-            err << ProgramName << ": cannot write " << options.JsonFile << ": " << error << '\n';
+            err << ProgramName << ": " << error << '\n';
             status = 1;
         }
     }
@@ -168,7 +171,7 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
         WriteBenchmarkCsv(csv, report);
         std::string error;
         if (!WriteWholeFile(options.CsvFile, csv.str(), error)) {
-            err << ProgramName << ": cannot write " << options.CsvFile << ": " << error << '\n';
+            err << ProgramName << ": " << error << '\n';
             status = 1;
         }
     }

@@ -92,25 +92,28 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
 {
     char controlWord[8];
     std::snprintf(controlWord, sizeof controlWord, "%04X", platform::DefaultFpuControlWord);
-    out << "Benchmark of the x87 routines beside the C library's acosf, acos and acosl, on the\n"
-           "seven arguments of the benchmark run ("
-        << InputList() << "), under the x87 control word " << controlWord << "h.\n"
-        << report.Repetitions << " repetitions of about " << FixedText(report.MinSeconds, 3)
-        << " s per row and mode, taken round robin over all " << report.Results.size()
-        << " of them, so that a drift of the machine's speed meets every row alike.\n"
-           "throughput: the benchmark run's loop; the seven calls of a pass are independent, so the\n"
-           "  processor may overlap them: the time per call at full flow.\n"
-           "latency:    each call's argument depends on the previous call's result (the result's bits\n"
-           "  ANDed with zero and ORed into the argument, which leaves it bit for bit as stored), so no\n"
-           "  call starts before the one before has ended: the time from argument to result, plus the\n"
-           "  few cycles of the link.\n"
-           "ns/call:    real time per call over the repetitions: median, min, max, cv (stddev/mean).\n"
+    out << "Benchmark of the x87 routines beside the C library's acosf, acos and acosl, on\n"
+           "the seven arguments of the benchmark run ("
+        << InputList() << "),\nunder the x87 control word " << controlWord << "h; " << report.Repetitions
+        << (report.Repetitions == 1 ? " repetition" : " repetitions") << " of about "
+        << FixedText(report.MinSeconds, 3)
+        << " s per row and mode,\ntaken round robin over all " << report.Results.size()
+        << " of them, so that a drift of the machine's speed meets\nevery row alike.\n"
+           "throughput: the benchmark run's loop; the seven calls of a pass are independent, so\n"
+           "            the processor may overlap them: the time per call at full flow.\n"
+           "latency:    each call's argument depends on the previous call's result (its bits\n"
+           "            ANDed with zero and ORed into the argument, which leaves it bit for bit\n"
+           "            as stored), so no call starts before the one before has ended: the\n"
+           "            time from argument to result, plus the few cycles of the link.\n"
+           "ns/call:    real time per call over the repetitions: median, min, max, cv\n"
+           "            (standard deviation / mean).\n"
            "cycles:     median ns/call x the time-stamp counter's rate, "
         << FixedText(report.TscHz * 1e-6, 1)
-        << " MHz, from the clock measurement of\n"
-           "  the CPU description (counter ticks, which are core cycles only at the counter's rate).\n"
-           "rank:       by median within precision and mode; \"=\" marks a rank shared by rows whose\n"
-           "  medians lie within each other's min-max spread.\n\n";
+        << " MHz,\n"
+           "            from the clock measurement of the CPU description (counter ticks,\n"
+           "            which are core cycles only while the core runs at the counter's rate).\n"
+           "rank:       by median within precision and mode; \"=\" marks a rank shared by rows\n"
+           "            whose medians lie within each other's min-max spread.\n\n";
 
     out << Padded("routine", 18, false) << ' ' << Padded("precision", 9, false) << ' '
         << Padded("mode", 10, false) << ' ' << Padded("median", 9, true) << ' ' << Padded("min", 9, true)

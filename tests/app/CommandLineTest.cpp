@@ -72,7 +72,9 @@ void CommandLineTest::helpListsTheSwitchesAndEveryOption()
     QCOMPARE(help.ExitCode, 0);
     QCOMPARE(help.Err, QByteArray());
     QVERIFY2(help.Out.startsWith("Usage: arccos-bench "), help.Out.constData());
-    for (const char* expected : {"\n  /C ", "\n  /B ", "\n  /V ", "\n  --help ", "\n  --version "})
+    for (const char* expected : {"\n  /C ", "\n  /B ", "\n  /V ", "\n  --help ", "\n  --version ", "\n  --benchmark ",
+                                 "\n  --repetitions N ", "\n  --mode MODE ", "\n  --min-time S ", "\n  --json FILE ",
+                                 "\n  --csv FILE "})
         QVERIFY2(help.Out.contains(expected), expected);
     // Asking for help touches nothing.
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 0);
@@ -95,6 +97,12 @@ void CommandLineTest::unknownLongOptionIsAnError_data()
     QTest::newRow("a switch letter") << QStringList{"--V"} << QByteArray("'--V'");
     QTest::newRow("after switches") << QStringList{"/C", "/V", "--fast"} << QByteArray("'--fast'");
     QTest::newRow("malformed value") << QStringList{"--version=maybe"} << QByteArray("--version");
+    // The benchmark's options: a value out of range, or without --benchmark.
+    QTest::newRow("no repetitions") << QStringList{"--benchmark", "--repetitions", "0"} << QByteArray("--repetitions");
+    QTest::newRow("unknown mode") << QStringList{"--benchmark", "--mode=fast"} << QByteArray("--mode");
+    QTest::newRow("negative time") << QStringList{"--benchmark", "--min-time", "-1"} << QByteArray("--min-time");
+    QTest::newRow("json alone") << QStringList{"--json", "x.json"} << QByteArray("--benchmark");
+    QTest::newRow("two commands") << QStringList{"--benchmark", "--version"} << QByteArray("--benchmark");
 }
 
 void CommandLineTest::unknownLongOptionIsAnError()

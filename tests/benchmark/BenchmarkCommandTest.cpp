@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +101,32 @@ TEST_F(ResultFileTest, AFileThatCannotBeWrittenFailsAtOnceAndLosesNothing)
     run = RunCommand(options);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+
+    // A FIFO is refused without waiting for a reader; a file that may not
+    // be written (for anyone but root) is refused although its folder may
+    // be written. Should either pass, the run is kept short.
+    std::vector<std::pair<std::string, std::string>> refused;
+    const std::string fifo = dir_ + "/fifo.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    refused.push_back({fifo, ""});
+    const std::string readOnly = dir_ + "/read-only.csv";
+    std::ofstream(readOnly) << "old rows";
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    if (geteuid() != 0)
+        refused.push_back({"", readOnly});
+    for (const auto& [json, csv] : refused) {
+        options = {};
+        options.Repetitions = 1;
+        options.MinSeconds = 0.001;
+        options.JsonFile = json;
+        options.CsvFile = csv;
+        run = RunCommand(options);
+        EXPECT_EQ(run.status, 1) << json << csv;
+        EXPECT_NE(run.err.find("cannot write " + json + csv), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+    std::ifstream readBack(readOnly);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(readBack), {}), "old rows");
 
     // An existing file is kept as it was when another one fails.
     const std::string kept = dir_ + "/kept.json";
