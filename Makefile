@@ -21,9 +21,11 @@ run: build
 	@scripts/run $(BUILD_DIR)
 
 # Every test has a timeout of its own; --timeout is the backstop for one
-# that was given none, so that a test that hangs fails instead.
+# that was given none, so that a test that hangs fails instead. ctest shows
+# no output of a skipped test: the printing tests' reason is printed after.
 test: build
-	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
+	@cd $(BUILD_DIR) && status=0 && { QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS) || status=$$?; } \
+	  && { grep -sh '^print-server: skipped:' Testing/Temporary/LastTest.log | sort -u; exit $$status; }
 
 bench: build
 	@scripts/bench $(BUILD_DIR)

@@ -1,8 +1,13 @@
 # Fails when a ctest entry of the build has no TIMEOUT of its own: a test
 # that hangs without one holds up the whole run instead of failing.
-#   cmake -DCTEST=ctest -DBUILD_DIR=build -P EveryTestHasATimeout.cmake
+#   cmake -DCTEST=ctest -DBUILD_DIR=build -DWORK_DIR=folder -P EveryTestHasATimeout.cmake
+# ctest lists the build's tests from WORK_DIR, which holds only a reference
+# to the build: run in the build itself, it would overwrite the log of the
+# run this test is part of (Testing/Temporary/LastTest.log).
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(WRITE ${WORK_DIR}/CTestTestfile.cmake "subdirs(\"${BUILD_DIR}\")\n")
 execute_process(COMMAND ${CTEST} --show-only=json-v1
-                WORKING_DIRECTORY ${BUILD_DIR}
+                WORKING_DIRECTORY ${WORK_DIR}
                 OUTPUT_VARIABLE listing
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
