@@ -6,8 +6,9 @@
 // A replacement CPUID answers every leaf it is asked, so it must choose what
 // a leaf it does not know returns; the recorded tables of the tests answer
 // zeros, as AMD processors do above their maximum leaf.
-#include "cpu/KestrionCPUID.h"
+#include "cpu/CpuidRegs.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace cpuprobes {

@@ -2,6 +2,8 @@
 // Identifies the processor once, at start-up, into the one record CpuInfo
 // and sorts it into a target class. Everything after start-up only reads
 // what is here.
+#include "cpu/CpuidRegs.h"
+
 #include <array>
 #include <initializer_list>
 #include <cstdint>
@@ -66,15 +68,6 @@ struct TCpuFeatureSet {
     friend constexpr bool operator==(TCpuFeatureSet, TCpuFeatureSet) = default;
 };
 static_assert(sizeof(TCpuFeatureSet) == 2);
-
-struct TCpuidRegs {
-    std::uint32_t EAX = 0;
-    std::uint32_t EBX = 0;
-    std::uint32_t ECX = 0;
-    std::uint32_t EDX = 0;
-
-    friend constexpr bool operator==(const TCpuidRegs&, const TCpuidRegs&) = default;
-};
 
 // Zero in a field means not found or not present.
 struct TCpuInfo {

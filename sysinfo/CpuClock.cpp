@@ -1,5 +1,5 @@
 #include "platform/Exceptions.h"
-#include "sysinfo/ActiveSources.h"
+#include "sysinfo/SystemInfoSources.h"
 
 #include <cerrno>
 #include <x86intrin.h>

@@ -1,6 +1,6 @@
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
-#include "sysinfo/ActiveSources.h"
+#include "sysinfo/SystemInfoSources.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 #include "platform/Exceptions.h"
-#include "sysinfo/ActiveSources.h"
+#include "sysinfo/SystemInfoSources.h"
 
 #include <cctype>
 #include <fstream>

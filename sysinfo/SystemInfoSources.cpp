@@ -1,4 +1,4 @@
-#include "sysinfo/ActiveSources.h"
+#include "sysinfo/SystemInfoSources.h"
 
 #include "platform/Exceptions.h"
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <istream>
 #include <map>
+#include <memory>
 
 namespace sysinfosources {
 
@@ -76,3 +77,21 @@ std::string DistributionName(const std::vector<std::string>& osReleaseFiles);
 TVersionNumbers VersionNumbersOfSegments(const Elf64_Phdr* headers, std::size_t count, std::uintptr_t loadBias);
 
 }  // namespace sysinfosources
+
+// What the unit's functions call: the installed replacement, or else the
+// system's source. For sysinfo's own files; a test installs sources with
+// the Set functions above instead.
+namespace sysinfosources::active {
+
+bool QueryFrequency(std::int64_t& frequency);
+bool QueryCounter(std::int64_t& counter);
+std::int64_t TimeStampCounter();
+std::vector<int> ProcessorList();
+std::uint32_t ProcessorCount();
+std::map<int, std::uint32_t> KernelApicIds();
+// Null when none is installed.
+std::shared_ptr<const TApicIdReader> ApicIdReader();
+std::chrono::milliseconds ApicIdWait();
+TOSVersionInfo OSVersion();
+
+}  // namespace sysinfosources::active
