@@ -48,9 +48,14 @@ std::string FormatHelpEntry(const std::string& left, const std::string& descript
 
 std::string THelpFormatter::make_option_opts(const CLI::Option* option) const
 {
-    if (option->get_type_size() == 0)
+    // A flag takes no value and has no word for one.
+    const std::string name = option->get_type_name();
+    if (option->get_type_size() == 0 || name.empty())
         return {};
-    return ' ' + option->get_type_name();
+    // A value from a set is named by the set: "{single,double}" rather than
+    // CLI11's "TEXT:{single,double}".
+    const std::size_t set = name.find(":{");
+    return ' ' + (set == std::string::npos ? name : name.substr(set + 1));
 }
 
 std::string THelpFormatter::make_option(const CLI::Option* option, bool positional) const

@@ -24,9 +24,9 @@ public:
 
     std::string make_usage(const CLI::App*, std::string) const override { return usage_ + '\n'; }
     std::string make_description(const CLI::App*) const override { return {}; }
-    // The value's word alone ("--json FILE"): which options need or exclude
-    // which is told by the headings and the descriptions, not in CLI11's
-    // "Needs:" and "Excludes:" notes.
+    // The value's word alone ("--json FILE", "--mode {a,b}"): which options
+    // need or exclude which is told by the headings and the descriptions,
+    // not in CLI11's "Needs:" and "Excludes:" notes.
     std::string make_option_opts(const CLI::Option* option) const override;
     std::string make_option(const CLI::Option* option, bool positional) const override;
     // Each heading after one blank line: CLI11 puts one before each group

@@ -28,6 +28,7 @@ class HelpTextTest : public QObject {
 private slots:
     void entryLayout_data();
     void entryLayout();
+    void valueWords();
     void everyLongOptionHasAnEntry();
     void linesFitTheTerminal();
 };
@@ -66,6 +67,27 @@ void HelpTextTest::entryLayout()
     QFETCH(QString, description);
     QFETCH(QString, expected);
     QCOMPARE(QString::fromStdString(FormatHelpEntry(left.toStdString(), description.toStdString())), expected);
+}
+
+void HelpTextTest::valueWords()
+{
+    CLI::App app;
+    bool flag = false;
+    int count = 0;
+    std::string text;
+    std::string precision;
+    const struct {
+        CLI::Option* Option;
+        const char* Expected;
+    } cases[] = {
+        {app.add_flag("--flag", flag), ""},
+        {app.add_option("--count", count), " INT"},
+        {app.add_option("--file", text)->type_name("FILE"), " FILE"},
+        {app.add_option("--precision", precision)->check(CLI::IsMember({"single", "double"})), " {single,double}"},
+    };
+    const THelpFormatter formatter("");
+    for (const auto& c : cases)
+        QCOMPARE(QString::fromStdString(formatter.make_option_opts(c.Option)), QString::fromLatin1(c.Expected));
 }
 
 void HelpTextTest::everyLongOptionHasAnEntry()
