@@ -12,7 +12,8 @@ namespace {
 const char* const ProgramName = "arccos-bench";
 
 // In the shape help2man reads: the usage line, a paragraph that becomes the
-// description, headed lists; CLI11 adds the options and the footer.
+// description, headed lists; CLI11 adds the options. The manual page's
+// other sections (files, environment, exit status) are in data/.
 const char* const UsageText =
     "Usage: arccos-bench [/C] [/B | /V] [OPTION]...\n"
     "\n"
@@ -29,12 +30,6 @@ const char* const UsageText =
     "other argument is ignored. The logs are in the working directory. Without a\n"
     "display, /B and /V run unattended, and /C alone deletes the logs and exits.\n";
 
-const char* const FooterText =
-    "Exit status:\n"
-    "  0   done\n"
-    "  1   no display to show the window on, or an error in an unattended run\n"
-    "  2   a wrong option";
-
 struct TParser {
     std::unique_ptr<CLI::App> App;
     std::vector<TLongCommand> Commands;
@@ -47,7 +42,6 @@ TParser MakeParser()
     parser.App = std::make_unique<CLI::App>("", ProgramName);
     CLI::App& app = *parser.App;
     app.formatter(std::make_shared<THelpFormatter>(UsageText));
-    app.footer(FooterText);
     // Anything that is not one of our long options is left for the switches.
     app.allow_extras();
     app.set_help_flag("--help", "print this help and exit");
