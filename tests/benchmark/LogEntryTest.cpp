@@ -226,8 +226,11 @@ TEST_F(LogEntryTest, FileErrorsRaiseAndLeaveTheOldFileIntact)
     const fs::perms allOpen = readExec | fs::perms::owner_write;
     const fs::perms fileReadable = fs::perms::owner_read | fs::perms::owner_write |
                                    fs::perms::group_read | fs::perms::others_read;
+    // Whoever runs the tests, the writer may write neither the folder nor the
+    // file: with a writable file it would rightly write in place.
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     const TCase cases[] = {
-        {"read-only directory", readExec, fileReadable},
+        {"read-only directory and file", readExec, readOnly},
         {"unreadable file", allOpen, fs::perms::none},
     };
     for (const TCase& c : cases) {
