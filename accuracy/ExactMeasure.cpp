@@ -1,0 +1,123 @@
+#include "accuracy/ExactMeasure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace accuracy {
+namespace {
+
+// Far beyond what any argument of the three formats needs to decide a
+// rounding (the hardest cases known for arccos need about twice the
+// format's precision plus a few dozen bits).
+constexpr mpfr_prec_t ExactBits = 256;
+
+template <class T>
+constexpr long MinSubnormalExponent = 0;
+template <>
+inline constexpr long MinSubnormalExponent<float> = -149;
+template <>
+inline constexpr long MinSubnormalExponent<double> = -1074;
+template <>
+inline constexpr long MinSubnormalExponent<long double> = -16445;
+
+template <class T>
+T ToFormat(mpfr_ptr value);
+template <>
+float ToFormat<float>(mpfr_ptr value)
+{
+    return mpfr_get_flt(value, MPFR_RNDN);
+}
+template <>
+double ToFormat<double>(mpfr_ptr value)
+{
+    return mpfr_get_d(value, MPFR_RNDN);
+}
+template <>
+long double ToFormat<long double>(mpfr_ptr value)
+{
+    return mpfr_get_ld(value, MPFR_RNDN);
+}
+
+}  // namespace
+
+template <class T>
+TExactArcCos<T>::TExactArcCos()
+{
+    mpfr_init2(Argument, 64);
+    mpfr_init2(Exact, ExactBits);
+    mpfr_init2(Difference, ExactBits + 64);
+    // At exactly the format's precision, so that the one rounding is MPFR's
+    // correct one (no value of arccos on [-1, 1] is subnormal).
+    mpfr_init2(RoundedValue, SignificandBits<T>);
+}
+
+template <class T>
+TExactArcCos<T>::~TExactArcCos()
+{
+    mpfr_clears(Argument, Exact, Difference, RoundedValue, static_cast<mpfr_ptr>(nullptr));
+}
+
+template <class T>
+void TExactArcCos<T>::SetArgument(T x)
+{
+    mpfr_set_ld(Argument, x, MPFR_RNDN);  // exact: 64 bits hold every T
+    mpfr_acos(Exact, Argument, MPFR_RNDN);
+    mpfr_acos(RoundedValue, Argument, MPFR_RNDN);
+    Rounded = ToFormat<T>(RoundedValue);
+}
+
+template <class T>
+long double TExactArcCos<T>::UlpError(long double result, int p, long minExponent)
+{
+    if (std::isnan(result))
+        return std::numeric_limits<long double>::infinity();
+    long ulpExponent = minExponent;
+    if (!mpfr_zero_p(Exact)) {
+        // Exact = m 2^e with 0.5 <= m < 1: the binade [2^(e-1), 2^e).
+        ulpExponent = std::max<long>(mpfr_get_exp(Exact) - p, minExponent);
+    }
+    mpfr_set_ld(Difference, result, MPFR_RNDN);
+    mpfr_sub(Difference, Difference, Exact, MPFR_RNDN);
+    mpfr_abs(Difference, Difference, MPFR_RNDN);
+    mpfr_mul_2si(Difference, Difference, -ulpExponent, MPFR_RNDN);
+    return mpfr_get_ld(Difference, MPFR_RNDN);
+}
+
+template <class T>
+TExactMeasure TExactArcCos<T>::Measure(T stored, long double unrounded)
+{
+    TExactMeasure measure;
+    measure.StoredUlps = UlpError(stored, SignificandBits<T>, MinSubnormalExponent<T>);
+    measure.UnroundedUlps = UlpError(unrounded, 64, MinSubnormalExponent<long double>);
+    measure.CorrectlyRounded = stored == Rounded;
+    return measure;
+}
+
+template <class T>
+TExactMeasure MeasureExactly(T x, T stored, long double unrounded)
+{
+    TExactArcCos<T> exact;
+    exact.SetArgument(x);
+    return exact.Measure(stored, unrounded);
+}
+
+template <class T>
+T CorrectlyRoundedArcCos(T x)
+{
+    TExactArcCos<T> exact;
+    exact.SetArgument(x);
+    return exact.CorrectlyRounded();
+}
+
+template class TExactArcCos<float>;
+template class TExactArcCos<double>;
+template class TExactArcCos<long double>;
+template TExactMeasure MeasureExactly<float>(float, float, long double);
+template TExactMeasure MeasureExactly<double>(double, double, long double);
+template TExactMeasure MeasureExactly<long double>(long double, long double, long double);
+template float CorrectlyRoundedArcCos<float>(float);
+template double CorrectlyRoundedArcCos<double>(double);
+template long double CorrectlyRoundedArcCos<long double>(long double);
+
+}  // namespace accuracy

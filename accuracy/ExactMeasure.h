@@ -1,0 +1,62 @@
+#pragma once
+// The correctly rounded reference: arccos from GNU MPFR, and the errors of a
+// routine's result measured against it.
+//
+// An error in ulps is |result - exact| / ulp(exact), where ulp(exact) is the
+// spacing of the precision's numbers in the binade of the exact value: for
+// exact in [2^e, 2^(e+1)) it is 2^(e - p + 1) with p = 24, 53 or 64
+// significant bits (never less than the precision's smallest subnormal; for
+// an exact value of 0, at x = 1, it is that smallest subnormal). Measured so,
+// a correctly rounded result is never more than 0.5 ulp away, also just above
+// a power of two, where the numbers below have half the spacing.
+#include <mpfr.h>
+
+namespace accuracy {
+
+// Significant bits of the three stored formats.
+template <class T>
+constexpr int SignificandBits = 0;
+template <>
+inline constexpr int SignificandBits<float> = 24;
+template <>
+inline constexpr int SignificandBits<double> = 53;
+template <>
+inline constexpr int SignificandBits<long double> = 64;
+
+struct TExactMeasure {
+    long double StoredUlps = 0;     // in ulps of T; +inf for a NaN result
+    bool CorrectlyRounded = false;  // stored == arccos(x) rounded to nearest in T
+    long double UnroundedUlps = 0;  // in ulps of a 64-bit significand
+};
+
+// The exact arccos of one argument, measured against any number of results.
+// One per thread: MPFR keeps its caches per thread, the object its numbers.
+template <class T>
+class TExactArcCos {
+public:
+    TExactArcCos();
+    ~TExactArcCos();
+    TExactArcCos(const TExactArcCos&) = delete;
+    TExactArcCos& operator=(const TExactArcCos&) = delete;
+
+    void SetArgument(T x);
+    // stored is what a caller keeps in T, unrounded what the routine returned.
+    TExactMeasure Measure(T stored, long double unrounded);
+    T CorrectlyRounded() const { return Rounded; }
+
+private:
+    long double UlpError(long double result, int p, long minExponent);
+
+    mpfr_t Argument, Exact, Difference, RoundedValue;
+    T Rounded = 0;
+};
+
+// One measurement with a fresh TExactArcCos.
+template <class T>
+TExactMeasure MeasureExactly(T x, T stored, long double unrounded);
+
+// arccos(x) correctly rounded to nearest in T.
+template <class T>
+T CorrectlyRoundedArcCos(T x);
+
+}  // namespace accuracy

@@ -1,0 +1,202 @@
+#include "accuracy/FixedArcCos.h"
+
+#include "accuracy/ParallelChunks.h"
+
+#include <stdint.h>
+#define MPFR_USE_INTMAX_T 1
+#include <mpfr.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace accuracy {
+namespace {
+
+constexpr mpfr_prec_t CoefficientBits = 320;
+constexpr int CentralSegments = 8192;  // width 2^-13, h = 2^-14
+constexpr int CentralShift = 50;       // x 2^63 + 2^62 to segment index
+constexpr int BinadeSegments = 2048;   // h = 2^(e - 12)
+constexpr int BinadeShift = 12;
+constexpr int NearBinades = 15;  // 1 - |x| in [2^-16, 2^-1)
+
+class TMpfr {
+public:
+    TMpfr() { mpfr_init2(Value, CoefficientBits); }
+    ~TMpfr() { mpfr_clear(Value); }
+    TMpfr(const TMpfr&) = delete;
+    TMpfr& operator=(const TMpfr&) = delete;
+    mpfr_ptr get() { return Value; }
+
+private:
+    mpfr_t Value;
+};
+
+// value * 2^124 rounded to nearest; |value| < 8.
+TFixed FixedFromMpfr(mpfr_ptr value)
+{
+    TMpfr scaled, high;
+    mpfr_mul_2si(scaled.get(), value, FixedFractionBits, MPFR_RNDN);
+    mpfr_rint(scaled.get(), scaled.get(), MPFR_RNDN);
+    mpfr_div_2ui(high.get(), scaled.get(), 64, MPFR_RNDN);
+    mpfr_floor(high.get(), high.get());
+    const intmax_t hi = mpfr_get_sj(high.get(), MPFR_RNDN);
+    mpfr_mul_2ui(high.get(), high.get(), 64, MPFR_RNDN);
+    mpfr_sub(scaled.get(), scaled.get(), high.get(), MPFR_RNDN);  // exact, in [0, 2^64)
+    const uintmax_t lo = mpfr_get_uj(scaled.get(), MPFR_RNDN);
+    return static_cast<TFixed>((static_cast<unsigned __int128>(hi) << 64) | lo);
+}
+
+// floor(a t / 2^62), |a| < 2^126, |t| <= 2^62: the 192-bit product from two
+// 64 x 64-bit multiplications, without a branch.
+inline TFixed MulScaled(TFixed a, std::int64_t t)
+{
+    const auto high = static_cast<std::int64_t>(a >> 64);
+    const auto low = static_cast<std::uint64_t>(a);
+    const TFixed highProduct = static_cast<TFixed>(high) * t;  // |.| < 2^124
+    // low * t, with t's sign: the unsigned product less low 2^64 when t < 0.
+    const auto mask = static_cast<std::uint64_t>(t >> 63);
+    const TFixed lowProduct =
+        static_cast<TFixed>(static_cast<unsigned __int128>(low) * static_cast<std::uint64_t>(t)) -
+        (static_cast<TFixed>(low & mask) << 64);
+    return (highProduct << 2) + (lowProduct >> 62);
+}
+
+}  // namespace
+
+TFixed ExactFixedArcCos(long double x)
+{
+    TMpfr arg, value;
+    mpfr_set_ld(arg.get(), x, MPFR_RNDN);
+    mpfr_acos(value.get(), arg.get(), MPFR_RNDN);
+    return FixedFromMpfr(value.get());
+}
+
+const TFixedArcCos& TFixedArcCos::Instance()
+{
+    static const TFixedArcCos instance;
+    return instance;
+}
+
+TFixedArcCos::TFixedArcCos()
+{
+    auto makeSegment = [](long double centre, int halfWidthExponent) {
+        TSegment segment{};
+        segment.Centre = static_cast<std::int64_t>(std::ldexp(centre, 63));  // exact
+        // t 2^62 = (x - x0) 2^63 / 2 / h
+        segment.Shift = -1 - halfWidthExponent;
+        TMpfr x0, oneMinus, a, aPrevious, aNext, term, c, hPower;
+        mpfr_set_ld(x0.get(), centre, MPFR_RNDN);
+        // 1 - x0^2
+        mpfr_sqr(oneMinus.get(), x0.get(), MPFR_RNDN);
+        mpfr_ui_sub(oneMinus.get(), 1, oneMinus.get(), MPFR_RNDN);
+        mpfr_acos(c.get(), x0.get(), MPFR_RNDN);
+        segment.B[0] = FixedFromMpfr(c.get());
+        // a_0 = -1 / sqrt(1 - x0^2)
+        mpfr_rec_sqrt(a.get(), oneMinus.get(), MPFR_RNDN);
+        mpfr_neg(a.get(), a.get(), MPFR_RNDN);
+        mpfr_set_ui(aPrevious.get(), 0, MPFR_RNDN);
+        mpfr_set_ui(hPower.get(), 1, MPFR_RNDN);
+        for (int n = 0; n + 1 < Terms; ++n) {
+            // B_(n+1) = a_n / (n + 1) * h^(n+1)
+            mpfr_mul_2si(hPower.get(), hPower.get(), halfWidthExponent, MPFR_RNDN);
+            mpfr_div_ui(c.get(), a.get(), n + 1, MPFR_RNDN);
+            mpfr_mul(c.get(), c.get(), hPower.get(), MPFR_RNDN);
+            segment.B[n + 1] = FixedFromMpfr(c.get());
+            // a_(n+1) = ((2n + 1) x0 a_n + n a_(n-1)) / ((n + 1)(1 - x0^2))
+            mpfr_mul(aNext.get(), x0.get(), a.get(), MPFR_RNDN);
+            mpfr_mul_ui(aNext.get(), aNext.get(), 2 * n + 1, MPFR_RNDN);
+            mpfr_mul_ui(term.get(), aPrevious.get(), n, MPFR_RNDN);
+            mpfr_add(aNext.get(), aNext.get(), term.get(), MPFR_RNDN);
+            mpfr_div(aNext.get(), aNext.get(), oneMinus.get(), MPFR_RNDN);
+            mpfr_div_ui(aNext.get(), aNext.get(), n + 1, MPFR_RNDN);
+            mpfr_swap(aPrevious.get(), a.get());
+            mpfr_swap(a.get(), aNext.get());
+        }
+        return segment;
+    };
+
+    // Centres and half-widths first, then the coefficients in parallel.
+    struct TPlace {
+        std::vector<TSegment>* List;
+        long double Centre;
+        int HalfWidthExponent;
+    };
+    std::vector<TPlace> places;
+    Central.resize(CentralSegments);
+    for (int i = 0; i < CentralSegments; ++i)
+        places.push_back({&Central, -0.5L + std::ldexp(2 * i + 1, -14), -14});
+    NearOne.resize(NearBinades * BinadeSegments);
+    NearMinusOne.resize(NearBinades * BinadeSegments);
+    for (int b = 0; b < NearBinades; ++b) {
+        const int e = -16 + b;  // 1 - |x| in [2^e, 2^(e+1))
+        for (int s = 0; s < BinadeSegments; ++s) {
+            const long double t0 = std::ldexp(1.0L, e) * (1 + std::ldexp(2 * s + 1, -BinadeShift - 1));
+            places.push_back({&NearOne, 1 - t0, e - BinadeShift});
+            places.push_back({&NearMinusOne, -1 + t0, e - BinadeShift});
+        }
+    }
+    std::vector<std::size_t> slots(places.size());
+    {
+        std::size_t central = 0, one = 0, minusOne = 0;
+        for (std::size_t i = 0; i < places.size(); ++i)
+            slots[i] = places[i].List == &Central ? central++ : places[i].List == &NearOne ? one++ : minusOne++;
+    }
+    constexpr std::size_t PerChunk = 256;
+    RunChunks((places.size() + PerChunk - 1) / PerChunk, TRunControl{}, [&](std::size_t chunk) {
+        const std::size_t end = std::min(places.size(), (chunk + 1) * PerChunk);
+        for (std::size_t i = chunk * PerChunk; i < end; ++i)
+            (*places[i].List)[slots[i]] = makeSegment(places[i].Centre, places[i].HalfWidthExponent);
+    });
+    for (int k = 0; k < 256; ++k) {
+        TableNearOne.push_back(ExactFixedArcCos(1 - std::ldexp(k, -24)));
+        TableNearMinusOne.push_back(ExactFixedArcCos(-1 + std::ldexp(k, -24)));
+    }
+    TMpfr pi;
+    mpfr_const_pi(pi.get(), MPFR_RNDN);
+    mpfr_div_2ui(pi.get(), pi.get(), 1, MPFR_RNDN);
+    HalfPi = FixedFromMpfr(pi.get());
+}
+
+TFixed TFixedArcCos::Evaluate(const TSegment& segment, std::int64_t scaledX) const
+{
+    // t = (x - x0) / h in [-1, 1], times 2^62: exact, see the header.
+    const std::int64_t t = (scaledX - segment.Centre) * (std::int64_t(1) << segment.Shift);
+    TFixed sum = segment.B[Terms - 1];
+    for (int n = Terms - 2; n >= 0; --n)
+        sum = MulScaled(sum, t) + segment.B[n];
+    return sum;
+}
+
+TFixed TFixedArcCos::operator()(float x) const
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+    const std::uint32_t magnitudeBits = bits & 0x7FFFFFFF;
+    const bool negative = (bits >> 31) != 0;
+    if (magnitudeBits < 0x2B800000u)  // |x| < 2^-40
+        return HalfPi - ToFixed(x);
+    // x 2^63, exact for 2^-40 <= |x| < 1: its lowest bit is at least 2^-63.
+    const int exponent = static_cast<int>(magnitudeBits >> 23) - 127;
+    const std::uint64_t significand = (magnitudeBits & 0x7FFFFF) | 0x800000;
+    if (magnitudeBits <= 0x3F000000u) {  // |x| <= 1/2
+        const auto scaled = static_cast<std::int64_t>(significand << (exponent + 40));
+        const std::int64_t scaledX = negative ? -scaled : scaled;
+        auto index = static_cast<int>((static_cast<std::uint64_t>(scaledX) + (std::uint64_t(1) << 62)) >> CentralShift);
+        if (index == CentralSegments)
+            index = CentralSegments - 1;
+        return Evaluate(Central[index], scaledX);
+    }
+    const float t = 1.0f - std::bit_cast<float>(magnitudeBits);  // exact for |x| in [1/2, 1]
+    if (t < 0x1p-16f) {
+        const int k = static_cast<int>(t * 0x1p24f);
+        return negative ? TableNearMinusOne[k] : TableNearOne[k];
+    }
+    const auto scaled = static_cast<std::int64_t>(significand << (exponent + 40));
+    const std::uint32_t tBits = std::bit_cast<std::uint32_t>(t);
+    const int e = static_cast<int>(tBits >> 23) - 127;  // t in [2^e, 2^(e+1))
+    const int index = (e + 16) * BinadeSegments + static_cast<int>((tBits >> (23 - BinadeShift)) & (BinadeSegments - 1));
+    return negative ? Evaluate(NearMinusOne[index], -scaled) : Evaluate(NearOne[index], scaled);
+}
+
+}  // namespace accuracy

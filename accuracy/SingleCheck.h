@@ -1,0 +1,44 @@
+#pragma once
+// The exhaustive Single check: every float in [-1, 1], both zeros included,
+// for a set of float routines at once (the fast reference of each argument
+// is shared by all of them).
+//
+// Each result is first judged against TFixedArcCos, whose error is at most
+// FixedErrorBound. Its rounding is decided there unless the reference lies
+// within that bound of a rounding boundary, where MPFR decides. The largest
+// errors need the exact value: approximate errors are tracked, and every
+// argument whose approximate error comes within twice the approximation's
+// bound of the running largest one is kept as a candidate; the candidates
+// are measured again with MPFR, so the figures reported are MPFR's.
+#include "accuracy/AccuracyRoutines.h"
+#include "accuracy/AccuracyRow.h"
+#include "accuracy/FixedArcCos.h"
+#include "accuracy/ParallelChunks.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace accuracy {
+
+// +0 up to 1, then -0 down to -1.
+constexpr std::uint64_t SinglePositiveCount = 0x3F800000ull + 1;
+constexpr std::uint64_t SingleArgumentCount = 2 * SinglePositiveCount;  // 2,130,706,434
+
+float SingleArgument(std::uint64_t index);
+
+struct TSingleRange {
+    std::uint64_t First = 0;
+    std::uint64_t Count = SingleArgumentCount;
+};
+
+enum class TRoundingDecision { Correct, Incorrect, Undecided };
+
+// Whether stored (0 < stored < 3.5) is arccos rounded to nearest, given a
+// reference within FixedErrorBound of the exact value.
+TRoundingDecision DecideRounding(TFixed reference, float stored);
+
+// One row per routine, in the routines' order.
+std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines,
+                                      TSingleRange range, const TRunControl& control);
+
+}  // namespace accuracy
