@@ -18,7 +18,8 @@ constexpr mpfr_prec_t CoefficientBits = 320;
 constexpr int CentralSegments = 8192;  // width 2^-13, h = 2^-14
 constexpr int CentralShift = 50;       // x 2^63 + 2^62 to segment index
 constexpr int BinadeSegments = 2048;   // h = 2^(e - 12)
-constexpr int BinadeShift = 12;
+constexpr int BinadeShift = 12;      // h = 2^(e - BinadeShift)
+constexpr int BinadeIndexBits = 11;  // 2^11 = BinadeSegments
 constexpr int NearBinades = 15;  // 1 - |x| in [2^-16, 2^-1)
 
 class TMpfr {
@@ -132,7 +133,7 @@ TFixedArcCos::TFixedArcCos()
     for (int b = 0; b < NearBinades; ++b) {
         const int e = -16 + b;  // 1 - |x| in [2^e, 2^(e+1))
         for (int s = 0; s < BinadeSegments; ++s) {
-            const long double t0 = std::ldexp(1.0L, e) * (1 + std::ldexp(2 * s + 1, -BinadeShift - 1));
+            const long double t0 = std::ldexp(1.0L, e) * (1 + std::ldexp(2 * s + 1, -BinadeShift));
             places.push_back({&NearOne, 1 - t0, e - BinadeShift});
             places.push_back({&NearMinusOne, -1 + t0, e - BinadeShift});
         }
@@ -195,7 +196,7 @@ TFixed TFixedArcCos::operator()(float x) const
     const auto scaled = static_cast<std::int64_t>(significand << (exponent + 40));
     const std::uint32_t tBits = std::bit_cast<std::uint32_t>(t);
     const int e = static_cast<int>(tBits >> 23) - 127;  // t in [2^e, 2^(e+1))
-    const int index = (e + 16) * BinadeSegments + static_cast<int>((tBits >> (23 - BinadeShift)) & (BinadeSegments - 1));
+    const int index = (e + 16) * BinadeSegments + static_cast<int>((tBits >> (23 - BinadeIndexBits)) & (BinadeSegments - 1));
     return negative ? Evaluate(NearMinusOne[index], -scaled) : Evaluate(NearOne[index], scaled);
 }
 
