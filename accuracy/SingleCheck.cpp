@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace accuracy {
@@ -21,9 +22,10 @@ struct TCandidate {
 
 // How far an approximate error may be from the exact one. Stored: the
 // reference's 2^-100 is below 2^-64 ulp of a float result (every float
-// arccos but arccos 1 is above 2^-12), and the conversion of the integer
-// difference to double adds a relative 2^-52. Unrounded: 2^-100 is below
-// 2^-24 ulp of a 64-bit significand above 2^-12.
+// arccos but arccos 1 is above 2^-12), the remainder is kept to 2^-65 ulp,
+// and the subtraction, scaling and conversion to double add a relative
+// 2^-52. Unrounded: 2^-100 and 2^-65 ulp of a float are below 2^-24 ulp of
+// a 64-bit significand.
 double StoredMargin(double error)
 {
     return std::isinf(error) ? 0 : 0x1p-50 * (1 + error);
@@ -94,14 +96,15 @@ inline int TopBit(TFixed value)
     return high != 0 ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<std::uint64_t>(u));
 }
 
-// |value| / 2^shift as a double, to a relative 2^-52.
-inline double ScaledMagnitude(TFixed value, int shift)
+// 2^e as a long double, from its bits (|e| < 16000).
+inline long double PowerOfTwo(int e)
 {
-    const auto u = static_cast<unsigned __int128>(value < 0 ? -value : value);
-    const double magnitude = static_cast<double>(static_cast<std::uint64_t>(u >> 64)) * 0x1p64 +
-                             static_cast<double>(static_cast<std::uint64_t>(u));
-    // 2^-shift from its bits (0 < shift < 1000 here).
-    return magnitude * std::bit_cast<double>(static_cast<std::uint64_t>(1023 - shift) << 52);
+    long double value = 0;
+    const std::uint64_t significand = std::uint64_t(1) << 63;
+    const auto exponent = static_cast<std::uint16_t>(16383 + e);
+    std::memcpy(&value, &significand, sizeof significand);
+    std::memcpy(reinterpret_cast<char*>(&value) + 8, &exponent, sizeof exponent);
+    return value;
 }
 
 // Everything below arccos of the float next to 1 (about 2^-11.5): only
@@ -123,40 +126,39 @@ void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint6
         }
         const std::uint64_t index = first + n;
         const float x = SingleArgument(index);
-        const TFixed r = reference(x);
-        bool fast = r >= SmallestFastReference;
-        int top = 0;
-        if (fast) {
-            top = TopBit(r);
-            fast = TopBit(r - FixedErrorBound) == top && TopBit(r + FixedErrorBound) == top;
-        }
+        const TFastRounding fast = RoundReference(reference(x));
+        // Errors in ulps from the rounded reference and the remainder:
+        // (result - exact) / ulp = (result - Rounded) / ulp - Remainder, where
+        // result - Rounded is exact in long double for any result within a
+        // factor 2 of it and correct to a relative 2^-64 beyond.
+        const long double storedScale = PowerOfTwo(-fast.UlpExponent);
+        const long double unroundedScale = PowerOfTwo(40 - fast.UlpExponent);
+        const long double storedRemainder = fast.Remainder;
+        const long double unroundedRemainder = fast.Remainder * 0x1p40L;
         bool exactSet = false;
         for (std::size_t k = 0; k < routineCount; ++k) {
             TTally& tally = tallies[k];
             const long double y = routines[k].Routine(x);
             const float stored = static_cast<float>(y);
             ++tally.Checked;
-            const bool inRange = stored >= 0x1p-60f && stored < 3.5f && y >= 0x1p-60L && y < 3.5L;
-            TRoundingDecision decision = TRoundingDecision::Undecided;
-            if (fast && inRange)
-                decision = DecideRounding(r, stored);
-            if (decision == TRoundingDecision::Undecided) {
-                if (!exactSet) {
-                    exact.SetArgument(x);
-                    exactSet = true;
-                }
-                const TExactMeasure m = exact.Measure(stored, y);
-                ++tally.ExactEvaluations;
-                tally.NotCorrectlyRounded += m.CorrectlyRounded ? 0 : 1;
-                tally.Stored.Offer(index, m.StoredUlps);
-                tally.Unrounded.Offer(index, m.UnroundedUlps);
+            if (fast.Decided && !std::isnan(y)) {
+                tally.NotCorrectlyRounded += stored != fast.Rounded ? 1 : 0;
+                const long double rounded = fast.Rounded;
+                tally.Stored.Offer(index, static_cast<double>(
+                                              std::fabs((stored - rounded) * storedScale - storedRemainder)));
+                tally.Unrounded.Offer(index, static_cast<double>(std::fabs(
+                                                 (y - rounded) * unroundedScale - unroundedRemainder)));
                 continue;
             }
-            tally.NotCorrectlyRounded += decision == TRoundingDecision::Incorrect ? 1 : 0;
-            // ulp(exact) = 2^(top - 124 - p + 1), the same for every value
-            // within the bound of r.
-            tally.Stored.Offer(index, ScaledMagnitude(ToFixed(stored) - r, top - 23));
-            tally.Unrounded.Offer(index, ScaledMagnitude(ToFixed(y) - r, top - 63));
+            if (!exactSet) {
+                exact.SetArgument(x);
+                exactSet = true;
+            }
+            const TExactMeasure m = exact.Measure(stored, y);
+            ++tally.ExactEvaluations;
+            tally.NotCorrectlyRounded += m.CorrectlyRounded ? 0 : 1;
+            tally.Stored.Offer(index, m.StoredUlps);
+            tally.Unrounded.Offer(index, m.UnroundedUlps);
         }
     }
     for (TTally& tally : tallies) {
@@ -179,25 +181,45 @@ float SingleArgument(std::uint64_t index)
     return std::bit_cast<float>(bits);
 }
 
+TFastRounding RoundReference(TFixed reference)
+{
+    TFastRounding result;
+    if (reference < SmallestFastReference)
+        return result;
+    // Within the bound of the reference the binade must be one, so that the
+    // float spacing there is the exact value's ulp.
+    const int top = TopBit(reference);
+    if (TopBit(reference - FixedErrorBound) != top || TopBit(reference + FixedErrorBound) != top)
+        return result;
+    // The floats in [2^top, 2^(top+1)) (in fixed point) are the multiples of
+    // 2^(top - 23); the one nearest the reference is its nearest multiple,
+    // 2^(top+1) included. The exact value is never on a midpoint (arccos of a
+    // float other than 1 is transcendental), so when no midpoint lies within
+    // the bound of the reference, the nearest float to the reference is the
+    // nearest to the exact value.
+    const int shift = top - 23;
+    const TFixed half = TFixed(1) << (shift - 1);
+    const TFixed multiple = (reference + half) >> shift;
+    const TFixed remainder = reference - (multiple << shift);  // in [-half, half)
+    const TFixed distance = half - (remainder < 0 ? -remainder : remainder);
+    if (distance <= FixedErrorBound)
+        return result;
+    result.Decided = true;
+    result.UlpExponent = shift - FixedFractionBits;
+    // Exact: the multiple has at most 25 bits and 2^UlpExponent is normal.
+    result.Rounded = static_cast<float>(static_cast<long double>(static_cast<std::int64_t>(multiple)) *
+                                        PowerOfTwo(result.UlpExponent));
+    // To a relative 2^-64, so within 2^-65 ulp.
+    result.Remainder = static_cast<long double>(remainder) * PowerOfTwo(-shift);
+    return result;
+}
+
 TRoundingDecision DecideRounding(TFixed reference, float stored)
 {
-    // stored is right when arccos lies strictly between the midpoints to its
-    // neighbours (never on one: arccos of a float other than 1 is
-    // transcendental). Doubled, everything stays an exact integer.
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(stored);
-    const TFixed f = ToFixed(stored);
-    // The spacing above stored, and below it (half as wide at a power of 2).
-    const TFixed spacing = ToFixed(std::bit_cast<float>(bits + 1)) - f;
-    const TFixed spacingBelow = (bits & 0x7FFFFF) == 0 ? spacing / 2 : spacing;
-    const TFixed below = 2 * f - spacingBelow;
-    const TFixed above = 2 * f + spacing;
-    const TFixed low = 2 * (reference - FixedErrorBound);
-    const TFixed high = 2 * (reference + FixedErrorBound);
-    if (low > below && high < above)
-        return TRoundingDecision::Correct;
-    if (high < below || low > above)
-        return TRoundingDecision::Incorrect;
-    return TRoundingDecision::Undecided;
+    const TFastRounding fast = RoundReference(reference);
+    if (!fast.Decided)
+        return TRoundingDecision::Undecided;
+    return stored == fast.Rounded ? TRoundingDecision::Correct : TRoundingDecision::Incorrect;
 }
 
 std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines,
@@ -224,8 +246,12 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
         row.Routine = routines[k].Name;
         row.Precision = TPrecision::Single;
         row.Complete = complete;
-        row.Method = "every float in [-1, 1], both zeros; fast fixed-point reference (error <= 2^-100), "
-                     "MPFR where it cannot decide and for the largest errors";
+        row.Method = (range.First == 0 && range.Count == SingleArgumentCount
+                          ? std::string("every float in [-1, 1], both zeros")
+                          : std::to_string(range.Count) + " floats from index " + std::to_string(range.First) +
+                                " (+0 up to 1, then -0 down to -1)") +
+                     "; a fixed-point reference with an error below 2^-100 decides the rounding, MPFR where "
+                     "it cannot and for the largest errors";
         double storedLargest = -1, unroundedLargest = -1;
         for (const auto& chunk : tallies) {
             if (chunk.empty())

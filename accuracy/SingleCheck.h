@@ -31,10 +31,23 @@ struct TSingleRange {
     std::uint64_t Count = SingleArgumentCount;
 };
 
+// The float nearest the exact arccos, found from a reference within
+// FixedErrorBound of it, unless the reference lies too close to a midpoint
+// between two floats (or to a power of two) to tell.
+struct TFastRounding {
+    bool Decided = false;
+    float Rounded = 0;
+    // (reference - Rounded) / ulp, where ulp is the float spacing in the
+    // exact value's binade: at most 1/2 in magnitude.
+    long double Remainder = 0;
+    int UlpExponent = 0;  // ulp = 2^UlpExponent
+};
+TFastRounding RoundReference(TFixed reference);
+
 enum class TRoundingDecision { Correct, Incorrect, Undecided };
 
-// Whether stored (0 < stored < 3.5) is arccos rounded to nearest, given a
-// reference within FixedErrorBound of the exact value.
+// Whether stored is arccos rounded to nearest, given a reference within
+// FixedErrorBound of the exact value: what the check concludes for it.
 TRoundingDecision DecideRounding(TFixed reference, float stored);
 
 // One row per routine, in the routines' order.

@@ -8,10 +8,12 @@
 // makes sense with its command says so with ->needs(option).
 #include "LongCommands.h"
 
+#include "AccuracyCommand.h"
 #include "VersionCommand.h"
 
 #include "benchmark/BenchmarkCommand.h"
 
+#include <set>
 #include <string>
 
 std::vector<TLongCommand> LongCommands()
@@ -54,5 +56,44 @@ std::vector<TLongCommand> LongCommands()
                 return asks;
             },
             RunBenchmarkCommand),
+        MakeLongCommand<TAccuracyCommandOptions>(
+            [](CLI::App& parser, TAccuracyCommandOptions& options) {
+                CLI::Option* asks = parser.add_flag(
+                    "--accuracy", options.Asked,
+                    "print each routine's largest error in ulps against MPFR's correctly rounded "
+                    "arccos, and exit");
+                parser.add_option("--precision", options.Precision, "with --accuracy: only this precision")
+                    ->check(CLI::IsMember({"single", "double", "extended"}))
+                    ->needs(asks);
+                parser.add_option_function<std::uint64_t>(
+                          "--samples",
+                          [&options](const std::uint64_t& n) {
+                              options.Samples = n;
+                              options.SamplesGiven = true;
+                          },
+                          "with --accuracy: random Double and Extended arguments (100000)")
+                    ->type_name("N")
+                    ->needs(asks);
+                // --json is --benchmark's too: one option that either takes,
+                // each writing its own results to the file.
+                CLI::Option* json = parser.get_option("--json");
+                const std::set<CLI::Option*> others = json->get_needs();
+                for (CLI::Option* other : others)
+                    json->remove_needs(other);
+                json->description("with --benchmark: Google Benchmark JSON; with --accuracy: the table's rows");
+                parser.parse_complete_callback([json, others, asks, &options] {
+                    if (json->count() == 0)
+                        return;
+                    bool taken = asks->count() > 0;
+                    for (CLI::Option* other : others)
+                        taken = taken || other->count() > 0;
+                    if (!taken)
+                        throw CLI::RequiresError("--json", "--benchmark or --accuracy");
+                    if (asks->count() > 0)
+                        options.JsonFile = json->as<std::string>();
+                });
+                return asks;
+            },
+            RunAccuracyCommand),
     };
 }

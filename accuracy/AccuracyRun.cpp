@@ -1,0 +1,67 @@
+#include "accuracy/AccuracyRun.h"
+
+#include "accuracy/AccuracyRoutines.h"
+#include "accuracy/SampleCheck.h"
+
+namespace accuracy {
+
+std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options)
+{
+    std::uint64_t total = 0;
+    if (options.Single)
+        total += options.SingleRange.Count;
+    if (options.Double)
+        total += SampleArguments<double>(0).size() + options.Samples;
+    if (options.Extended)
+        total += SampleArguments<long double>(0).size() + options.Samples;
+    return total;
+}
+
+std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAccuracyCallbacks& callbacks)
+{
+    std::atomic<std::uint64_t> done{0};
+    TAccuracyProgress progress;
+    progress.Total = AccuracyArgumentCount(options);
+    TRunControl control;
+    control.Threads = options.Threads;
+    control.Cancel = callbacks.Cancel;
+    control.Done = &done;
+    if (callbacks.Progress)
+        control.Poll = [&] {
+            progress.Done = done.load(std::memory_order_relaxed);
+            callbacks.Progress(progress);
+        };
+
+    std::vector<TAccuracyRow> all;
+    // Only a check that ran to its end gives rows.
+    auto finish = [&](const std::vector<TAccuracyRow>& rows) {
+        for (const TAccuracyRow& row : rows)
+            if (!row.Complete)
+                return false;
+        for (const TAccuracyRow& row : rows) {
+            all.push_back(row);
+            if (callbacks.Row)
+                callbacks.Row(row);
+        }
+        return true;
+    };
+    auto sampled = [&](auto type) {
+        using T = decltype(type);
+        const std::vector<T> arguments = SampleArguments<T>(options.Samples);
+        return CheckSamples<T>(AccuracyRoutines<T>(), arguments, SampleMethod<T>(options.Samples), control);
+    };
+
+    if (options.Single && !finish(CheckSingle(AccuracyRoutines<float>(), options.SingleRange, control)))
+        return all;
+    if (options.Double && !finish(sampled(double{})))
+        return all;
+    if (options.Extended && !finish(sampled(static_cast<long double>(0))))
+        return all;
+    if (callbacks.Progress) {
+        progress.Done = done.load();
+        callbacks.Progress(progress);
+    }
+    return all;
+}
+
+}  // namespace accuracy

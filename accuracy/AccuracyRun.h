@@ -1,0 +1,46 @@
+#pragma once
+// The whole measurement: the exhaustive Single check and the sampled Double
+// and Extended checks, rows handed on as they finish.
+#include "accuracy/AccuracyRow.h"
+#include "accuracy/ParallelChunks.h"
+#include "accuracy/SampleArguments.h"
+#include "accuracy/SingleCheck.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace accuracy {
+
+struct TAccuracyOptions {
+    bool Single = true;
+    bool Double = true;
+    bool Extended = true;
+    std::uint64_t Samples = DefaultSamples;  // the random part of each sampled set
+    TSingleRange SingleRange;                // every float unless narrowed (tests)
+    int Threads = 0;                         // 0: every usable processor
+};
+
+struct TAccuracyProgress {
+    std::uint64_t Done = 0;   // arguments finished (each counted once, for all its routines)
+    std::uint64_t Total = 0;
+};
+
+struct TAccuracyCallbacks {
+    const std::atomic<bool>* Cancel = nullptr;
+    // On the calling thread: a row as soon as its check ends, and the
+    // progress about ten times a second while a check runs.
+    std::function<void(const TAccuracyRow&)> Row;
+    std::function<void(const TAccuracyProgress&)> Progress;
+};
+
+// The arguments the options ask for, over all precisions.
+std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options);
+
+// Every row, Single, Double, Extended, each the four variants and then the C
+// library's routine. A cancelled run returns the rows that finished, and no
+// row of the check it stopped.
+std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAccuracyCallbacks& callbacks);
+
+}  // namespace accuracy

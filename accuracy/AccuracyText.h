@@ -1,0 +1,34 @@
+#pragma once
+// The texts of the accuracy table: the command line prints them, the window
+// shows them in its cells and copies them. Numbers are written in the C
+// locale, with a point, so the table reads the same everywhere and pastes
+// into any tool; glibc's conversions are correctly rounded, so every digit
+// shown is right.
+#include "accuracy/AccuracyRow.h"
+
+#include <string>
+#include <vector>
+
+namespace accuracy {
+
+// The argument's bit pattern in its precision: 0x3F800000,
+// 0x3FF0000000000000, 0x3FFF8000000000000000 (sign and exponent, then the
+// 64-bit significand).
+std::string ArgumentHex(TPrecision precision, long double x);
+
+// The argument in decimal with as many digits as tell it from its
+// neighbours (9, 17 or 21 significant), correctly rounded.
+std::string ArgumentDecimal(TPrecision precision, long double x);
+
+// An error in ulps to 4 decimals ("inf" for a result that is no number).
+std::string UlpText(long double ulps);
+
+// The table's columns, and a row's cells in the same order.
+std::vector<std::string> AccuracyColumns();
+std::vector<std::string> AccuracyCells(const TAccuracyRow& row);
+
+// The header and the rows, columns padded to their widest cell and separated
+// by two spaces, each line ending in "\n".
+std::string AccuracyTableText(const std::vector<TAccuracyRow>& rows);
+
+}  // namespace accuracy

@@ -1,0 +1,35 @@
+#pragma once
+// The arguments of the Double and Extended checks: a fixed set, the same on
+// every run and every machine (its generator is seeded and its mapping to
+// numbers is this file's own, not a library distribution's):
+//
+// * the validation sweep's points, -1 and then each sum with the extended
+//   0.001 stored in T, while below 1;
+// * 1 - k 2^-p and -1 + k 2^-p for k = 0 .. NearOneCount - 1, at p = the
+//   precision's last bit below 1 (53 or 64) and at 8, 16, 24 and 32 bits
+//   coarser: where 1 - x x cancels;
+// * the neighbours of 0 (the smallest subnormals of both signs, both zeros)
+//   and of +-0.5, NeighbourCount on each side;
+// * samples / 2 arguments uniform in bit pattern over [-1, 1] (sign, then
+//   the pattern uniform over those of 0 to 1), and samples - samples / 2
+//   uniform in value (2u - 1, u uniform of 64 bits, rounded to T).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace accuracy {
+
+constexpr std::uint64_t DefaultSamples = 100000;
+constexpr int NearOneCount = 4096;
+constexpr int NearOneExponents = 5;
+constexpr int NeighbourCount = 64;
+constexpr std::uint64_t SampleSeed = 20260101;
+
+template <class T>
+std::vector<T> SampleArguments(std::uint64_t samples);
+
+// How SampleArguments<T>(samples) chooses them, for the report.
+template <class T>
+std::string SampleMethod(std::uint64_t samples);
+
+}  // namespace accuracy
