@@ -17,37 +17,37 @@ constexpr std::uint64_t CancelCheckInterval = 1u << 14;
 
 struct TCandidate {
     std::uint64_t Index;
-    double Approximate;
+    long double Approximate;
 };
 
 // How far an approximate error may be from the exact one. Stored: the
-// reference's 2^-100 is below 2^-64 ulp of a float result (every float
+// reference's 2^-100 is below 2^-65 ulp of a float result (every float
 // arccos but arccos 1 is above 2^-12), the remainder is kept to 2^-65 ulp,
-// and the subtraction, scaling and conversion to double add a relative
-// 2^-52. Unrounded: 2^-100 and 2^-65 ulp of a float are below 2^-24 ulp of
-// a 64-bit significand.
-double StoredMargin(double error)
+// and the subtraction and scaling add a relative 2^-64 each; MPFR's own
+// figures are rounded to a relative 2^-64. Unrounded: those 2^-65 ulp of a
+// float are 2^-25 ulp of a 64-bit significand.
+long double StoredMargin(long double error)
 {
-    return std::isinf(error) ? 0 : 0x1p-50 * (1 + error);
+    return std::isinf(error) ? 0 : 0x1p-62L * (1 + error);
 }
-double UnroundedMargin(double error)
+long double UnroundedMargin(long double error)
 {
-    return std::isinf(error) ? 0 : 0x1p-23 + 0x1p-50 * error;
+    return std::isinf(error) ? 0 : 0x1p-23L + 0x1p-62L * error;
 }
 
 // The arguments whose approximate errors come within twice the margin of
-// the largest one. Near 0 arccos changes by less than a double can tell for
+// the largest one. Near 0 arccos changes by less than the margin for
 // millions of consecutive floats, whose approximate errors are then equal;
 // the list keeps the Limit largest, the first argument first among equal
 // ones, so the reported argument is one whose error is the largest to
-// within a relative 2^-48, and the same at every thread count.
+// within the margin, and the same at every thread count.
 class TCandidates {
 public:
     static constexpr std::size_t Limit = 64;
 
-    explicit TCandidates(double (*margin)(double)) : Margin(margin) {}
+    explicit TCandidates(long double (*margin)(long double)) : Margin(margin) {}
 
-    void Offer(std::uint64_t index, double approximate)
+    void Offer(std::uint64_t index, long double approximate)
     {
         if (approximate > Largest) {
             Largest = approximate;
@@ -61,7 +61,7 @@ public:
     }
     void Prune()
     {
-        const double floor = Floor;
+        const long double floor = Floor;
         std::erase_if(List, [floor](const TCandidate& c) { return !(c.Approximate >= floor); });
         if (List.size() > Limit) {
             std::partial_sort(List.begin(), List.begin() + Limit, List.end(),
@@ -73,9 +73,9 @@ public:
         }
     }
 
-    double (*Margin)(double);
-    double Largest = -1;
-    double Floor = -1;
+    long double (*Margin)(long double);
+    long double Largest = -1;
+    long double Floor = -1;
     std::vector<TCandidate> List;
 };
 
@@ -144,10 +144,8 @@ void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint6
             if (fast.Decided && !std::isnan(y)) {
                 tally.NotCorrectlyRounded += stored != fast.Rounded ? 1 : 0;
                 const long double rounded = fast.Rounded;
-                tally.Stored.Offer(index, static_cast<double>(
-                                              std::fabs((stored - rounded) * storedScale - storedRemainder)));
-                tally.Unrounded.Offer(index, static_cast<double>(std::fabs(
-                                                 (y - rounded) * unroundedScale - unroundedRemainder)));
+                tally.Stored.Offer(index, std::fabs((stored - rounded) * storedScale - storedRemainder));
+                tally.Unrounded.Offer(index, std::fabs((y - rounded) * unroundedScale - unroundedRemainder));
                 continue;
             }
             if (!exactSet) {
@@ -252,7 +250,7 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
                                 " (+0 up to 1, then -0 down to -1)") +
                      "; a fixed-point reference with an error below 2^-100 decides the rounding, MPFR where "
                      "it cannot and for the largest errors";
-        double storedLargest = -1, unroundedLargest = -1;
+        long double storedLargest = -1, unroundedLargest = -1;
         for (const auto& chunk : tallies) {
             if (chunk.empty())
                 continue;
@@ -263,8 +261,8 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
             storedLargest = std::max(storedLargest, t.Stored.Largest);
             unroundedLargest = std::max(unroundedLargest, t.Unrounded.Largest);
         }
-        const double storedFloor = storedLargest - 2 * StoredMargin(storedLargest);
-        const double unroundedFloor = unroundedLargest - 2 * UnroundedMargin(unroundedLargest);
+        const long double storedFloor = storedLargest - 2 * StoredMargin(storedLargest);
+        const long double unroundedFloor = unroundedLargest - 2 * UnroundedMargin(unroundedLargest);
         // Every candidate above the floors, in the check's order.
         std::vector<std::uint64_t> candidates;
         for (const auto& chunk : tallies) {

@@ -1,0 +1,65 @@
+// The accuracy table's texts: arguments in hex and decimal for each
+// precision, errors to four decimals, JSON strings.
+#include "accuracy/AccuracyJson.h"
+#include "accuracy/AccuracyText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace accuracy;
+
+TEST(AccuracyText, ArgumentsAndErrors)
+{
+    const struct {
+        TPrecision Precision;
+        long double X;
+        const char* Hex;
+        const char* Decimal;
+    } cases[] = {
+        {TPrecision::Single, 1.0L, "0x3F800000", "1"},
+        {TPrecision::Single, -0.0L, "0x80000000", "-0"},
+        {TPrecision::Single, 0x1.04c444p-12L, "0x39826222", "0.000248686469"},
+        {TPrecision::Double, 1 - 0x1p-33L, "0x3FEFFFFFFFF00000", "0.99999999988358468"},
+        {TPrecision::Double, -0.5L, "0xBFE0000000000000", "-0.5"},
+        {TPrecision::Extended, 1.0L, "0x3FFF8000000000000000", "1"},
+        {TPrecision::Extended, 1 - 0x1p-64L, "0x3FFEFFFFFFFFFFFFFFFF", "0.999999999999999999946"},
+        {TPrecision::Extended, -0x1p-16445L, "0x80000000000000000001", "-3.64519953188247460253e-4951"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Hex);
+        EXPECT_EQ(ArgumentHex(c.Precision, c.X), c.Hex);
+        EXPECT_EQ(ArgumentDecimal(c.Precision, c.X), c.Decimal);
+    }
+    EXPECT_EQ(UlpText(0.5L), "0.5000");
+    EXPECT_EQ(UlpText(0.49995L), "0.5000");  // 0.49995 lies a bit above, in binary
+    EXPECT_EQ(UlpText(262047.91494L), "262047.9149");
+    EXPECT_EQ(UlpText(INFINITY), "inf");
+}
+
+TEST(AccuracyText, TableHasAHeaderAndARowEach)
+{
+    TAccuracyRow row;
+    row.Routine = "ArcCos_QV_IA32_1";
+    row.Precision = TPrecision::Double;
+    row.Arguments = 143348;
+    row.MaxStoredUlps = 0.5004L;
+    row.MaxStoredArgument = -0.5L;
+    row.NotCorrectlyRounded = 25;
+    row.MaxUnroundedUlps = 1.2394L;
+    const std::string text = AccuracyTableText({row, row});
+    const std::string expected =
+        "Routine           Precision  Arguments  Max ulp  at (hex)            at (decimal)  Not correctly rounded  Unrounded max ulp\n"
+        "ArcCos_QV_IA32_1  Double        143348   0.5004  0xBFE0000000000000          -0.5                     25             1.2394\n"
+        "ArcCos_QV_IA32_1  Double        143348   0.5004  0xBFE0000000000000          -0.5                     25             1.2394\n";
+    EXPECT_EQ(text, expected);
+}
+
+TEST(AccuracyJson, StringsEscaped)
+{
+    EXPECT_EQ(JsonString("a\"b\\c\n\x01 d"), "\"a\\\"b\\\\c\\u000a\\u0001 d\"");
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// MPFR's arccos, correctly rounded, against values known independently: the
+// digits of pi for the exact points, and for hard cases the exact values
+// computed with bc -l at scale 100 as 2 atan(sqrt((1 - x) / (1 + x))), read
+// here by glibc's correctly rounded strtof/strtod/strtold.
+#include "accuracy/ExactMeasure.h"
+#include "variants/Precision.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace accuracy;
+
+// The 80 bits of an extended value as 20 hex digits.
+std::string ExtendedBits(long double x)
+{
+    std::uint64_t significand;
+    std::uint16_t top;
+    std::memcpy(&significand, &x, sizeof significand);
+    std::memcpy(&top, reinterpret_cast<const char*>(&x) + 8, sizeof top);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04X%016llX", top, static_cast<unsigned long long>(significand));
+    return text;
+}
+
+struct TKnownValue {
+    long double X;
+    const char* ArcCos;  // exact, in decimal
+    const char* Origin;
+};
+
+// pi = 3.14159265358979323846264338327950288419716939937510582097494459...
+const TKnownValue KnownValues[] = {
+    {1, "0", "arccos 1 = 0"},
+    {-1, "3.14159265358979323846264338327950288419716939937510582097494459", "pi"},
+    {0, "1.57079632679489661923132169163975144209858469968755291048747230", "pi/2"},
+    {-0.0L, "1.57079632679489661923132169163975144209858469968755291048747230", "pi/2"},
+    {0.5, "1.04719755119659774615421446109316762806572313312503527365831486", "pi/3"},
+    {-0.5, "2.09439510239319549230842892218633525613144626625007054731662973", "2 pi/3"},
+};
+
+TEST(ExactArcCos, ExactPointsRoundAsTheirDigits)
+{
+    for (const TKnownValue& v : KnownValues) {
+        SCOPED_TRACE(v.Origin);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(CorrectlyRoundedArcCos(static_cast<float>(v.X))),
+                  std::bit_cast<std::uint32_t>(std::strtof(v.ArcCos, nullptr)));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(CorrectlyRoundedArcCos(static_cast<double>(v.X))),
+                  std::bit_cast<std::uint64_t>(std::strtod(v.ArcCos, nullptr)));
+        EXPECT_EQ(ExtendedBits(CorrectlyRoundedArcCos(v.X)), ExtendedBits(std::strtold(v.ArcCos, nullptr)));
+    }
+    // And the bit patterns the program's constants use.
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(CorrectlyRoundedArcCos(-1.0f)), 0x40490FDBu);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(CorrectlyRoundedArcCos(0.0)), 0x3FF921FB54442D18u);
+    EXPECT_EQ(CorrectlyRoundedArcCos(-1.0L), 0xC90FDAA22168C235p-62L);
+}
+
+// The floats whose arccos lies nearest a midpoint between two floats (the
+// exhaustive scan of this program's filter: 2^-33.5 to 2^-26.6 ulp away),
+// and points of Double and Extended where 1 - x x cancels.
+struct THardCase {
+    TPrecision Precision;
+    long double X;
+    const char* ArcCos;
+};
+const THardCase HardCases[] = {
+    {TPrecision::Single, 0x1.04c444p-12L, "1.57054764032363892598967462926394832625699254648223229718621230"},
+    {TPrecision::Single, 0x1.110b46p-26L, "1.57079631090164190693546428827343528839160275309381057575660115"},
+    {TPrecision::Single, -0x1.80d99ap-7L, "1.58254128694534289812116225759258450565739947295765221765223849"},
+    {TPrecision::Single, 0x1.145f36p-6L, "1.55392712354660078978521620538098098393906000936794947415377956"},
+    {TPrecision::Single, -0x1.cd19a2p-3L, "1.79788976907730216578174773991635709933839339921265666193871490"},
+    {TPrecision::Double, 1 - 0x1p-33L, "0.000015258789062648029736620564947844627548516263638826024351487"},
+    {TPrecision::Double, -1 + 0x1p-53L, "3.14159263868863204461498699541606745869255347697588455131058837"},
+    {TPrecision::Extended, 1 - 0x1p-64L, "0.000000000329272253991359623337182553200799072450588381678185392"},
+    {TPrecision::Extended, 1 - 0x1p-33L, "0.000015258789062648029736620564947844627548516263638826024351487"},
+};
+
+TEST(ExactArcCos, HardCasesRoundAsTheirExactDigits)
+{
+    for (const THardCase& c : HardCases) {
+        SCOPED_TRACE(c.ArcCos);
+        switch (c.Precision) {
+        case TPrecision::Single:
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(CorrectlyRoundedArcCos(static_cast<float>(c.X))),
+                      std::bit_cast<std::uint32_t>(std::strtof(c.ArcCos, nullptr)));
+            break;
+        case TPrecision::Double:
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(CorrectlyRoundedArcCos(static_cast<double>(c.X))),
+                      std::bit_cast<std::uint64_t>(std::strtod(c.ArcCos, nullptr)));
+            break;
+        case TPrecision::Extended:
+            EXPECT_EQ(ExtendedBits(CorrectlyRoundedArcCos(c.X)), ExtendedBits(std::strtold(c.ArcCos, nullptr)));
+            break;
+        }
+    }
+}
+
+// The ulp is that of the exact value's binade; a correctly rounded result
+// is at most half of one away, its neighbours between a half and one and a
+// half, and twice as far in ulps just below a power of two.
+TEST(ExactArcCos, ErrorsInUlpsOfTheExactValuesBinade)
+{
+    for (const float x : {0.5f, 0x1.04c444p-12f, -0x1.cd19a2p-3f, 0.75f, -0.999f}) {
+        SCOPED_TRACE(x);
+        TExactArcCos<float> exact;
+        exact.SetArgument(x);
+        const float rounded = exact.CorrectlyRounded();
+        const TExactMeasure right = exact.Measure(rounded, rounded);
+        EXPECT_TRUE(right.CorrectlyRounded);
+        EXPECT_LE(right.StoredUlps, 0.5L);
+        // The unrounded float result in ulps of a 64-bit significand.
+        EXPECT_NEAR(static_cast<double>(right.UnroundedUlps), static_cast<double>(right.StoredUlps) * 0x1p40,
+                    1e-6 * 0x1p40);
+        for (const float wrong : {std::nextafter(rounded, 4.0f), std::nextafter(rounded, 0.0f)}) {
+            const TExactMeasure m = exact.Measure(wrong, rounded);
+            EXPECT_FALSE(m.CorrectlyRounded);
+            EXPECT_GT(m.StoredUlps, 0.5L);
+            EXPECT_LT(m.StoredUlps, 1.5L);
+            EXPECT_EQ(m.UnroundedUlps, right.UnroundedUlps);
+        }
+    }
+    // arccos(-0.5) = 2.094...: within [2, 4) the ulp is 2^-22; a result of
+    // 1.999... (a float below 2) is many ulps of that binade away.
+    TExactArcCos<float> exact;
+    exact.SetArgument(-0.5f);
+    const float belowTwo = std::nextafter(2.0f, 0.0f);
+    const long double twoThirdsPi = std::strtold("2.0943951023931954923084289221863352561314462662500705473166297282", nullptr);
+    const long double expected = (twoThirdsPi - belowTwo) * 0x1p22L;
+    EXPECT_NEAR(static_cast<double>(exact.Measure(belowTwo, belowTwo).StoredUlps), static_cast<double>(expected),
+                1e-6);
+    // A NaN result is infinitely wrong.
+    EXPECT_TRUE(std::isinf(exact.Measure(NAN, NAN).StoredUlps));
+}
+
+// Extended: the stored result is the unrounded one, and both errors are in
+// ulps of the 64-bit significand.
+TEST(ExactArcCos, ExtendedStoredIsUnrounded)
+{
+    TExactArcCos<long double> exact;
+    exact.SetArgument(1 - 0x1p-33L);
+    const long double rounded = exact.CorrectlyRounded();
+    const long double next = std::nextafter(rounded, 4.0L);
+    const TExactMeasure m = exact.Measure(next, next);
+    EXPECT_FALSE(m.CorrectlyRounded);
+    EXPECT_EQ(m.StoredUlps, m.UnroundedUlps);
+    EXPECT_GT(m.StoredUlps, 0.5L);
+    EXPECT_LT(m.StoredUlps, 1.5L);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The filter of the exhaustive Single check: the fixed-point arccos stays
+// within its bound of MPFR's value, and the rounding decided from it is
+// right next to a rounding boundary, or left to MPFR.
+#include "accuracy/ExactMeasure.h"
+#include "accuracy/FixedArcCos.h"
+#include "accuracy/SingleCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace accuracy;
+
+TFixed Magnitude(TFixed v)
+{
+    return v < 0 ? -v : v;
+}
+
+// Where the filter's pieces meet, and a spread over all floats.
+std::vector<float> FilterArguments()
+{
+    std::vector<float> xs;
+    auto around = [&xs](float x, int n) {
+        float up = x, down = x;
+        xs.push_back(x);
+        for (int i = 0; i < n; ++i) {
+            up = std::nextafter(up, 2.0f);
+            down = std::nextafter(down, -2.0f);
+            if (up <= 1)
+                xs.push_back(up);
+            if (down >= -1)
+                xs.push_back(down);
+        }
+    };
+    for (const float sign : {1.0f, -1.0f}) {
+        around(sign * 1.0f, 300);           // the table and the first segments
+        around(sign * 0x1p-40f, 4);         // the series and the central segments
+        around(sign * 0.5f, 4);             // the central segments and those near +-1
+        for (int e = -16; e <= -1; ++e)     // each binade of 1 - |x|
+            around(sign * (1 - std::ldexp(1.0f, e)), 3);
+        around(sign * 0x1.000802p-1f, 3);   // a segment edge inside a binade
+    }
+    for (std::uint64_t i = 0; i < SingleArgumentCount; i += 65537)
+        xs.push_back(SingleArgument(i));
+    return xs;
+}
+
+TEST(FixedArcCos, WithinItsBoundOfMpfr)
+{
+    const TFixedArcCos& fast = TFixedArcCos::Instance();
+    for (const float x : FilterArguments()) {
+        const TFixed error = Magnitude(fast(x) - ExactFixedArcCos(x));
+        ASSERT_LE(error, FixedErrorBound) << std::hexfloat << x;
+    }
+}
+
+// The arguments whose arccos lies nearest a midpoint (2^-33.5 to 2^-26.6
+// ulp away) are still decided, and rightly: the correctly rounded float is
+// Correct, its neighbour across the midpoint Incorrect.
+TEST(RoundingDecision, HardestFloatsDecidedAsMpfrRoundsThem)
+{
+    const TFixedArcCos& fast = TFixedArcCos::Instance();
+    for (const float x : {0x1.04c444p-12f, 0x1.110b46p-26f, -0x1.80d99ap-7f, 0x1.145f36p-6f, -0x1.3abeeap-10f,
+                          0x1.fa5036p-9f, -0x1.cd19a2p-3f}) {
+        SCOPED_TRACE(x);
+        const float rounded = CorrectlyRoundedArcCos(x);
+        const TFixed r = fast(x);
+        EXPECT_EQ(DecideRounding(r, rounded), TRoundingDecision::Correct);
+        // Which neighbour lies across the nearby midpoint: the one on the
+        // reference's side of the rounded value.
+        const float across = r > ToFixed(rounded) ? std::nextafter(rounded, 4.0f) : std::nextafter(rounded, 0.0f);
+        EXPECT_EQ(DecideRounding(r, across), TRoundingDecision::Incorrect);
+    }
+}
+
+// References placed at a rounding boundary: a reference farther than the
+// bound from the midpoint is decided, and for the float on its side; one
+// within the bound is left to MPFR. At a power of two the spacing below is
+// half that above, and a reference within the bound of the power itself is
+// undecided, as the exact value's binade is then unknown.
+TEST(RoundingDecision, NextToMidpointsAndPowersOfTwo)
+{
+    for (const float below : {1.25f, 0x1.921fb4p+0f, 0x1.fffffep+0f, 3.0f, 0x1.6a09e6p-1f, 0x1.000002p-11f}) {
+        SCOPED_TRACE(below);
+        const float above = std::nextafter(below, 4.0f);
+        const TFixed midpoint = (ToFixed(below) + ToFixed(above)) / 2;  // exact: the spacing is even
+        ASSERT_EQ(midpoint * 2, ToFixed(below) + ToFixed(above));
+        const struct {
+            TFixed Reference;
+            TRoundingDecision ForBelow, ForAbove;
+        } cases[] = {
+            {midpoint - FixedErrorBound - 1, TRoundingDecision::Correct, TRoundingDecision::Incorrect},
+            {midpoint - FixedErrorBound, TRoundingDecision::Undecided, TRoundingDecision::Undecided},
+            {midpoint, TRoundingDecision::Undecided, TRoundingDecision::Undecided},
+            {midpoint + FixedErrorBound, TRoundingDecision::Undecided, TRoundingDecision::Undecided},
+            {midpoint + FixedErrorBound + 1, TRoundingDecision::Incorrect, TRoundingDecision::Correct},
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(DecideRounding(c.Reference, below), c.ForBelow);
+            EXPECT_EQ(DecideRounding(c.Reference, above), c.ForAbove);
+        }
+    }
+
+    // 1 and the float below it, 1 - 2^-24: their midpoint is 1 - 2^-25.
+    const float one = 1.0f, belowOne = std::nextafter(1.0f, 0.0f);
+    const TFixed midpoint = ToFixed(one) - (TFixed(1) << (FixedFractionBits - 25));
+    EXPECT_EQ(DecideRounding(midpoint + FixedErrorBound + 1, one), TRoundingDecision::Correct);
+    EXPECT_EQ(DecideRounding(midpoint - FixedErrorBound - 1, belowOne), TRoundingDecision::Correct);
+    EXPECT_EQ(DecideRounding(midpoint, one), TRoundingDecision::Undecided);
+    EXPECT_EQ(DecideRounding(ToFixed(one) - FixedErrorBound / 2, one), TRoundingDecision::Undecided);
+    EXPECT_EQ(DecideRounding(ToFixed(one) + FixedErrorBound - 1, one), TRoundingDecision::Undecided);
+    EXPECT_EQ(DecideRounding(ToFixed(one) + FixedErrorBound, one), TRoundingDecision::Correct);
+    // Far below any float arccos but 0: left to MPFR.
+    EXPECT_EQ(DecideRounding(TFixed(1) << (FixedFractionBits - 30), 0x1p-30f), TRoundingDecision::Undecided);
+
+    // What the check keeps of the remainder: the reference's offset from the
+    // rounded float in ulps, at most a half.
+    const TFastRounding fast = RoundReference(ToFixed(1.25f) + (TFixed(3) << (FixedFractionBits - 26)));
+    ASSERT_TRUE(fast.Decided);
+    EXPECT_EQ(fast.Rounded, 1.25f);
+    EXPECT_EQ(fast.UlpExponent, -23);
+    EXPECT_EQ(fast.Remainder, 0.375L);
+}
+
+}  // namespace
