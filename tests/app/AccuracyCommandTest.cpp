@@ -1,0 +1,176 @@
+// --accuracy as a user or a script meets it: the program started as a
+// process without a display, the table on stdout and the JSON read back.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+const char* const ProgramPath = ARCCOS_BENCH_PATH;
+constexpr int RunTimeoutMs = 60000;
+
+struct TRun {
+    int ExitCode = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+}  // namespace
+
+class AccuracyCommandTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void tableAndJsonHoldEveryRow_data();
+    void tableAndJsonHoldEveryRow();
+    void wrongUseIsAnError_data();
+    void wrongUseIsAnError();
+    void jsonFileThatCannotBeWrittenStopsBeforeTheRun();
+
+private:
+    TRun run(const QStringList& arguments);
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void AccuracyCommandTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+TRun AccuracyCommandTest::run(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir_->path());
+    process.start(QString::fromLatin1(ProgramPath), arguments);
+    TRun result;
+    if (!process.waitForFinished(RunTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        result.ExitCode = process.exitCode();
+    result.Out = process.readAllStandardOutput();
+    result.Err = process.readAllStandardError();
+    return result;
+}
+
+void AccuracyCommandTest::tableAndJsonHoldEveryRow_data()
+{
+    QTest::addColumn<QString>("precision");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("suffix");  // the library routine's name
+    QTest::newRow("double") << "double" << "Double" << "acos (C library)";
+    QTest::newRow("extended") << "extended" << "Extended" << "acosl (C library)";
+}
+
+void AccuracyCommandTest::tableAndJsonHoldEveryRow()
+{
+    QFETCH(QString, precision);
+    QFETCH(QString, word);
+    QFETCH(QString, suffix);
+    const QString jsonPath = dir_->filePath(QStringLiteral("accuracy.json"));
+    const TRun r = run({QStringLiteral("--accuracy"), QStringLiteral("--precision=") + precision,
+                        QStringLiteral("--samples"), QStringLiteral("1000"), QStringLiteral("--json"), jsonPath});
+    QCOMPARE(r.ExitCode, 0);
+    // Not a terminal: no progress line.
+    QCOMPARE(r.Err, QByteArray());
+
+    const QList<QByteArray> lines = r.Out.split('\n');
+    QVERIFY(lines.size() > 6);
+    QVERIFY2(lines[0].startsWith("Routine "), lines[0].constData());
+    const QStringList names = {"ArcCos_RTL_IA32_1", "ArcCos_QV_IA32_1", "ArcCos_HRB_IA32_1", "ArcCos_PLW_IA32_1",
+                               suffix};
+
+    QFile file(jsonPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonObject context = document.object().value("context").toObject();
+    for (const char* key : {"program_version", "cpu", "date", "reference"})
+        QVERIFY2(!context.value(key).toString().isEmpty(), key);
+    QVERIFY(context.value("program_version").toString().startsWith("arccos-bench "));
+    QVERIFY(context.value("arguments_method").toObject().value(word).toString().contains("MPFR"));
+
+    const QJsonArray rows = document.object().value("rows").toArray();
+    QCOMPARE(rows.size(), names.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const QJsonObject row = rows[i].toObject();
+        QCOMPARE(row.value("routine").toString(), names[i]);
+        QCOMPARE(row.value("precision").toString(), word);
+        for (const char* key : {"arguments", "max_ulp", "max_ulp_argument", "not_correctly_rounded",
+                                "unrounded_max_ulp", "unrounded_max_ulp_argument", "mpfr_evaluations"})
+            QVERIFY2(row.value(key).isDouble(), key);
+        QVERIFY(row.value("arguments").toDouble() > 1000);
+        const QString hex = row.value("max_ulp_argument_hex").toString();
+        QVERIFY2(hex.startsWith("0x"), qPrintable(hex));
+        if (word == "Double") {
+            // The number and the bit pattern are the same argument.
+            bool ok = false;
+            const std::uint64_t bits = hex.mid(2).toULongLong(&ok, 16);
+            QVERIFY(ok);
+            QCOMPARE(row.value("max_ulp_argument").toDouble(), std::bit_cast<double>(bits));
+        } else {
+            QCOMPARE(hex.size(), 22);
+        }
+        // The table's line of the same row shows the same figures.
+        const QByteArray line = lines[1 + i];
+        QVERIFY2(line.startsWith(names[i].toLatin1()), line.constData());
+        const QByteArray ulps = QByteArray::number(row.value("max_ulp").toDouble(), 'f', 4);
+        QVERIFY2(line.contains(" " + ulps + " "), (line + " / " + ulps).constData());
+        QVERIFY2(line.contains(" " + hex.toLatin1() + " "), line.constData());
+        const QByteArray wrong = QByteArray::number(row.value("not_correctly_rounded").toInteger());
+        QVERIFY2(line.contains(" " + wrong + " "), line.constData());
+    }
+    // How the arguments were chosen follows the table.
+    QVERIFY(r.Out.contains(word.toLatin1() + ": the validation sweep's points"));
+}
+
+void AccuracyCommandTest::wrongUseIsAnError_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("unknown precision") << QStringList{"--accuracy", "--precision", "quad"};
+    QTest::newRow("samples without --accuracy") << QStringList{"--samples", "10"};
+    QTest::newRow("samples not a number") << QStringList{"--accuracy", "--samples", "many"};
+    QTest::newRow("json without a file") << QStringList{"--accuracy", "--json"};
+}
+
+void AccuracyCommandTest::wrongUseIsAnError()
+{
+    QFETCH(QStringList, arguments);
+    const TRun r = run(arguments);
+    QCOMPARE(r.ExitCode, 2);
+    QCOMPARE(r.Out, QByteArray());
+    QVERIFY2(r.Err.contains("--help"), r.Err.constData());
+}
+
+void AccuracyCommandTest::jsonFileThatCannotBeWrittenStopsBeforeTheRun()
+{
+    // A folder where the file would go.
+    const TRun r = run({"--accuracy", "--precision", "double", "--json", dir_->path()});
+    QCOMPARE(r.ExitCode, 1);
+    QCOMPARE(r.Out, QByteArray());
+    QVERIFY2(r.Err.startsWith("arccos-bench: "), r.Err.constData());
+}
+
+QTEST_GUILESS_MAIN(AccuracyCommandTest)
+#include "AccuracyCommandTest.moc"
