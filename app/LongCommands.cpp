@@ -62,8 +62,9 @@ std::vector<TLongCommand> LongCommands()
                     "--accuracy", options.Asked,
                     "print each routine's largest error in ulps against MPFR's correctly rounded "
                     "arccos, and exit");
-                parser.add_option("--precision", options.Precision, "with --accuracy: only this precision")
+                parser.add_option("--precision", options.Precision, "only this precision: single, double or extended")
                     ->check(CLI::IsMember({"single", "double", "extended"}))
+                    ->type_name("NAME")
                     ->needs(asks);
                 parser.add_option_function<std::uint64_t>(
                           "--samples",
@@ -71,7 +72,7 @@ std::vector<TLongCommand> LongCommands()
                               options.Samples = n;
                               options.SamplesGiven = true;
                           },
-                          "with --accuracy: random Double and Extended arguments (100000)")
+                          "random Double and Extended arguments (100000)")
                     ->type_name("N")
                     ->needs(asks);
                 // --json is --benchmark's too: one option that either takes,
