@@ -62,9 +62,8 @@ std::vector<TLongCommand> LongCommands()
                     "--accuracy", options.Asked,
                     "print each routine's largest error in ulps against MPFR's correctly rounded "
                     "arccos, and exit");
-                parser.add_option("--precision", options.Precision, "only this precision: single, double or extended")
+                parser.add_option("--precision", options.Precision, "only this precision")
                     ->check(CLI::IsMember({"single", "double", "extended"}))
-                    ->type_name("NAME")
                     ->needs(asks);
                 parser.add_option_function<std::uint64_t>(
                           "--samples",
