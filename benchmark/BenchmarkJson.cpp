@@ -2,6 +2,7 @@
 
 #include "benchmark/PlainNumbers.h"
 
+#include <cmath>
 #include <cstdio>
 
 std::string JsonEscaped(const std::string& text)
@@ -37,7 +38,8 @@ void WriteContext(std::ostream& out, const TBenchmarkContext& context)
         << "    \"host_name\": " << Quoted(context.HostName) << ",\n"
         << "    \"executable\": " << Quoted(context.Executable) << ",\n"
         << "    \"num_cpus\": " << context.NumCpus << ",\n"
-        << "    \"mhz_per_cpu\": " << JsonNumber(context.MhzPerCpu) << ",\n"
+        // A whole number, as Google Benchmark writes it.
+        << "    \"mhz_per_cpu\": " << std::llround(context.MhzPerCpu) << ",\n"
         << "    \"caches\": [";
     for (std::size_t i = 0; i < context.Caches.size(); ++i) {
         const TCacheInfo& c = context.Caches[i];

@@ -4,6 +4,16 @@
 // call that Google Benchmark measures for the same routine on the same seven
 // arguments, and their ratio. A ratio near 1 says the run's loop costs no
 // more than the calls themselves.
+//
+// The two measurements of a routine are taken next to each other, and the
+// pair is repeated in rounds, so that a drift of the machine's speed (the
+// clock moves by several per cent over a minute) meets both alike instead of
+// the one taken later: each round gives a ratio of its own, and the table
+// shows their median and spread. The order within a pair alternates from
+// round to round, run first and then Google Benchmark first, so that a
+// steady drift within a pair cancels too.
+//
+// Usage: arccos_bench [--rounds=N] [Google Benchmark's own flags]
 #include "benchmark/BenchmarkRun.h"
 #include "platform/FloatingPoint.h"
 #include "variants/ArcCosSlots.h"
@@ -12,9 +22,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -29,18 +40,18 @@ T GbResults[BenchmarkInputCount];
 
 namespace {
 
-// The run shows nothing here; it only keeps the run-time text.
+constexpr int DefaultRounds = 5;
+
+// The run shows nothing here.
 class TQuietView : public IBenchmarkView {
 public:
     explicit TQuietView(int itemIndex) : itemIndex_(itemIndex) {}
-    void SetRuntimeText(const std::string& text) override { runtimeText = text; }
+    void SetRuntimeText(const std::string&) override {}
     void SetRuntimeColor(platform::TColor) override {}
     void SetResultText(const std::string&) override {}
     void Repaint() override {}
     std::string SelectedVariantName(TPrecision) override { return ArcCosVariants[itemIndex_].Name; }
     void AppendReportLine(const std::string&) override {}
-
-    std::string runtimeText;
 
 private:
     int itemIndex_;
@@ -53,27 +64,7 @@ double NowNanoseconds()
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-struct TRow {
-    std::string name;
-    std::string precision;
-    std::string runtimeText;
-    double runNsPerCall = 0;
-    double gbNsPerCall = 0;
-};
-
 constexpr double CallsPerRun = static_cast<double>(BenchmarkLoopCount) * BenchmarkInputCount;
-
-template <class T>
-TRow MeasureRun(int itemIndex)
-{
-    SelectArcCosVariant<T>(itemIndex);
-    TQuietView view(itemIndex);
-    const double start = NowNanoseconds();
-    RunBenchmark<T>(view, itemIndex);
-    const double stop = NowNanoseconds();
-    return {ArcCosVariants[itemIndex].Name, PrecisionWord(TPrecisionOf<T>::value),
-            view.runtimeText, (stop - start) / CallsPerRun, 0};
-}
 
 // Google Benchmark's own loop: the seven calls on the seven arguments, the
 // results stored, as an independent measure of what the routine costs.
@@ -97,7 +88,7 @@ void MeasureRoutine(benchmark::State& state, TArcCosFunction<T> routine)
     state.SetItemsProcessed(state.iterations() * BenchmarkInputCount);
 }
 
-// Keeps the median real time per iteration of each benchmark and prints
+// Keeps the real time per iteration of the last benchmark run and prints
 // nothing; the table below is the output.
 class TCollectingReporter : public benchmark::BenchmarkReporter {
 public:
@@ -105,30 +96,91 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                nsPerIteration[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                nsPerIteration = run.GetAdjustedRealTime();
     }
-    std::map<std::string, double> nsPerIteration;
+    double nsPerIteration = 0;
 };
 
-std::string Key(const TRow& row)
+// One routine of one precision: how to time its run, and its name for
+// Google Benchmark.
+struct TRoutine {
+    std::string name;
+    std::string precision;
+    std::string key;  // name/precision, the Google Benchmark name
+    double (*measureRun)(int itemIndex);
+    int itemIndex;
+    // By round.
+    std::vector<double> runNs, gbNs, ratios;
+};
+
+template <class T>
+double MeasureRun(int itemIndex)
 {
-    return row.name + "/" + row.precision;
+    SelectArcCosVariant<T>(itemIndex);
+    TQuietView view(itemIndex);
+    const double start = NowNanoseconds();
+    RunBenchmark<T>(view, itemIndex);
+    const double stop = NowNanoseconds();
+    return (stop - start) / CallsPerRun;
 }
 
 template <class T>
-void AddPrecision(std::vector<TRow>& rows)
+void AddPrecision(std::vector<TRoutine>& routines)
 {
     for (int i = 0; i < ArcCosVariantCount; ++i) {
-        TRow row = MeasureRun<T>(i);
-        std::fprintf(stderr, "run %-18s %-8s %s\n", row.name.c_str(), row.precision.c_str(),
-                     row.runtimeText.c_str());
-        benchmark::RegisterBenchmark(Key(row).c_str(), MeasureRoutine<T>, VariantRoutine<T>(i))
-            ->Unit(benchmark::kNanosecond)
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true);
-        rows.push_back(row);
+        TRoutine r;
+        r.name = ArcCosVariants[i].Name;
+        r.precision = PrecisionWord(TPrecisionOf<T>::value);
+        r.key = r.name + "/" + r.precision;
+        r.measureRun = MeasureRun<T>;
+        r.itemIndex = i;
+        benchmark::RegisterBenchmark(r.key.c_str(), MeasureRoutine<T>, VariantRoutine<T>(i))
+            ->Unit(benchmark::kNanosecond);
+        routines.push_back(std::move(r));
     }
+}
+
+double GbNsPerCall(TCollectingReporter& reporter, const std::string& key)
+{
+    reporter.nsPerIteration = 0;
+    // The names hold letters, digits, "_" and "/" alone: nothing a regular
+    // expression reads as more than itself.
+    benchmark::RunSpecifiedBenchmarks(&reporter, "^" + key + "$");
+    return reporter.nsPerIteration / BenchmarkInputCount;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// --rounds=N or --rounds N; everything else is Google Benchmark's, which
+// has taken its own flags out already.
+bool ReadRounds(int argc, char** argv, int& rounds)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string value;
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            value = argv[i] + 9;
+        else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            value = argv[++i];
+        else {
+            std::fprintf(stderr, "arccos_bench: unknown argument %s\n", argv[i]);
+            return false;
+        }
+        const char* end = value.data() + value.size();
+        const auto result = std::from_chars(value.data(), end, rounds);
+        if (value.empty() || result.ec != std::errc() || result.ptr != end || rounds < 1 || rounds > 100) {
+            std::fprintf(stderr, "arccos_bench: --rounds takes a whole number from 1 to 100\n");
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -137,31 +189,61 @@ int main(int argc, char** argv)
 {
     platform::InitFloatingPoint();
     benchmark::Initialize(&argc, argv);
+    int rounds = DefaultRounds;
+    if (!ReadRounds(argc, argv, rounds))
+        return 2;
 
-    std::vector<TRow> rows;
-    AddPrecision<float>(rows);
-    AddPrecision<double>(rows);
-    AddPrecision<long double>(rows);
-    SetArcCosSlotsToStartValues();
+    std::vector<TRoutine> routines;
+    AddPrecision<float>(routines);
+    AddPrecision<double>(routines);
+    AddPrecision<long double>(routines);
 
     TCollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int round = 0; round < rounds; ++round) {
+        const bool runFirst = round % 2 == 0;
+        for (TRoutine& r : routines) {
+            std::fprintf(stderr, "round %d/%d: %-18s %-8s %s\n", round + 1, rounds, r.name.c_str(),
+                         r.precision.c_str(), runFirst ? "run, then Google Benchmark" : "Google Benchmark, then run");
+            double runNs = 0, gbNs = 0;
+            if (runFirst) {
+                runNs = r.measureRun(r.itemIndex);
+                gbNs = GbNsPerCall(reporter, r.key);
+            } else {
+                gbNs = GbNsPerCall(reporter, r.key);
+                runNs = r.measureRun(r.itemIndex);
+            }
+            r.runNs.push_back(runNs);
+            r.gbNs.push_back(gbNs);
+            if (gbNs > 0)
+                r.ratios.push_back(runNs / gbNs);
+        }
+    }
+    SetArcCosSlotsToStartValues();
     benchmark::Shutdown();
 
-    std::printf("%-18s %-9s %9s %12s %12s %7s\n", "routine", "precision", "run time",
-                "run ns/call", "GB ns/call", "ratio");
-    for (TRow& row : rows) {
-        const auto found = reporter.nsPerIteration.find(Key(row));
-        if (found == reporter.nsPerIteration.end()) {
-            std::printf("%-18s %-9s %9s %12.3f %12s %7s\n", row.name.c_str(),
-                        row.precision.c_str(), row.runtimeText.c_str(), row.runNsPerCall, "-",
-                        "-");
+    std::printf("Each round times a routine's run (%u passes of seven calls) and Google Benchmark's\n"
+                "loop over the same routine next to each other, in alternating order; %d rounds.\n"
+                "ns/call and ratio are medians over the rounds; min and max are the rounds' ratios.\n\n",
+                BenchmarkLoopCount, rounds);
+    std::printf("%-18s %-9s %12s %12s %7s %7s %7s %8s\n", "routine", "precision", "run ns/call",
+                "GB ns/call", "ratio", "min", "max", "spread");
+    std::vector<double> allRatios;
+    for (const TRoutine& r : routines) {
+        if (r.ratios.empty()) {
+            std::printf("%-18s %-9s %12.3f %12s %7s %7s %7s %8s\n", r.name.c_str(), r.precision.c_str(),
+                        Median(r.runNs), "-", "-", "-", "-", "-");
             continue;
         }
-        row.gbNsPerCall = found->second / BenchmarkInputCount;
-        std::printf("%-18s %-9s %9s %12.3f %12.3f %7.3f\n", row.name.c_str(),
-                    row.precision.c_str(), row.runtimeText.c_str(), row.runNsPerCall,
-                    row.gbNsPerCall, row.runNsPerCall / row.gbNsPerCall);
+        const double median = Median(r.ratios);
+        const auto [low, high] = std::minmax_element(r.ratios.begin(), r.ratios.end());
+        allRatios.insert(allRatios.end(), r.ratios.begin(), r.ratios.end());
+        std::printf("%-18s %-9s %12.3f %12.3f %7.3f %7.3f %7.3f %7.1f%%\n", r.name.c_str(), r.precision.c_str(),
+                    Median(r.runNs), Median(r.gbNs), median, *low, *high, (*high - *low) / median * 100);
+    }
+    if (!allRatios.empty()) {
+        const auto [low, high] = std::minmax_element(allRatios.begin(), allRatios.end());
+        std::printf("%-18s %-9s %12s %12s %7.3f %7.3f %7.3f %7.1f%%\n", "all routines", "", "", "",
+                    Median(allRatios), *low, *high, (*high - *low) / Median(allRatios) * 100);
     }
     return 0;
 }

@@ -108,7 +108,7 @@ TEST(BenchmarkReportTest, JsonHoldsContextRepetitionsAndAggregates)
     context.HostName = "host \"quoted\"";
     context.Executable = "/usr/bin/arccos-bench";
     context.NumCpus = 4;
-    context.MhzPerCpu = 2000;
+    context.MhzPerCpu = 1999.6;
     context.Caches = {{"Data", 1, 32768, 2}};
     context.LoadAvg = {0.5, 0.25, 0.125};
     context.LibraryBuildType = "release";
