@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <qcustomplot.h>
 
+#include <algorithm>
+
 CurveOverlay::CurveOverlay(QCustomPlot* chart, QCPGraph* series)
     : QWidget(chart), chart_(chart), series_(series)
 {
@@ -30,14 +32,21 @@ void CurveOverlay::FitToPlotArea()
 
 void CurveOverlay::Redraw()
 {
+    RedrawImage();
+    update();
+}
+
+void CurveOverlay::RedrawImage()
+{
     FitToPlotArea();
     image_.fill(Qt::transparent);
-    hasLast_ = false;
+    drawn_ = 0;
     const auto data = series_->data();
     if (!data->isEmpty()) {
-        // Segment by segment, exactly as the points were added one at a time,
-        // so that both ways of drawing give the same pixels (a polyline is
-        // rasterised differently at its joins and its last point).
+        // Segment by segment, exactly as the points are added a few at a
+        // time, so that both ways of drawing give the same pixels (a
+        // polyline is rasterised differently at its joins and its last
+        // point).
         QPainter painter(&image_);
         painter.setPen(series_->pen());
         QPointF from = ToPixel(data->constBegin()->key, data->constBegin()->value);
@@ -47,27 +56,40 @@ void CurveOverlay::Redraw()
             from = to;
         }
         last_ = from;
-        hasLast_ = true;
+        drawn_ = data->size();
     }
-    repaint();
 }
 
-void CurveOverlay::AppendLastPoint()
+void CurveOverlay::AppendNewPoints()
 {
     const auto data = series_->data();
-    if (data->isEmpty())
+    if (data->size() < drawn_) {
+        Redraw();
         return;
-    const auto point = data->constEnd() - 1;
-    const QPointF next = ToPixel(point->key, point->value);
-    const QPointF from = hasLast_ ? last_ : next;
+    }
+    if (data->size() == drawn_)
+        return;
+    auto it = data->constBegin() + drawn_;
+    QPointF from = drawn_ > 0 ? last_ : ToPixel(it->key, it->value);
+    // The box around every segment's ends (a union of rectangles would drop
+    // a segment of zero length, which still sets a pixel).
+    qreal left = from.x(), right = from.x(), top = from.y(), bottom = from.y();
     {
         QPainter painter(&image_);
         painter.setPen(series_->pen());
-        painter.drawLine(from, next);
+        for (; it != data->constEnd(); ++it) {
+            const QPointF to = ToPixel(it->key, it->value);
+            painter.drawLine(from, to);
+            left = std::min(left, to.x());
+            right = std::max(right, to.x());
+            top = std::min(top, to.y());
+            bottom = std::max(bottom, to.y());
+            from = to;
+        }
     }
-    last_ = next;
-    hasLast_ = true;
-    repaint(QRectF(from, next).normalized().toAlignedRect().adjusted(-2, -2, 2, 2));
+    last_ = from;
+    drawn_ = data->size();
+    update(QRectF(QPointF(left, top), QPointF(right, bottom)).toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 void CurveOverlay::paintEvent(QPaintEvent* event)

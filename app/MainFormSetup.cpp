@@ -1,6 +1,7 @@
 // What the form file cannot say about the window's controls: the fonts of
-// the original dialog units, the edits' colours, the tool bar's icons, the
-// chart, the tab order and the window's place on the screen.
+// the original dialog units, the edits' colours, the tool bar's icons, Enter
+// on the push buttons, the chart, the tab order and the window's place on
+// the screen.
 #include "CurveOverlay.h"
 #include "MainUnit.h"
 #include "RadioGroup.h"
@@ -37,6 +38,7 @@ void TMainForm::SetupControls()
     SetupFonts();
     SetupEdits();
     SetupToolBar();
+    SetupPushButtons();
     SetupChart();
     SetupTabOrder();
     PlaceOnScreen();
@@ -93,6 +95,14 @@ void TMainForm::SetupToolBar()
         button->setFocusPolicy(Qt::NoFocus);
     }
     ui->CloseBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+}
+
+void TMainForm::SetupPushButtons()
+{
+    // Enter presses the focused push button, as in a dialog; outside a
+    // dialog Qt gives that only to buttons marked auto-default.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(true);
 }
 
 void TMainForm::SetupChart()

@@ -99,7 +99,7 @@ bool TMainForm::RunCommand(void (TMainForm::*handler)())
     // the next command must find the program's control word again.
     platform::ResetFloatingPoint();
     // What the command managed to show stays visible behind the message.
-    Repaint();
+    RepaintNow();
     ErrorReporter()(message);
     return false;
 }
@@ -110,7 +110,7 @@ void TMainForm::FormCreate()
 
     ui->RuntimeEdit->clear();
     ui->ResultEdit->clear();
-    ui->MaxErrorEdit->clear();
+    ClearMaxError();
 
     reportLines_->Clear();
     // Two tab stops, at 100 and 150 points, in the screen's pixels.

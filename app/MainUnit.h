@@ -7,10 +7,13 @@
 #include "platform/TextLines.h"
 #include "validation/ValidationView.h"
 
+#include "FramePacer.h"
+
 #include <QMainWindow>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Ui {
@@ -55,7 +58,7 @@ public:
 
     // IValidationView and IBenchmarkView.
     void SetMaxErrorColor(platform::TColor color) override;
-    void SetMaxErrorText(const std::string& text) override;
+    void SetMaxError(long double maxError) override;
     void SetChartLeftAxisLabel(const std::string& caption) override;
     void ClearSeries1() override;
     void AddSeries1Point(double x, double y) override;
@@ -65,6 +68,11 @@ public:
     void Repaint() override;
     std::string SelectedVariantName(TPrecision precision) override;
     void AppendReportLine(const std::string& line) override;
+
+    // Carries out the repaint a point left waiting for the frame, if any.
+    void ShowPending();
+    // The clock the repaints of points are paced by (tests set their own).
+    void SetFrameClock(TFramePacer::TClock clock);
 
 public slots:
     void FormCreate();
@@ -102,6 +110,7 @@ private:
     void SetupFonts();
     void SetupEdits();
     void SetupToolBar();
+    void SetupPushButtons();
     void SetupChart();
     void SetupTabOrder();
     void PlaceOnScreen();
@@ -110,14 +119,21 @@ private:
     void SetEditColor(QLineEdit* edit, platform::TColor color);
     static void SetEditText(QLineEdit* edit, const QString& text);
     RadioGroup* GroupOf(TPrecision precision) const;
+    // Paints everything changed since the last repaint, at once.
+    void RepaintNow();
+    void ClearMaxError();
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<TReportLines> reportLines_;
     std::unique_ptr<TChartAxes> chartAxes_;
     CurveOverlay* curve_ = nullptr;
     TAboutForm* aboutForm_ = nullptr;
-    // What the next Repaint must paint.
+    // What the next repaint must paint, and whether one is waiting.
     unsigned dirty_ = 0;
+    bool pending_ = false;
+    TFramePacer framePacer_;
+    // The maximum the edit's text was made from.
+    std::optional<long double> shownMaxError_;
     // The batch run's progress line on a terminal, while Benchmark All runs
     // for /B; none otherwise.
     TProgressLine* batchProgress_ = nullptr;

@@ -3,6 +3,7 @@
 #include "Latin1Text.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -31,6 +32,10 @@ void TReportLines::Append(const std::string& line)
         cursor.insertBlock();
     cursor.insertText(FromBytes(line));
     ++count_;
+    // The panel follows the newest line, as a log view does; the horizontal
+    // position, where a long line may have been scrolled to, stays.
+    QScrollBar* bar = edit_->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 void TReportLines::Clear()

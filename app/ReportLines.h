@@ -1,6 +1,7 @@
 #pragma once
 // The report panel as the list of lines the logic sorts, saves and logs:
-// one block of the panel's document per line.
+// one block of the panel's document per line, shown as one row (the panel
+// does not wrap).
 #include "platform/ReportPanel.h"
 
 class QPlainTextEdit;

@@ -1,5 +1,13 @@
 // The window's side of the view interfaces: what the validation passes and
 // the benchmark runs change, and the repaint that shows it.
+//
+// A pass asks for a repaint after every point. Such a repaint, of a point
+// and the running maximum alone, is carried out only once a frame interval
+// has passed since the last one; until then it is pending. A pending
+// repaint is carried out before anything else changes on the screen (the
+// axes, the edit's colour, the axis caption, a line of the report, the
+// benchmark's edits), so a pass's last point is always shown, and the
+// curve reaches its old axes before they change.
 #include "ChartAxes.h"
 #include "CurveOverlay.h"
 #include "Latin1Text.h"
@@ -8,20 +16,31 @@
 #include "ReportLines.h"
 #include "ui_MainForm.h"
 
+#include "platform/NumberFormat.h"
+
+#include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <qcustomplot.h>
+
+#include <cstring>
 
 namespace {
 
 enum TDirty : unsigned {
-    dMaxErrorEdit = 1u << 0,
+    dMaxErrorText = 1u << 0,
     dAxisLabel = 1u << 1,
     dChart = 1u << 2,
     dRuntimeEdit = 1u << 3,
     dResultEdit = 1u << 4,
     dReport = 1u << 5,
     dChartAxes = 1u << 6,
+    dMaxErrorColor = 1u << 7,
+    dSeriesCleared = 1u << 8,
 };
+
+// What a point changes: a repaint of these alone may wait for the frame.
+constexpr unsigned dPoint = dChart | dChartAxes | dMaxErrorText;
 
 }  // namespace
 
@@ -41,23 +60,36 @@ void TMainForm::SetEditText(QLineEdit* edit, const QString& text)
 
 void TMainForm::SetMaxErrorColor(platform::TColor color)
 {
+    ShowPending();
     SetEditColor(ui->MaxErrorEdit, color);
-    dirty_ |= dMaxErrorEdit;
+    dirty_ |= dMaxErrorColor;
 }
 
-void TMainForm::SetMaxErrorText(const std::string& text)
+void TMainForm::SetMaxError(long double maxError)
 {
-    // A pass sets the text after every point; it changes only with a new
-    // maximum, and only then is there anything to paint.
-    const QString newText = FromBytes(text);
+    // A pass reports the maximum after every point, and it changes at a few
+    // hundred of a pass's thousands of points: only then is there a text to
+    // make and something to paint. Compared by its bits, so that a NaN
+    // maximum, equal to nothing, is still formatted once.
+    if (shownMaxError_ && std::memcmp(&*shownMaxError_, &maxError, 10) == 0)
+        return;
+    shownMaxError_ = maxError;
+    const QString newText = FromBytes(platform::FormatGeneral15(maxError));
     if (newText == ui->MaxErrorEdit->text())
         return;
     SetEditText(ui->MaxErrorEdit, newText);
-    dirty_ |= dMaxErrorEdit;
+    dirty_ |= dMaxErrorText;
+}
+
+void TMainForm::ClearMaxError()
+{
+    ui->MaxErrorEdit->clear();
+    shownMaxError_.reset();
 }
 
 void TMainForm::SetChartLeftAxisLabel(const std::string& caption)
 {
+    ShowPending();
     ui->ChartLeftAxisLabel->setText(FromBytes(caption));
     ui->ChartLeftAxisLabel->adjustSize();
     dirty_ |= dAxisLabel;
@@ -65,59 +97,104 @@ void TMainForm::SetChartLeftAxisLabel(const std::string& caption)
 
 void TMainForm::ClearSeries1()
 {
+    ShowPending();
     ui->ErrorChart->graph(0)->data()->clear();
+    // The axes stay as they are until the first point: the chart under the
+    // curve is unchanged, and only the curve is cleared.
     chartAxes_->Reset();
-    dirty_ |= dChart | dChartAxes;
+    dirty_ |= dChart | dSeriesCleared;
 }
 
 void TMainForm::AddSeries1Point(double x, double y)
 {
-    ui->ErrorChart->graph(0)->addData(x, y);
-    if (chartAxes_->Add(x, y))
+    if (chartAxes_->Add(x, y)) {
+        // The points so far reach the axes they were drawn on before these
+        // grow; where the axes have grown unseen already, the new ones
+        // simply replace them.
+        if (!(dirty_ & dChartAxes))
+            ShowPending();
         dirty_ |= dChartAxes;
+    }
+    ui->ErrorChart->graph(0)->addData(x, y);
     dirty_ |= dChart;
 }
 
 void TMainForm::SetRuntimeText(const std::string& text)
 {
+    ShowPending();
     SetEditText(ui->RuntimeEdit, FromBytes(text));
     dirty_ |= dRuntimeEdit;
 }
 
 void TMainForm::SetRuntimeColor(platform::TColor color)
 {
+    ShowPending();
     SetEditColor(ui->RuntimeEdit, color);
     dirty_ |= dRuntimeEdit;
 }
 
 void TMainForm::SetResultText(const std::string& text)
 {
+    ShowPending();
     SetEditText(ui->ResultEdit, FromBytes(text));
     dirty_ |= dResultEdit;
 }
 
 void TMainForm::Repaint()
 {
+    if (dirty_ != 0 && (dirty_ & ~dPoint) == 0 && !framePacer_.Due()) {
+        if (!pending_) {
+            pending_ = true;
+            // Whatever comes next, the event loop shows it in the end.
+            QTimer::singleShot(0, this, &TMainForm::ShowPending);
+        }
+        return;
+    }
+    RepaintNow();
+}
+
+void TMainForm::ShowPending()
+{
+    if (pending_)
+        RepaintNow();
+}
+
+void TMainForm::SetFrameClock(TFramePacer::TClock clock)
+{
+    framePacer_.SetClock(std::move(clock));
+}
+
+void TMainForm::RepaintNow()
+{
     const unsigned dirty = dirty_;
     dirty_ = 0;
+    pending_ = false;
+    framePacer_.Painted();
+    // Every changed control is marked, then the window paints them in one
+    // pass and hands the server one picture: on X each separate repaint is
+    // a round trip of its own.
     if (dirty & dChartAxes) {
+        // The plot area is known after the chart's layout.
         chartAxes_->Apply(ui->ErrorChart);
-        ui->ErrorChart->replot(QCustomPlot::rpImmediateRefresh);
+        ui->ErrorChart->replot(QCustomPlot::rpQueuedRefresh);
+        curve_->RedrawImage();
+    } else if (dirty & dSeriesCleared) {
         curve_->Redraw();
     } else if (dirty & dChart) {
-        // One point more on unchanged axes: one segment more.
-        curve_->AppendLastPoint();
+        // Points more on unchanged axes: segments more.
+        curve_->AppendNewPoints();
     }
-    if (dirty & dMaxErrorEdit)
-        ui->MaxErrorEdit->repaint();
+    if (dirty & (dMaxErrorText | dMaxErrorColor))
+        ui->MaxErrorEdit->update();
     if (dirty & dAxisLabel)
-        ui->ChartLeftAxisLabel->repaint();
+        ui->ChartLeftAxisLabel->update();
     if (dirty & dRuntimeEdit)
-        ui->RuntimeEdit->repaint();
+        ui->RuntimeEdit->update();
     if (dirty & dResultEdit)
-        ui->ResultEdit->repaint();
+        ui->ResultEdit->update();
     if (dirty & dReport)
-        ui->ReportRichEdit->viewport()->repaint();
+        ui->ReportRichEdit->viewport()->update();
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
 std::string TMainForm::SelectedVariantName(TPrecision precision)
@@ -127,6 +204,7 @@ std::string TMainForm::SelectedVariantName(TPrecision precision)
 
 void TMainForm::AppendReportLine(const std::string& line)
 {
+    ShowPending();
     reportLines_->Append(line);
     dirty_ |= dReport;
 }

@@ -1,6 +1,5 @@
 #pragma once
 // The steps the three passes share.
-#include "platform/NumberFormat.h"
 #include "validation/ErrorTally.h"
 #include "validation/ValidationReportLine.h"
 #include "validation/ValidationValues.h"
@@ -32,7 +31,7 @@ inline void DrawErrorPoint(IValidationView& view, long double x, long double err
 inline void CountError(IValidationView& view, TErrorTally& tally, long double error)
 {
     tally.Add(error);
-    view.SetMaxErrorText(platform::FormatGeneral15(tally.MaxError()));
+    view.SetMaxError(tally.MaxError());
 }
 
 // The verdict colour, then the verdict line.

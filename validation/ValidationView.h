@@ -10,7 +10,10 @@ class IValidationView {
 public:
     virtual ~IValidationView() = default;
     virtual void SetMaxErrorColor(platform::TColor color) = 0;
-    virtual void SetMaxErrorText(const std::string& text) = 0;
+    // The running largest error, which the edit shows in the general
+    // 15-digit format. A pass reports it after every error it counts; the
+    // view formats it only when it differs from what the edit shows.
+    virtual void SetMaxError(long double maxError) = 0;
     virtual void SetChartLeftAxisLabel(const std::string& caption) = 0;
     virtual void ClearSeries1() = 0;
     // A point of the error curve: empty label, red (the series' own colour).

@@ -19,7 +19,7 @@ namespace {
 class TNullView : public IValidationView {
 public:
     void SetMaxErrorColor(platform::TColor) override {}
-    void SetMaxErrorText(const std::string&) override {}
+    void SetMaxError(long double) override {}
     void SetChartLeftAxisLabel(const std::string&) override {}
     void ClearSeries1() override { points = 0; }
     void AddSeries1Point(double, double) override { ++points; }

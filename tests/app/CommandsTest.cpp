@@ -15,6 +15,10 @@
 #include "variants/VariantTable.h"
 
 #include <QDir>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -22,7 +26,10 @@
 #include <QTest>
 #include <qcustomplot.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -58,7 +65,11 @@ private slots:
     void cleanup();
 
     void validationButtonRunsThreePasses();
+    void curveDrawnPointByPointEqualsItsFullDrawing_data();
     void curveDrawnPointByPointEqualsItsFullDrawing();
+    void pointsArePaintedAtTheFrameRate_data();
+    void pointsArePaintedAtTheFrameRate();
+    void reportPanelShowsEachLineOnOneRowAndTheNewest();
     void floatingPointErrorEndsThePassAndTheNextOneRuns();
     void runButtonTimesThePlatformRoutine();
     void validateAllWritesOneEntryPerCommand();
@@ -90,6 +101,8 @@ void CommandsTest::init()
     TMainForm::SetErrorReporter([this](const QString& message) { errors_ << message; });
     form_ = std::make_unique<TMainForm>();
     form_->show();
+    // Paints reach only a window that is on the screen.
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }
 
 void CommandsTest::cleanup()
@@ -124,11 +137,70 @@ void CommandsTest::validationButtonRunsThreePasses()
     QCOMPARE(control<QCustomPlot>("ErrorChart")->graph(0)->dataCount(), 1001);
 }
 
+// The clocks the window's repaints of points can be paced by.
+enum class TClockKind { EveryReadAFrameLater, Frozen, Real };
+Q_DECLARE_METATYPE(TClockKind)
+
+namespace {
+
+void SetClock(TMainForm& form, TClockKind kind)
+{
+    switch (kind) {
+    case TClockKind::EveryReadAFrameLater:
+        // Every repaint asked for is due.
+        form.SetFrameClock([t = std::int64_t(0)]() mutable { return t += 1'000'000'000; });
+        break;
+    case TClockKind::Frozen:
+        // None that may wait is ever due.
+        form.SetFrameClock([] { return std::int64_t(0); });
+        break;
+    case TClockKind::Real:
+        form.SetFrameClock(TFramePacer::SteadyNanoseconds);
+        break;
+    }
+}
+
+void AddClockRows()
+{
+    QTest::addColumn<TClockKind>("clock");
+    QTest::newRow("every point due") << TClockKind::EveryReadAFrameLater;
+    QTest::newRow("no point due") << TClockKind::Frozen;
+    QTest::newRow("screen rate") << TClockKind::Real;
+}
+
+// Counts a widget's paints and notes what the chart held at each.
+class TPaintLog : public QObject {
+public:
+    TPaintLog(QWidget* watched, const QCustomPlot* chart) : chart_(chart) { watched->installEventFilter(this); }
+    std::vector<int> pointsAtPaint;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            pointsAtPaint.push_back(chart_->graph(0)->dataCount());
+        return false;
+    }
+
+private:
+    const QCustomPlot* chart_;
+};
+
+}  // namespace
+
+void CommandsTest::curveDrawnPointByPointEqualsItsFullDrawing_data()
+{
+    AddClockRows();
+}
+
 void CommandsTest::curveDrawnPointByPointEqualsItsFullDrawing()
 {
-    // The chart adds a segment per point and redraws the whole curve only
-    // when its axes grow; the result must be the picture a full drawing of
-    // the same points gives.
+    // The chart adds the segments of the points since the last repaint and
+    // redraws the whole curve only when its axes grow; however the repaints
+    // fall, the result must be the picture a full drawing of the same
+    // points gives.
+    QFETCH(TClockKind, clock);
+    SetClock(*form_, clock);
     auto* chart = control<QCustomPlot>("ErrorChart");
     for (const char* button : {"ValidateSinglePrecisionButton", "ValidateDoublePrecisionButton"}) {
         click(button);
@@ -149,6 +221,93 @@ void CommandsTest::curveDrawnPointByPointEqualsItsFullDrawing()
                 differ += incremental.pixel(x, y) != full.pixel(x, y);
         QCOMPARE(differ, 0);
     }
+}
+
+void CommandsTest::pointsArePaintedAtTheFrameRate_data()
+{
+    AddClockRows();
+}
+
+void CommandsTest::pointsArePaintedAtTheFrameRate()
+{
+    // A repaint after a point waits for the frame, but a pass's last point
+    // is on the screen before its verdict line is appended.
+    QFETCH(TClockKind, clock);
+    SetClock(*form_, clock);
+    auto* chart = control<QCustomPlot>("ErrorChart");
+    auto* curve = chart->findChild<CurveOverlay*>();
+    QVERIFY(curve);
+    TPaintLog paints(curve, chart);
+    std::vector<std::size_t> paintsBeforeLine;
+    std::vector<int> pointsAtLine;
+    auto* report = control<QPlainTextEdit>("ReportRichEdit");
+    int blocks = -1;
+    // A line after the first is a new block and then its text: noted once.
+    connect(report->document(), &QTextDocument::contentsChange, this, [&] {
+        if (report->document()->blockCount() == blocks)
+            return;
+        blocks = report->document()->blockCount();
+        paintsBeforeLine.push_back(paints.pointsAtPaint.size());
+        pointsAtLine.push_back(chart->graph(0)->dataCount());
+    });
+    click("ValidateDoublePrecisionButton");
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+
+    // Sweep and round trip: their lines come when the chart holds the whole
+    // pass, and the last paint before each showed all of it.
+    QVERIFY(paintsBeforeLine.size() >= 2);
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::size_t painted = paintsBeforeLine[pass];
+        QVERIFY(painted > 0);
+        QCOMPARE(paints.pointsAtPaint[painted - 1], pointsAtLine[pass]);
+    }
+    QCOMPARE(pointsAtLine[0], 2000);
+    QCOMPARE(pointsAtLine[1], 1000);
+    if (clock == TClockKind::EveryReadAFrameLater) {
+        // Each point painted in its turn: the paints of the sweep count up
+        // through every number of points.
+        std::vector<int> shown(paints.pointsAtPaint.begin(), paints.pointsAtPaint.begin() + paintsBeforeLine[0]);
+        for (int n = 1; n <= 2000; ++n)
+            QVERIFY2(std::find(shown.begin(), shown.end(), n) != shown.end(), qPrintable(QString::number(n)));
+    }
+    if (clock == TClockKind::Frozen) {
+        // Nothing due: the sweep is shown cleared, then whole.
+        const std::vector<int> shown(paints.pointsAtPaint.begin(), paints.pointsAtPaint.begin() + paintsBeforeLine[0]);
+        QCOMPARE(shown.back(), 2000);
+        for (std::size_t i = 0; i + 1 < shown.size(); ++i)
+            QCOMPARE(shown[i], 0);
+    }
+}
+
+void CommandsTest::reportPanelShowsEachLineOnOneRowAndTheNewest()
+{
+    auto* report = control<QPlainTextEdit>("ReportRichEdit");
+    QVERIFY(!report->horizontalScrollBar()->isVisible());
+    auto checkRows = [report](int lines) {
+        QCOMPARE(report->document()->blockCount(), lines);
+        auto* layout = qobject_cast<QPlainTextDocumentLayout*>(report->document()->documentLayout());
+        QVERIFY(layout);
+        for (QTextBlock block = report->document()->begin(); block.isValid(); block = block.next()) {
+            layout->ensureBlockLayout(block);
+            QVERIFY2(block.lineCount() == 1, qPrintable(block.text()));
+        }
+        // The newest line is in view, from its start.
+        const QRect newest = report->cursorRect(QTextCursor(report->document()->lastBlock()));
+        QVERIFY2(report->viewport()->rect().contains(newest),
+                 qPrintable(QStringLiteral("%1,%2").arg(newest.x()).arg(newest.y())));
+    };
+    click("ValidateAllButton");
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+    checkRows(36);
+    // A validation line is wider than the panel: it scrolls sideways instead,
+    // shown once the window lays the panel out again.
+    QVERIFY(report->horizontalScrollBar()->maximum() > 0);
+    QTRY_VERIFY(report->horizontalScrollBar()->isVisible());
+    QVERIFY(report->verticalScrollBar()->value() > 0);
+    click("RunSingleButton");
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+    checkRows(37);
+    QVERIFY(report->document()->lastBlock().text().startsWith(QStringLiteral("ArcCos_PLW_IA32_1\tSingle\t")));
 }
 
 void CommandsTest::floatingPointErrorEndsThePassAndTheNextOneRuns()

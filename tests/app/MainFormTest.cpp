@@ -8,11 +8,13 @@
 
 #include "cpu/KestrionCPUID.h"
 #include "platform/FloatingPoint.h"
+#include "platform/NumberFormat.h"
 #include "sysinfo/SystemInfoUnit.h"
 #include "sysinfo/WindowTexts.h"
 #include "variants/ArcCosSlots.h"
 #include "variants/VariantTable.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +25,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <qcustomplot.h>
+
+#include <limits>
 
 class MainFormTest : public QObject {
     Q_OBJECT
@@ -37,6 +41,9 @@ private slots:
     void tabOrder();
     void radioGroupsRepointTheSlots();
     void settingTheSameIndexFiresNothing();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void maxErrorEditShowsTheRunningMaximum();
 
 private:
     template <class W>
@@ -252,6 +259,55 @@ void MainFormTest::settingTheSameIndexFiresNothing()
     group->setItemIndex(2);
     QCOMPARE(clicks.count(), 1);
     QVERIFY(ArcCosDoubleSlot == ArcCosVariants[2].Double);
+}
+
+void MainFormTest::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    for (const char* name : {"ValidateSinglePrecisionButton", "ValidateDoublePrecisionButton",
+                             "ValidateExtendedPrecisionButton", "ValidateAllButton", "RunSingleButton",
+                             "RunDoubleButton", "RunExtendedButton", "BenchmarkAllButton", "CloseBitBtn"}) {
+        QTest::addRow("%s Return", name) << QString::fromLatin1(name) << int(Qt::Key_Return);
+        QTest::addRow("%s Enter", name) << QString::fromLatin1(name) << int(Qt::Key_Enter);
+    }
+}
+
+void MainFormTest::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    auto* button = control<QPushButton>(qPrintable(name));
+    // The press itself is what is tested: the window's handlers (a whole
+    // benchmark, closing the window) are taken off the button first.
+    QVERIFY(QObject::disconnect(button, nullptr, form_.get(), nullptr));
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    button->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), button);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(clicks.count(), 1);
+    // Space, as before.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(clicks.count(), 2);
+}
+
+void MainFormTest::maxErrorEditShowsTheRunningMaximum()
+{
+    // The edit formats a maximum only when it differs from the one shown;
+    // what it shows must still be that maximum's text at every step,
+    // through repeats, a NaN and a new pass starting from zero.
+    auto* edit = control<QLineEdit>("MaxErrorEdit");
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const long double steps[] = {0, 0, 1.0842021724855044e-19L, 1.0842021724855044e-19L, 2.5e-17L,
+                                 nan, nan, 3e-17L, 0, 0, nan, 0};
+    for (long double value : steps) {
+        form_->SetMaxError(value);
+        QCOMPARE(edit->text().toStdString(), platform::FormatGeneral15(value));
+        // A long text is shown from its start.
+        QCOMPARE(edit->cursorPosition(), 0);
+    }
 }
 
 int main(int argc, char** argv)

@@ -3,6 +3,7 @@
 // would stand (cleared, then the points in order), every edit text and
 // colour, and the order of all calls, for tests that check what a pass
 // shows and when.
+#include "platform/NumberFormat.h"
 #include "validation/ValidationView.h"
 
 #include <string>
@@ -33,10 +34,11 @@ public:
         calls += 'C';
         colors.push_back(color);
     }
-    void SetMaxErrorText(const std::string& text) override
+    // The text the window shows for it.
+    void SetMaxError(long double maxError) override
     {
         calls += 'T';
-        maxErrorTexts.push_back(text);
+        maxErrorTexts.push_back(platform::FormatGeneral15(maxError));
     }
     void SetChartLeftAxisLabel(const std::string& caption) override
     {
