@@ -2,6 +2,7 @@
 // the original dialog units, the edits' colours, the tool bar's icons, Enter
 // on the push buttons, the chart, the tab order and the window's place on
 // the screen.
+#include "AccuracyDialog.h"
 #include "CurveOverlay.h"
 #include "MainUnit.h"
 #include "RadioGroup.h"
@@ -95,6 +96,7 @@ void TMainForm::SetupToolBar()
         button->setFocusPolicy(Qt::NoFocus);
     }
     ui->CloseBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    AddAccuracyToolButton(ui->Panel1, this);
 }
 
 void TMainForm::SetupPushButtons()
