@@ -61,6 +61,9 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Fifteen rows of one line each fit without scrolling.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1000);
@@ -79,7 +82,7 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
     layout->addWidget(table_, 1);
     layout->addWidget(progress_);
     layout->addLayout(buttons);
-    resize(980, 470);
+    resize(1200, 21 * (fontMetrics().height() + 6) + 60);
 
     connect(cancelButton_, &QPushButton::clicked, this, &TAccuracyDialog::Cancel);
     connect(copyButton_, &QPushButton::clicked, this,
