@@ -20,6 +20,8 @@
 namespace accuracy {
 
 constexpr std::uint64_t DefaultSamples = 100000;
+// Beyond this the set would not fit in memory, nor the run in a day.
+constexpr std::uint64_t MaxSamples = 100000000;
 constexpr int NearOneCount = 4096;
 constexpr int NearOneExponents = 5;
 constexpr int NeighbourCount = 64;

@@ -11,6 +11,7 @@
 #include "AccuracyCommand.h"
 #include "VersionCommand.h"
 
+#include "accuracy/SampleArguments.h"
 #include "benchmark/BenchmarkCommand.h"
 
 #include <set>
@@ -73,6 +74,7 @@ std::vector<TLongCommand> LongCommands()
                           },
                           "random Double and Extended arguments (100000)")
                     ->type_name("N")
+                    ->check(CLI::Range(std::uint64_t(0), accuracy::MaxSamples))
                     ->needs(asks);
                 // --json is --benchmark's too: one option that either takes,
                 // each writing its own results to the file.

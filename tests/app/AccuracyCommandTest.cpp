@@ -151,6 +151,8 @@ void AccuracyCommandTest::wrongUseIsAnError_data()
     QTest::newRow("unknown precision") << QStringList{"--accuracy", "--precision", "quad"};
     QTest::newRow("samples without --accuracy") << QStringList{"--samples", "10"};
     QTest::newRow("samples not a number") << QStringList{"--accuracy", "--samples", "many"};
+    QTest::newRow("samples beyond the largest set") << QStringList{"--accuracy", "--samples", "100000001"};
+    QTest::newRow("samples negative") << QStringList{"--accuracy", "--samples=-1"};
     QTest::newRow("json without a file") << QStringList{"--accuracy", "--json"};
 }
 
