@@ -6,12 +6,15 @@
 #include "accuracy/AccuracyRun.h"
 #include "accuracy/AccuracyText.h"
 #include "platform/FileUpdate.h"
+#include "platform/ProgramFile.h"
 #include "sysinfo/SystemInfoUnit.h"
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <memory>
@@ -46,8 +49,16 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
         // Opened first, so a file that cannot be written is found before
         // the run rather than after it; the old content stays until the end.
         std::unique_ptr<platform::TFileUpdate> json;
-        if (!options.JsonFile.empty())
+        if (!options.JsonFile.empty()) {
             json = std::make_unique<platform::TFileUpdate>(options.JsonFile);
+            // A new file: its folder must be there and let a file be made in it.
+            const std::string folder = platform::ExtractFilePath(options.JsonFile);
+            if (!json->Exists() && ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+                std::fprintf(stderr, "arccos-bench: cannot write %s: %s\n", options.JsonFile.c_str(),
+                             std::strerror(errno));
+                return 1;
+            }
+        }
 
         const bool showProgress = isatty(STDERR_FILENO) != 0;
         const auto start = std::chrono::steady_clock::now();

@@ -167,11 +167,14 @@ void AccuracyCommandTest::wrongUseIsAnError()
 
 void AccuracyCommandTest::jsonFileThatCannotBeWrittenStopsBeforeTheRun()
 {
-    // A folder where the file would go.
-    const TRun r = run({"--accuracy", "--precision", "double", "--json", dir_->path()});
-    QCOMPARE(r.ExitCode, 1);
-    QCOMPARE(r.Out, QByteArray());
-    QVERIFY2(r.Err.startsWith("arccos-bench: "), r.Err.constData());
+    // A folder where the file would go, and a file in a folder that is not there.
+    for (const QString& path : {dir_->path(), dir_->filePath(QStringLiteral("missing/accuracy.json"))}) {
+        const TRun r = run({"--accuracy", "--precision", "double", "--json", path});
+        QCOMPARE(r.ExitCode, 1);
+        QCOMPARE(r.Out, QByteArray());
+        QVERIFY2(r.Err.startsWith("arccos-bench: "), r.Err.constData());
+        QVERIFY2(r.Err.contains(path.toLocal8Bit()), r.Err.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(AccuracyCommandTest)
