@@ -19,7 +19,8 @@ void StartChartedPass(IValidationView& view)
     view.Repaint();
 }
 
-// One point of the curve, painted at once so the curve grows on the screen.
+// One point of the curve, with a repaint asked for so the curve grows on the
+// screen (at the screen's rate: see the window's view).
 // The scaled error is formed in extended and only then rounded to double.
 inline void DrawErrorPoint(IValidationView& view, long double x, long double error, long double scale)
 {

@@ -18,7 +18,9 @@ public:
     virtual void ClearSeries1() = 0;
     // A point of the error curve: empty label, red (the series' own colour).
     virtual void AddSeries1Point(double x, double y) = 0;
-    // Paints what changed at once, without handling input.
+    // Paints what changed, without handling input. A repaint of a point
+    // alone may wait for the screen's next frame; the view shows it before
+    // anything else changes.
     virtual void Repaint() = 0;
     // Text of the selected item of the precision's radio group.
     virtual std::string SelectedVariantName(TPrecision precision) = 0;

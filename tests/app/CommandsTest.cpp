@@ -4,12 +4,14 @@
 #include "ApplicationSetup.h"
 #include "FormControls.h"
 #include "MainUnit.h"
+#include "ChartAxes.h"
 #include "CurveOverlay.h"
 #include "RadioGroup.h"
 
 #include "cpu/KestrionCPUID.h"
 #include "platform/FloatingPoint.h"
 #include "platform/TextFile.h"
+#include "validation/Sweep.h"
 #include "variants/ArcCosSlots.h"
 #include "variants/ArcCosUnit.h"
 #include "variants/VariantTable.h"
@@ -69,6 +71,7 @@ private slots:
     void curveDrawnPointByPointEqualsItsFullDrawing();
     void pointsArePaintedAtTheFrameRate_data();
     void pointsArePaintedAtTheFrameRate();
+    void pointsBeforeAnAxisChangeAreShownOnTheOldAxes();
     void reportPanelShowsEachLineOnOneRowAndTheNewest();
     void floatingPointErrorEndsThePassAndTheNextOneRuns();
     void runButtonTimesThePlatformRoutine();
@@ -277,6 +280,66 @@ void CommandsTest::pointsArePaintedAtTheFrameRate()
         for (std::size_t i = 0; i + 1 < shown.size(); ++i)
             QCOMPARE(shown[i], 0);
     }
+}
+
+void CommandsTest::pointsBeforeAnAxisChangeAreShownOnTheOldAxes()
+{
+    // A frame due once every hundred points, so that points wait between
+    // frames and the axes grow while some do.
+    auto* chart = control<QCustomPlot>("ErrorChart");
+    auto* curve = chart->findChild<CurveOverlay*>();
+    QVERIFY(curve);
+    form_->SetFrameClock([chart] { return std::int64_t(chart->graph(0)->dataCount() / 100) * 1'000'000'000; });
+    struct TShown {
+        int points;
+        QCPRange x, y;
+    };
+    std::vector<TShown> shown;
+    struct TRecorder : QObject {
+        QCustomPlot* chart;
+        std::vector<TShown>* shown;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                shown->push_back({chart->graph(0)->dataCount(), chart->xAxis->range(), chart->yAxis->range()});
+            return false;
+        }
+    } recorder;
+    recorder.chart = chart;
+    recorder.shown = &shown;
+    curve->installEventFilter(&recorder);
+    ValidateDoubleSweep(*form_);
+    curve->removeEventFilter(&recorder);
+
+    // Replayed over the pass's points: wherever the axes grow at a point
+    // while the old ones are on the screen, the points before it were shown
+    // on the old axes.
+    const auto data = chart->graph(0)->data();
+    QCOMPARE(data->size(), 2000);
+    QCustomPlot scratch;
+    TChartAxes axes;
+    int checked = 0;
+    for (int g = 0; g < data->size(); ++g) {
+        const TChartAxes before = axes;
+        const auto point = data->constBegin() + g;
+        if (!axes.Add(point->key, point->value) || g == 0)
+            continue;
+        before.Apply(&scratch);
+        const QCPRange x = scratch.xAxis->range(), y = scratch.yAxis->range();
+        auto sameAxes = [&](const TShown& s) { return s.x == x && s.y == y; };
+        if (std::none_of(shown.begin(), shown.end(), sameAxes))
+            continue;
+        ++checked;
+        QVERIFY2(std::any_of(shown.begin(), shown.end(), [&](const TShown& s) { return sameAxes(s) && s.points == g; }),
+                 qPrintable(QStringLiteral("the axes grow at point %1").arg(g)));
+    }
+    // The pass grows its axes where the old ones were shown.
+    QVERIFY(checked > 0);
+    // And the last paint shows the whole pass on the axes it ends with.
+    axes.Apply(&scratch);
+    QCOMPARE(shown.back().points, 2000);
+    QCOMPARE(shown.back().x, scratch.xAxis->range());
+    QCOMPARE(shown.back().y, scratch.yAxis->range());
 }
 
 void CommandsTest::reportPanelShowsEachLineOnOneRowAndTheNewest()
