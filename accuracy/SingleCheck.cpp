@@ -53,7 +53,10 @@ public:
             Largest = approximate;
             Floor = Largest - 2 * Margin(Largest);
         }
-        if (approximate >= Floor) {
+        // Once Limit candidates at least as large, and earlier, are held, a
+        // new one can never be kept: drop it now. Near 0, where millions of
+        // errors are equal, this saves a sort every few hundred arguments.
+        if (approximate >= Floor && !(approximate <= Full)) {
             List.push_back({index, approximate});
             if (List.size() >= 4 * Limit)
                 Prune();
@@ -71,11 +74,17 @@ public:
                               });
             List.resize(Limit);
         }
+        Full = -1;
+        if (List.size() == Limit)
+            Full = std::min_element(List.begin(), List.end(), [](const TCandidate& a, const TCandidate& b) {
+                       return a.Approximate < b.Approximate;
+                   })->Approximate;
     }
 
     long double (*Margin)(long double);
     long double Largest = -1;
     long double Floor = -1;
+    long double Full = -1;  // the smallest of Limit held candidates; -1 while fewer are held
     std::vector<TCandidate> List;
 };
 
