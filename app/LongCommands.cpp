@@ -74,7 +74,7 @@ std::vector<TLongCommand> LongCommands()
                           },
                           "random Double and Extended arguments (100000)")
                     ->type_name("N")
-                    ->check(CLI::Range(std::uint64_t(0), accuracy::MaxSamples))
+                    ->check(CLI::Range(std::uint64_t(0), accuracy::MaxSamples).description(""))
                     ->needs(asks);
                 // --json is --benchmark's too: one option that either takes,
                 // each writing its own results to the file.

@@ -109,6 +109,21 @@ void HelpTextTest::everyLongOptionHasAnEntry()
         QVERIFY2(line.find("Needs:") == std::string::npos, line.c_str());
         QVERIFY2(line.find("Excludes:") == std::string::npos, line.c_str());
     }
+    // Nor do a validator's words ("N:UINT in [0 - 100]"): after an option's
+    // name comes one value word, in capitals or as its set, then the text.
+    for (const std::string& line : lines) {
+        if (line.compare(0, 4, "  --") != 0)
+            continue;
+        const std::size_t nameEnd = line.find(' ', 2);
+        if (nameEnd == std::string::npos || line.compare(nameEnd, 2, "  ") == 0)
+            continue;
+        const std::size_t wordEnd = line.find(' ', nameEnd + 1);
+        const std::string word = line.substr(nameEnd + 1, wordEnd - nameEnd - 1);
+        const bool capitals = !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
+        const bool set = word.size() > 2 && word.front() == '{' && word.back() == '}';
+        QVERIFY2(capitals || set, line.c_str());
+        QVERIFY2(wordEnd == std::string::npos || line.compare(wordEnd, 2, "  ") == 0, line.c_str());
+    }
 }
 
 void HelpTextTest::linesFitTheTerminal()
