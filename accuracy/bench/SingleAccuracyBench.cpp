@@ -52,12 +52,14 @@ int main(int argc, char** argv)
                 setup, check, setup + check,
                 check * 1e9 * threads / (static_cast<double>(range.Count) * rows.size()));
     for (const auto& row : rows)
-        std::printf("  %-20s max %.4f ulp at %a, %llu not correctly rounded, unrounded %.4f ulp, "
+        // The errors as long doubles: a double keeps 16 digits, too few for
+        // the fourth decimal of an error of 10^12 ulps.
+        std::printf("  %-20s max %.4Lf ulp at %a, %llu not correctly rounded, unrounded %.4Lf ulp, "
                     "%llu by MPFR\n",
-                    row.Routine.c_str(), static_cast<double>(row.MaxStoredUlps),
+                    row.Routine.c_str(), static_cast<long double>(row.MaxStoredUlps),
                     static_cast<double>(row.MaxStoredArgument),
                     static_cast<unsigned long long>(row.NotCorrectlyRounded),
-                    static_cast<double>(row.MaxUnroundedUlps),
+                    static_cast<long double>(row.MaxUnroundedUlps),
                     static_cast<unsigned long long>(row.ExactEvaluations));
     return 0;
 }
