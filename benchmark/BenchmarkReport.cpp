@@ -112,8 +112,9 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
         << " MHz,\n"
            "            from the clock measurement of the CPU description (counter ticks,\n"
            "            which are core cycles only while the core runs at the counter's rate).\n"
-           "rank:       by median within precision and mode; \"=\" marks a rank shared by rows\n"
-           "            whose medians lie within each other's min-max spread.\n\n";
+           "rank:       by median within precision and mode; \"=\" marks a rank shared with the\n"
+           "            fastest row of a group: a row joins it when its median lies within\n"
+           "            that row's min-max spread, or that row's median within its own.\n\n";
 
     out << Padded("routine", 18, false) << ' ' << Padded("precision", 9, false) << ' '
         << Padded("mode", 10, false) << ' ' << Padded("median", 9, true) << ' ' << Padded("min", 9, true)
