@@ -21,6 +21,13 @@ std::string Environment(const char* name)
     return value ? value : "";
 }
 
+// The connection that found the X server answering. An X server resets
+// (or, started with -terminate, ends) when its last client leaves: closed
+// at once, on a server with no other client, it would take Qt's own
+// connection, made a moment later, down with the reset. So it stays open
+// until Qt has connected.
+xcb_connection_t* ProbeConnection = nullptr;
+
 // The whole handshake, authorisation included, exactly as Qt's X platform
 // would begin.
 bool XServerAnswers()
@@ -29,7 +36,10 @@ bool XServerAnswers()
         return false;
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
+    if (answers && ProbeConnection == nullptr)
+        ProbeConnection = connection;
+    else
+        xcb_disconnect(connection);
     return answers;
 }
 
@@ -117,6 +127,14 @@ bool PrepareDisplay()
     if (x != wayland)
         setenv("QT_QPA_PLATFORM", x ? "xcb" : "wayland", 1);
     return x || wayland;
+}
+
+void ReleaseDisplayProbe()
+{
+    if (ProbeConnection != nullptr) {
+        xcb_disconnect(ProbeConnection);
+        ProbeConnection = nullptr;
+    }
 }
 
 bool NobodyCanAnswer()

@@ -11,6 +11,10 @@
 // other.
 bool PrepareDisplay();
 
+// Lets go of the X server that PrepareDisplay found answering; to be called
+// once the application object (and with it Qt's own connection) exists.
+void ReleaseDisplayProbe();
+
 // Whether this run shows its windows nowhere (offscreen or minimal platform),
 // so that a message box would wait for ever. Needs the application object.
 bool NobodyCanAnswer();

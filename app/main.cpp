@@ -47,6 +47,7 @@ int main(int argc, char** argv)
     // QT_QPA_PLATFORM still chooses the platform.
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
+    ReleaseDisplayProbe();
     SetupApplication();
 
     // Where nobody can answer a message box, an error ends the program.

@@ -384,8 +384,12 @@ void BatchModeTest::liveDisplayKeepsTheWindow()
         QSKIP("Xvfb is not installed");
     QProcess server;
     // -displayfd 1: the server picks a free display and prints its number
-    // once it accepts connections.
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+    // once it accepts connections. -terminate: it ends when its last client
+    // leaves, where another would reset, so a program that asks the server
+    // and lets go before Qt has connected fails every time, not only when
+    // the reset happens to meet Qt's connection.
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-terminate"),
+                        QStringLiteral("-nolisten"),
                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                         QStringLiteral("800x600x24")});
     QVERIFY(server.waitForStarted());
