@@ -18,25 +18,25 @@ long double Stored(long double result)
 }  // namespace
 
 template <class T>
-long double SpecialPointError(TArcCosFunction<T> arcCos, int check)
+long double SpecialPointError(TArcCosFunction<T> arcCos, TSpecialPoint check)
 {
     switch (check) {
-    case 1:
+    case TSpecialPoint::QuarterPiRoundTrip:
         // Also measures pi/4 rounded to T: with a perfect routine and
         // cosine, 4 * (pi/4 rounded) - pi is left.
         return 4 * X87Cosine(arcCos(TValidationValues<T>::QuarterPi)) - Pi;
-    case 2:
+    case TSpecialPoint::Zero:
         return HalfPi - Stored<T>(arcCos(0));
-    case 3:
-        // Checks 3 and 4 differ by the rounding of the result at 1.
+    case TSpecialPoint::OneAsReturned:
+        // This check and the next differ by the rounding of the result at 1.
         return arcCos(1);
-    case 4:
+    case TSpecialPoint::OneStored:
         return 0 - Stored<T>(arcCos(1));
-    case 5:
+    case TSpecialPoint::MinusOne:
         return Pi - Stored<T>(arcCos(-1));
-    case 6:
+    case TSpecialPoint::Half:
         return ThirdPi - Stored<T>(arcCos(T(0.5)));
-    case 7:
+    case TSpecialPoint::MinusHalf:
         return TwoThirdsPi - Stored<T>(arcCos(T(-0.5)));
     }
     return 0;
@@ -50,14 +50,14 @@ void ValidateSpecialPoints(IValidationView& view)
     // The colour stays as the round trip left it until the verdict, and the
     // pass forces no repaint: the edit shows what the window paints.
     TErrorTally tally(TValidationValues<T>::SweepTolerance);
-    for (int check = 1; check <= SpecialPointCheckCount; ++check)
+    for (const TSpecialPoint check : SpecialPointChecks)
         CountError(view, tally, SpecialPointError<T>(arcCos, check));
     FinishPass<T>(view, variantName, tally);
 }
 
-template long double SpecialPointError<float>(TArcCosFunction<float>, int);
-template long double SpecialPointError<double>(TArcCosFunction<double>, int);
-template long double SpecialPointError<long double>(TArcCosFunction<long double>, int);
+template long double SpecialPointError<float>(TArcCosFunction<float>, TSpecialPoint);
+template long double SpecialPointError<double>(TArcCosFunction<double>, TSpecialPoint);
+template long double SpecialPointError<long double>(TArcCosFunction<long double>, TSpecialPoint);
 template void ValidateSpecialPoints<float>(IValidationView&);
 template void ValidateSpecialPoints<double>(IValidationView&);
 template void ValidateSpecialPoints<long double>(IValidationView&);

@@ -5,11 +5,28 @@
 #include "validation/ValidationView.h"
 #include "variants/Precision.h"
 
-constexpr int SpecialPointCheckCount = 7;
+#include <iterator>
 
-// The error e of check 1 to 7, in the order the pass runs them.
+// The checks, in the order the pass runs them.
+enum class TSpecialPoint {
+    QuarterPiRoundTrip,  // 4 arccos(pi/4 rounded to T) through the cosine, against pi
+    Zero,
+    OneAsReturned,  // the result at 1 before it is stored: the error itself
+    OneStored,
+    MinusOne,
+    Half,
+    MinusHalf,
+};
+constexpr TSpecialPoint SpecialPointChecks[] = {
+    TSpecialPoint::QuarterPiRoundTrip, TSpecialPoint::Zero,     TSpecialPoint::OneAsReturned,
+    TSpecialPoint::OneStored,          TSpecialPoint::MinusOne, TSpecialPoint::Half,
+    TSpecialPoint::MinusHalf,
+};
+constexpr int SpecialPointCheckCount = static_cast<int>(std::size(SpecialPointChecks));
+
+// The error e of one check.
 template <class T>
-long double SpecialPointError(TArcCosFunction<T> arcCos, int check);
+long double SpecialPointError(TArcCosFunction<T> arcCos, TSpecialPoint check);
 
 template <class T>
 void ValidateSpecialPoints(IValidationView& view);

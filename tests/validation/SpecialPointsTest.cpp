@@ -45,30 +45,31 @@ TYPED_TEST(SpecialPointsTest, SevenChecksInOrderWithoutChartOrRepaint)
 
 TEST(SpecialPoints, ErrorsOfAnExactRoutine)
 {
-    // Each error is what rounding the exact result to the type leaves; check
-    // 1 also holds the rounding of pi/4 to the type.
+    // Each error is what rounding the exact result to the type leaves; the
+    // round trip at pi/4 also holds the rounding of pi/4 to the type.
     const struct {
         const char* name;
-        long double (*error)(int check);
+        long double (*error)(TSpecialPoint check);
         long double expected[SpecialPointCheckCount];
     } cases[] = {
-        {"Single", [](int k) { return SpecialPointError<float>(ExactArcCos<float>, k); },
+        {"Single", [](TSpecialPoint k) { return SpecialPointError<float>(ExactArcCos<float>, k); },
          {8.742278E-8L, -4.371139E-8L, 0, 0, -8.742278E-8L, -2.9141E-8L, -5.8282E-8L}},
-        {"Double", [](int k) { return SpecialPointError<double>(ExactArcCos<double>, k); },
+        {"Double", [](TSpecialPoint k) { return SpecialPointError<double>(ExactArcCos<double>, k); },
          {-1.2251E-16L, 6.1257E-17L, 0, 0, 1.2251E-16L, -1.0723E-16L, -2.1446E-16L}},
-        {"Extended", [](int k) { return SpecialPointError<long double>(ExactArcCos<long double>, k); },
+        {"Extended", [](TSpecialPoint k) { return SpecialPointError<long double>(ExactArcCos<long double>, k); },
          {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
-        for (int k = 1; k <= SpecialPointCheckCount; ++k) {
-            SCOPED_TRACE(std::string(c.name) + " check " + std::to_string(k));
-            const long double e = c.error(k);
-            const long double expected = c.expected[k - 1];
-            if (expected == 0 && k > 1)
+        for (int k = 0; k < SpecialPointCheckCount; ++k) {
+            SCOPED_TRACE(std::string(c.name) + " check " + std::to_string(k + 1));
+            const TSpecialPoint check = SpecialPointChecks[k];
+            const long double e = c.error(check);
+            const long double expected = c.expected[k];
+            if (expected == 0 && check != TSpecialPoint::QuarterPiRoundTrip)
                 EXPECT_EQ(e, 0.0L);
             else
-                // Four digits, as the texts show it; check 1 of Extended
-                // is 0 up to the ulps of FPATAN and FCOS.
+                // Four digits, as the texts show it; the round trip of
+                // Extended is 0 up to the ulps of FPATAN and FCOS.
                 EXPECT_NEAR(static_cast<double>(e), static_cast<double>(expected),
                             expected == 0 ? 5E-19 : std::fabs(static_cast<double>(expected)) * 1E-4);
         }
@@ -99,10 +100,10 @@ TEST(SpecialPoints, VerdictLinesOfAnExactRoutine)
     SetArcCosSlotsToStartValues();
 }
 
-TEST(SpecialPoints, ChecksThreeAndFourDifferByTheRoundingAtOne)
+TEST(SpecialPoints, TheResultAtOneAsReturnedAndStoredDifferByItsRounding)
 {
     // At 1 the routine returns a value with more bits than a single holds,
-    // and it rounds up when stored: check 3 sees it as returned, check 4
+    // and it rounds up when stored: one check sees it as returned, the next
     // stored. Both are larger than the other checks' errors.
     static const long double atOne = 0x1p-23L * (1 + 0x3p-25L);
     const float storedAtOne = static_cast<float>(atOne);
@@ -121,8 +122,8 @@ TEST(SpecialPoints, ChecksThreeAndFourDifferByTheRoundingAtOne)
 
 TYPED_TEST(SpecialPointsTest, AnErrorEqualToTheTolerancePassesAndOneUlpAboveFails)
 {
-    // Check 3 takes the result at 1 as the error itself, so it can meet the
-    // tolerance exactly.
+    // The check at 1 as returned takes the result as the error itself, so it
+    // can meet the tolerance exactly.
     using T = TypeParam;
     const long double tolerance = TValidationValues<T>::SweepTolerance;
     const struct {
