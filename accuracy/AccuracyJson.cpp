@@ -1,11 +1,15 @@
 #include "accuracy/AccuracyJson.h"
 
 #include "accuracy/AccuracyText.h"
+#include "platform/JsonText.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace accuracy {
+
+using platform::JsonString;
+
 namespace {
 
 std::string JsonNumber(long double value)
@@ -25,24 +29,6 @@ std::string JsonNumber(std::uint64_t value)
 
 }  // namespace
 
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string AccuracyJson(const TAccuracyContext& context, const std::vector<TAccuracyRow>& rows)
 {

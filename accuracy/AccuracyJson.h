@@ -20,8 +20,4 @@ struct TAccuracyContext {
 // is given as its bit pattern in a hex string and as a number.
 std::string AccuracyJson(const TAccuracyContext& context, const std::vector<TAccuracyRow>& rows);
 
-// A JSON string literal of text (quotes, backslashes and control bytes
-// escaped; other bytes as they are).
-std::string JsonString(const std::string& text);
-
 }  // namespace accuracy

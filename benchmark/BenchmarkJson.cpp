@@ -1,42 +1,19 @@
 #include "benchmark/BenchmarkJson.h"
 
 #include "benchmark/PlainNumbers.h"
+#include "platform/JsonText.h"
 
 #include <cmath>
 #include <cstdio>
 
-std::string JsonEscaped(const std::string& text)
-{
-    std::string escaped;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            escaped += '\\';
-            escaped += c;
-        } else if (u < 0x20) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", u);
-            escaped += code;
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 namespace {
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + JsonEscaped(text) + "\"";
-}
 
 void WriteContext(std::ostream& out, const TBenchmarkContext& context)
 {
     out << "  \"context\": {\n"
-        << "    \"date\": " << Quoted(context.Date) << ",\n"
-        << "    \"host_name\": " << Quoted(context.HostName) << ",\n"
-        << "    \"executable\": " << Quoted(context.Executable) << ",\n"
+        << "    \"date\": " << platform::JsonString(context.Date) << ",\n"
+        << "    \"host_name\": " << platform::JsonString(context.HostName) << ",\n"
+        << "    \"executable\": " << platform::JsonString(context.Executable) << ",\n"
         << "    \"num_cpus\": " << context.NumCpus << ",\n"
         // A whole number, as Google Benchmark writes it.
         << "    \"mhz_per_cpu\": " << std::llround(context.MhzPerCpu) << ",\n"
@@ -44,7 +21,7 @@ void WriteContext(std::ostream& out, const TBenchmarkContext& context)
     for (std::size_t i = 0; i < context.Caches.size(); ++i) {
         const TCacheInfo& c = context.Caches[i];
         out << (i ? ",\n" : "\n") << "      {\n"
-            << "        \"type\": " << Quoted(c.Type) << ",\n"
+            << "        \"type\": " << platform::JsonString(c.Type) << ",\n"
             << "        \"level\": " << c.Level << ",\n"
             << "        \"size\": " << c.Size << ",\n"
             << "        \"num_sharing\": " << c.NumSharing << "\n"
@@ -54,7 +31,7 @@ void WriteContext(std::ostream& out, const TBenchmarkContext& context)
     for (std::size_t i = 0; i < context.LoadAvg.size(); ++i)
         out << (i ? "," : "") << JsonNumber(context.LoadAvg[i]);
     out << "],\n"
-        << "    \"library_build_type\": " << Quoted(context.LibraryBuildType) << "\n"
+        << "    \"library_build_type\": " << platform::JsonString(context.LibraryBuildType) << "\n"
         << "  },\n";
 }
 
@@ -75,17 +52,17 @@ struct TEntry {
 void WriteEntry(std::ostream& out, const TEntry& e, bool first)
 {
     out << (first ? "\n" : ",\n") << "    {\n"
-        << "      \"name\": " << Quoted(e.Name) << ",\n"
+        << "      \"name\": " << platform::JsonString(e.Name) << ",\n"
         << "      \"family_index\": " << e.Family << ",\n"
         << "      \"per_family_instance_index\": 0,\n"
-        << "      \"run_name\": " << Quoted(e.RunName) << ",\n"
+        << "      \"run_name\": " << platform::JsonString(e.RunName) << ",\n"
         << "      \"run_type\": " << (e.Aggregate ? "\"aggregate\"" : "\"iteration\"") << ",\n"
         << "      \"repetitions\": " << e.Repetitions << ",\n";
     if (!e.Aggregate)
         out << "      \"repetition_index\": " << e.RepetitionIndex << ",\n";
     out << "      \"threads\": 1,\n";
     if (e.Aggregate)
-        out << "      \"aggregate_name\": " << Quoted(e.AggregateName) << ",\n"
+        out << "      \"aggregate_name\": " << platform::JsonString(e.AggregateName) << ",\n"
             << "      \"aggregate_unit\": " << (e.AggregateName == "cv" ? "\"percentage\"" : "\"time\"")
             << ",\n";
     out << "      \"iterations\": " << e.Iterations << ",\n"

@@ -11,5 +11,3 @@
 
 void WriteBenchmarkJson(std::ostream& out, const TBenchmarkContext& context, const TBenchmarkReport& report);
 
-// The text between the quotes of a JSON string.
-std::string JsonEscaped(const std::string& text);

@@ -57,9 +57,4 @@ TEST(AccuracyText, TableHasAHeaderAndARowEach)
     EXPECT_EQ(text, expected);
 }
 
-TEST(AccuracyJson, StringsEscaped)
-{
-    EXPECT_EQ(JsonString("a\"b\\c\n\x01 d"), "\"a\\\"b\\\\c\\u000a\\u0001 d\"");
-}
-
 }  // namespace

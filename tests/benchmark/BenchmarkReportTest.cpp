@@ -129,12 +129,6 @@ TEST(BenchmarkReportTest, JsonHoldsContextRepetitionsAndAggregates)
     EXPECT_EQ(entries, 6u * 7u);
 }
 
-TEST(BenchmarkReportTest, JsonEscapesWhatAStringCannotHold)
-{
-    EXPECT_EQ(JsonEscaped("a\"b\\c\n\x01"), "a\\\"b\\\\c\\u000a\\u0001");
-    EXPECT_EQ(JsonEscaped("/home/\xc3\xa9t\xc3\xa9"), "/home/\xc3\xa9t\xc3\xa9");
-}
-
 TEST(BenchmarkReportTest, CsvHasOneRowPerRepetition)
 {
     std::ostringstream out;
