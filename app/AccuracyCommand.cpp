@@ -7,6 +7,7 @@
 #include "accuracy/AccuracyText.h"
 #include "platform/FileUpdate.h"
 #include "platform/ProgramFile.h"
+#include "platform/SaveFolder.h"
 #include "sysinfo/SystemInfoUnit.h"
 
 #include <unistd.h>
@@ -52,8 +53,7 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
         if (!options.JsonFile.empty()) {
             json = std::make_unique<platform::TFileUpdate>(options.JsonFile);
             // A new file: its folder must be there and let a file be made in it.
-            const std::string folder = platform::ExtractFilePath(options.JsonFile);
-            if (!json->Exists() && ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+            if (!json->Exists() && !platform::FolderTakesNewFiles(platform::ExtractFilePath(options.JsonFile))) {
                 std::fprintf(stderr, "arccos-bench: cannot write %s: %s\n", options.JsonFile.c_str(),
                              std::strerror(errno));
                 return 1;

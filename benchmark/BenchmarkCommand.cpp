@@ -9,6 +9,7 @@
 #include "platform/FileUpdate.h"
 #include "platform/FloatingPoint.h"
 #include "platform/ProgramFile.h"
+#include "platform/SaveFolder.h"
 #include "sysinfo/SystemInfoUnit.h"
 
 #include <cerrno>
@@ -78,8 +79,7 @@ bool CanWrite(const std::string& fileName, std::string& error)
         return false;
     }
     // A new file: its folder must be there and let a file be made in it.
-    const std::string folder = platform::ExtractFilePath(fileName);
-    if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+    if (!platform::FolderTakesNewFiles(platform::ExtractFilePath(fileName))) {
         error = std::strerror(errno);
         return false;
     }

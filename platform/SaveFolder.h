@@ -8,4 +8,8 @@ namespace platform {
 // such as /usr/bin) the working folder, where the logs are written too.
 std::string SaveFolder(const std::string& programFolder, const std::string& workingFolder);
 
+// Whether the user may create a file in the folder ("" is the working
+// folder); when not, errno says why.
+bool FolderTakesNewFiles(const std::string& folder);
+
 }  // namespace platform
