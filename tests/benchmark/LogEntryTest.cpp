@@ -1,3 +1,4 @@
+#include "FileTesting.h"
 #include "ReportLinesFake.h"
 #include "benchmark/LogEntry.h"
 #include "platform/Exceptions.h"
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using filetesting::ReadBytes;
+using filetesting::WriteBytes;
 
 namespace {
 
@@ -37,18 +40,6 @@ const std::string Header1Validation =
 const std::string Header2 =
     "OS: \"Linux 6.1.0 (Debian GNU/Linux 12 (bookworm))\". CPU :\"AMD EPYC @ 2994 MHz / AMD: "
     "MMX, SSE, SSE2\".";
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // Each test works in a fresh directory of its own.
 class LogEntryTest : public testing::Test {
