@@ -1,73 +1,31 @@
 #include "accuracy/AccuracyRoutines.h"
 
-#include "variants/VariantTable.h"
-
-#include <cmath>
+#include "variants/RoutineRegistry.h"
 
 namespace accuracy {
 
-extern "C" long double LibraryArcCosSingle(float x)
+std::string AccuracyRoutineName(const TRoutine& routine)
 {
-    return acosf(x);
-}
-extern "C" long double LibraryArcCosDouble(double x)
-{
-    return acos(x);
-}
-extern "C" long double LibraryArcCosExtended(long double x)
-{
-    return acosl(x);
+    if (routine.Kind == TRoutineKind::CLibrary)
+        return routine.Name + " (C library)";
+    return routine.Name;
 }
 
-namespace {
 template <class T>
-TArcCosFunction<T> LibraryRoutine();
-template <>
-TArcCosFunction<float> LibraryRoutine<float>()
-{
-    return LibraryArcCosSingle;
-}
-template <>
-TArcCosFunction<double> LibraryRoutine<double>()
-{
-    return LibraryArcCosDouble;
-}
-template <>
-TArcCosFunction<long double> LibraryRoutine<long double>()
-{
-    return LibraryArcCosExtended;
-}
-template <class T>
-const char* LibraryName();
-template <>
-const char* LibraryName<float>()
-{
-    return "acosf (C library)";
-}
-template <>
-const char* LibraryName<double>()
-{
-    return "acos (C library)";
-}
-template <>
-const char* LibraryName<long double>()
-{
-    return "acosl (C library)";
-}
-}  // namespace
-
-template <class T>
-std::vector<TAccuracyRoutine<T>> AccuracyRoutines()
+std::vector<TAccuracyRoutine<T>> AccuracyRoutines(const std::function<bool(const std::string&)>& keep)
 {
     std::vector<TAccuracyRoutine<T>> routines;
-    for (int i = 0; i < ArcCosVariantCount; ++i)
-        routines.push_back({ArcCosVariants[i].Name, VariantRoutine<T>(i)});
-    routines.push_back({LibraryName<T>(), LibraryRoutine<T>()});
+    for (const TRoutine& routine : ArcCosRoutines().OfPrecision(TPrecisionOf<T>::value))
+        if (!keep || keep(routine.Name))
+            routines.push_back({AccuracyRoutineName(routine), TRoutineCall<T>(routine)});
     return routines;
 }
 
-template std::vector<TAccuracyRoutine<float>> AccuracyRoutines<float>();
-template std::vector<TAccuracyRoutine<double>> AccuracyRoutines<double>();
-template std::vector<TAccuracyRoutine<long double>> AccuracyRoutines<long double>();
+template std::vector<TAccuracyRoutine<float>> AccuracyRoutines<float>(
+    const std::function<bool(const std::string&)>&);
+template std::vector<TAccuracyRoutine<double>> AccuracyRoutines<double>(
+    const std::function<bool(const std::string&)>&);
+template std::vector<TAccuracyRoutine<long double>> AccuracyRoutines<long double>(
+    const std::function<bool(const std::string&)>&);
 
 }  // namespace accuracy

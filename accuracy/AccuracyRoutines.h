@@ -1,8 +1,10 @@
 #pragma once
-// The routines measured: the four variants of each precision, and the C
-// library's acosf, acos and acosl beside them to compare with.
-#include "variants/Precision.h"
+// The routines measured, as the program's registry lists them: the four
+// variants of each precision, the C library's acosf, acos and acosl beside
+// them to compare with, then the routines added from outside.
+#include "variants/Routine.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,16 +13,17 @@ namespace accuracy {
 template <class T>
 struct TAccuracyRoutine {
     std::string Name;
-    TArcCosFunction<T> Routine;  // the result unrounded, as in ST(0)
+    // The result unrounded as in ST(0), or a C form's result widened exactly.
+    TRoutineCall<T> Routine;
 };
 
-// The variants in the table's order, then the C library's routine.
-template <class T>
-std::vector<TAccuracyRoutine<T>> AccuracyRoutines();
+// How the table names a routine: the C library's with its source, as
+// "acosf (C library)"; every other by its own name.
+std::string AccuracyRoutineName(const TRoutine& routine);
 
-// The C library's routine of T, its float or double result widened exactly.
-extern "C" long double LibraryArcCosSingle(float x);
-extern "C" long double LibraryArcCosDouble(double x);
-extern "C" long double LibraryArcCosExtended(long double x);
+// The registry's routines of T, in its order, as far as `keep` takes them
+// by name.
+template <class T>
+std::vector<TAccuracyRoutine<T>> AccuracyRoutines(const std::function<bool(const std::string&)>& keep = {});
 
 }  // namespace accuracy

@@ -5,14 +5,26 @@
 
 namespace accuracy {
 
+namespace {
+
+// A precision is checked when it is asked for and the filter leaves it a
+// routine: an exhaustive pass over nothing would only cost minutes.
+template <class T>
+bool Checks(const TAccuracyOptions& options, bool asked)
+{
+    return asked && !AccuracyRoutines<T>(options.Keep).empty();
+}
+
+}  // namespace
+
 std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options)
 {
     std::uint64_t total = 0;
-    if (options.Single)
+    if (Checks<float>(options, options.Single))
         total += options.SingleRange.Count;
-    if (options.Double)
+    if (Checks<double>(options, options.Double))
         total += SampleArguments<double>(0).size() + options.Samples;
-    if (options.Extended)
+    if (Checks<long double>(options, options.Extended))
         total += SampleArguments<long double>(0).size() + options.Samples;
     return total;
 }
@@ -48,14 +60,14 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
     auto sampled = [&](auto type) {
         using T = decltype(type);
         const std::vector<T> arguments = SampleArguments<T>(options.Samples);
-        return CheckSamples<T>(AccuracyRoutines<T>(), arguments, SampleMethod<T>(options.Samples), control);
+        return CheckSamples<T>(AccuracyRoutines<T>(options.Keep), arguments, SampleMethod<T>(options.Samples), control);
     };
 
-    if (options.Single && !finish(CheckSingle(AccuracyRoutines<float>(), options.SingleRange, control)))
+    if (Checks<float>(options, options.Single) && !finish(CheckSingle(AccuracyRoutines<float>(options.Keep), options.SingleRange, control)))
         return all;
-    if (options.Double && !finish(sampled(double{})))
+    if (Checks<double>(options, options.Double) && !finish(sampled(double{})))
         return all;
-    if (options.Extended && !finish(sampled(static_cast<long double>(0))))
+    if (Checks<long double>(options, options.Extended) && !finish(sampled(static_cast<long double>(0))))
         return all;
     if (callbacks.Progress) {
         progress.Done = done.load();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace accuracy {
@@ -20,6 +21,8 @@ struct TAccuracyOptions {
     std::uint64_t Samples = DefaultSamples;  // the random part of each sampled set
     TSingleRange SingleRange;                // every float unless narrowed (tests)
     int Threads = 0;                         // 0: every usable processor
+    // Which routines, by name; all of them when empty.
+    std::function<bool(const std::string&)> Keep;
 };
 
 struct TAccuracyProgress {
@@ -38,8 +41,8 @@ struct TAccuracyCallbacks {
 // The arguments the options ask for, over all precisions.
 std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options);
 
-// Every row, Single, Double, Extended, each the four variants and then the C
-// library's routine. A cancelled run returns the rows that finished, and no
+// Every row, Single, Double, Extended, each the routines of the registry in
+// its order (the four variants, the C library's routine, those from outside). A cancelled run returns the rows that finished, and no
 // row of the check it stopped.
 std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAccuracyCallbacks& callbacks);
 

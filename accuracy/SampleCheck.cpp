@@ -1,6 +1,7 @@
 #include "accuracy/SampleCheck.h"
 
 #include "accuracy/ExactMeasure.h"
+#include "accuracy/RoutineFault.h"
 
 #include <algorithm>
 
@@ -36,20 +37,25 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
         for (std::size_t i = chunk * ChunkSize; i < end; ++i) {
             const T x = arguments[i];
             exact.SetArgument(x);
-            for (std::size_t k = 0; k < routineCount; ++k) {
-                const long double y = routines[k].Routine(x);
-                const TExactMeasure m = exact.Measure(static_cast<T>(y), y);
-                TSampleTally& t = tally[k];
-                ++t.Checked;
-                t.NotCorrectlyRounded += m.CorrectlyRounded ? 0 : 1;
-                if (m.StoredUlps > t.MaxStoredUlps) {
-                    t.MaxStoredUlps = m.StoredUlps;
-                    t.MaxStoredArgument = x;
+            std::size_t k = 0;
+            try {
+                for (; k < routineCount; ++k) {
+                    const long double y = routines[k].Routine(x);
+                    const TExactMeasure m = exact.Measure(static_cast<T>(y), y);
+                    TSampleTally& t = tally[k];
+                    ++t.Checked;
+                    t.NotCorrectlyRounded += m.CorrectlyRounded ? 0 : 1;
+                    if (m.StoredUlps > t.MaxStoredUlps) {
+                        t.MaxStoredUlps = m.StoredUlps;
+                        t.MaxStoredArgument = x;
+                    }
+                    if (m.UnroundedUlps > t.MaxUnroundedUlps) {
+                        t.MaxUnroundedUlps = m.UnroundedUlps;
+                        t.MaxUnroundedArgument = x;
+                    }
                 }
-                if (m.UnroundedUlps > t.MaxUnroundedUlps) {
-                    t.MaxUnroundedUlps = m.UnroundedUlps;
-                    t.MaxUnroundedArgument = x;
-                }
+            } catch (const platform::EMathError& fault) {
+                ThrowRoutineFault(fault, routines[k].Name, TPrecisionOf<T>::value, x);
             }
             if (control.Done != nullptr)
                 control.Done->fetch_add(1, std::memory_order_relaxed);

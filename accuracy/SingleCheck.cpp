@@ -1,6 +1,7 @@
 #include "accuracy/SingleCheck.h"
 
 #include "accuracy/ExactMeasure.h"
+#include "accuracy/RoutineFault.h"
 #include "platform/FloatingPoint.h"
 
 #include <algorithm>
@@ -145,27 +146,32 @@ void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint6
         const long double storedRemainder = fast.Remainder;
         const long double unroundedRemainder = fast.Remainder * 0x1p40L;
         bool exactSet = false;
-        for (std::size_t k = 0; k < routineCount; ++k) {
-            TTally& tally = tallies[k];
-            const long double y = routines[k].Routine(x);
-            const float stored = static_cast<float>(y);
-            ++tally.Checked;
-            if (fast.Decided && !std::isnan(y)) {
-                tally.NotCorrectlyRounded += stored != fast.Rounded ? 1 : 0;
-                const long double rounded = fast.Rounded;
-                tally.Stored.Offer(index, std::fabs((stored - rounded) * storedScale - storedRemainder));
-                tally.Unrounded.Offer(index, std::fabs((y - rounded) * unroundedScale - unroundedRemainder));
-                continue;
+        std::size_t k = 0;
+        try {
+            for (; k < routineCount; ++k) {
+                TTally& tally = tallies[k];
+                const long double y = routines[k].Routine(x);
+                const float stored = static_cast<float>(y);
+                ++tally.Checked;
+                if (fast.Decided && !std::isnan(y)) {
+                    tally.NotCorrectlyRounded += stored != fast.Rounded ? 1 : 0;
+                    const long double rounded = fast.Rounded;
+                    tally.Stored.Offer(index, std::fabs((stored - rounded) * storedScale - storedRemainder));
+                    tally.Unrounded.Offer(index, std::fabs((y - rounded) * unroundedScale - unroundedRemainder));
+                    continue;
+                }
+                if (!exactSet) {
+                    exact.SetArgument(x);
+                    exactSet = true;
+                }
+                const TExactMeasure m = exact.Measure(stored, y);
+                ++tally.ExactEvaluations;
+                tally.NotCorrectlyRounded += m.CorrectlyRounded ? 0 : 1;
+                tally.Stored.Offer(index, m.StoredUlps);
+                tally.Unrounded.Offer(index, m.UnroundedUlps);
             }
-            if (!exactSet) {
-                exact.SetArgument(x);
-                exactSet = true;
-            }
-            const TExactMeasure m = exact.Measure(stored, y);
-            ++tally.ExactEvaluations;
-            tally.NotCorrectlyRounded += m.CorrectlyRounded ? 0 : 1;
-            tally.Stored.Offer(index, m.StoredUlps);
-            tally.Unrounded.Offer(index, m.UnroundedUlps);
+        } catch (const platform::EMathError& fault) {
+            ThrowRoutineFault(fault, routines[k].Name, TPrecision::Single, x);
         }
     }
     for (TTally& tally : tallies) {

@@ -5,12 +5,9 @@
 #include "accuracy/AccuracyJson.h"
 #include "accuracy/AccuracyRun.h"
 #include "accuracy/AccuracyText.h"
-#include "platform/FileUpdate.h"
-#include "platform/ProgramFile.h"
-#include "platform/SaveFolder.h"
+#include "benchmark/ProgressLine.h"
+#include "platform/ResultFile.h"
 #include "sysinfo/SystemInfoUnit.h"
-
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -45,40 +42,44 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
     }
     if (options.SamplesGiven)
         run.Samples = options.Samples;
+    run.Keep = options.Keep;
+
+    // Checked first, so a file that cannot be written is found before the
+    // run rather than after it; written at the end, holding nothing while
+    // the run goes on.
+    std::string error;
+    if (!options.JsonFile.empty() && !platform::CanWriteResultFile(options.JsonFile, error)) {
+        std::fprintf(stderr, "arccos-bench: cannot write %s: %s\n", options.JsonFile.c_str(), error.c_str());
+        return 1;
+    }
 
     try {
-        // Opened first, so a file that cannot be written is found before
-        // the run rather than after it; the old content stays until the end.
-        std::unique_ptr<platform::TFileUpdate> json;
-        if (!options.JsonFile.empty()) {
-            json = std::make_unique<platform::TFileUpdate>(options.JsonFile);
-            // A new file: its folder must be there and let a file be made in it.
-            if (!json->Exists() && !platform::FolderTakesNewFiles(platform::ExtractFilePath(options.JsonFile))) {
-                std::fprintf(stderr, "arccos-bench: cannot write %s: %s\n", options.JsonFile.c_str(),
-                             std::strerror(errno));
-                return 1;
-            }
-        }
-
-        const bool showProgress = isatty(STDERR_FILENO) != 0;
+        TProgressLine progressLine(std::cerr, StandardErrorIsTerminal());
         const auto start = std::chrono::steady_clock::now();
         accuracy::TAccuracyCallbacks callbacks;
-        if (showProgress)
+        if (progressLine.Enabled())
             callbacks.Progress = [&](const accuracy::TAccuracyProgress& progress) {
                 const double seconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                std::fprintf(stderr, "\raccuracy: %llu of %llu arguments (%.1f%%), %.0f s ",
-                             static_cast<unsigned long long>(progress.Done),
-                             static_cast<unsigned long long>(progress.Total),
-                             progress.Total > 0 ? 100.0 * static_cast<double>(progress.Done) /
-                                                      static_cast<double>(progress.Total)
-                                                : 100.0,
-                             seconds);
+                char text[160];
+                std::snprintf(text, sizeof text, "accuracy: %llu of %llu arguments (%.1f%%), %.0f s",
+                              static_cast<unsigned long long>(progress.Done),
+                              static_cast<unsigned long long>(progress.Total),
+                              progress.Total > 0 ? 100.0 * static_cast<double>(progress.Done) /
+                                                       static_cast<double>(progress.Total)
+                                                 : 100.0,
+                              seconds);
+                progressLine.ShowText(text);
             };
-        const std::vector<accuracy::TAccuracyRow> rows = accuracy::RunAccuracy(run, callbacks);
+        std::vector<accuracy::TAccuracyRow> rows;
+        try {
+            rows = accuracy::RunAccuracy(run, callbacks);
+        } catch (...) {
+            progressLine.Finish();
+            throw;
+        }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (showProgress)
-            std::fputs("\r\033[K", stderr);
+        progressLine.Finish();
 
         std::fputs(accuracy::AccuracyTableText(rows).c_str(), stdout);
         std::printf("\nReference: GNU MPFR's arccos, correctly rounded. Max ulp: the result stored in its "
@@ -90,14 +91,17 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
         const int threads = accuracy::UsableProcessorCount();
         std::printf("%.1f s on %d threads.\n", seconds, threads);
 
-        if (json) {
+        if (!options.JsonFile.empty()) {
             accuracy::TAccuracyContext context;
             context.ProgramVersion = ProgramVersionLine();
             context.CpuDescription = GetCpuDescriptionText();
             context.Date = UtcDate();
             context.Threads = threads;
             context.WallSeconds = seconds;
-            json->Replace(accuracy::AccuracyJson(context, rows));
+            if (!platform::WriteResultFile(options.JsonFile, accuracy::AccuracyJson(context, rows), error)) {
+                std::fprintf(stderr, "arccos-bench: %s\n", error.c_str());
+                return 1;
+            }
         }
     } catch (const std::exception& e) {
         std::fflush(stdout);

@@ -2,6 +2,7 @@
 // --accuracy: the accuracy table on stdout, optionally as JSON too; runs
 // without a window or display.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct TAccuracyCommandOptions {
@@ -10,6 +11,8 @@ struct TAccuracyCommandOptions {
     std::uint64_t Samples = 0;
     bool SamplesGiven = false;
     std::string JsonFile;
+    // Which routines, by name; every one when empty.
+    std::function<bool(const std::string&)> Keep;
 };
 
 // 0 when the table was printed (and the JSON written); 1 when the run or

@@ -11,17 +11,17 @@
 
 void TMainForm::RunSingleButtonClick()
 {
-    RunSingleBenchmark(*this, ui->FunctionSelectionSingleRadioGroup->itemIndex());
+    RunBenchmark(*this, SelectedRoutine(TPrecision::Single));
 }
 
 void TMainForm::RunDoubleButtonClick()
 {
-    RunDoubleBenchmark(*this, ui->FunctionSelectionDoubleRadioGroup->itemIndex());
+    RunBenchmark(*this, SelectedRoutine(TPrecision::Double));
 }
 
 void TMainForm::RunExtendedButtonClick()
 {
-    RunExtendedBenchmark(*this, ui->FunctionSelectionExtendedRadioGroup->itemIndex());
+    RunBenchmark(*this, SelectedRoutine(TPrecision::Extended));
 }
 
 void TMainForm::BenchmarkAllButtonClick()
@@ -29,32 +29,28 @@ void TMainForm::BenchmarkAllButtonClick()
     ui->BenchmarkAllButton->setText(QStringLiteral("Running"));
     repaint();
 
-    const struct {
-        TPrecision precision;
-        RadioGroup* group;
-        void (*run)(IBenchmarkView&, int, std::uint32_t);
-    } precisions[] = {
-        {TPrecision::Single, ui->FunctionSelectionSingleRadioGroup, RunSingleBenchmark},
-        {TPrecision::Double, ui->FunctionSelectionDoubleRadioGroup, RunDoubleBenchmark},
-        {TPrecision::Extended, ui->FunctionSelectionExtendedRadioGroup, RunExtendedBenchmark},
-    };
+    const TPrecision precisions[] = {TPrecision::Single, TPrecision::Double, TPrecision::Extended};
     int total = 0;
-    for (const auto& precision : precisions)
-        total += precision.group->count();
+    for (const TPrecision precision : precisions)
+        total += GroupOf(precision)->count() + static_cast<int>(routines_.Added(precision).size());
     int done = 0;
-    for (const auto& precision : precisions) {
-        const int count = precision.group->count();
+    auto run = [&](const TRoutine& routine) {
+        if (batchProgress_)
+            batchProgress_->Show(++done, total, routine.Name + " " + PrecisionWord(routine.Precision()));
+        RunBenchmark(*this, routine, BenchmarkLoopCount);
+        SortReportByPrecision(ReportLines());
+        SortReportByRuntime(ReportLines());
+    };
+    for (const TPrecision precision : precisions) {
+        RadioGroup* group = GroupOf(precision);
+        const int count = group->count();
         for (int i = 0; i < count; ++i) {
-            // A change of the index re-points the precision's slot.
-            precision.group->setItemIndex(i);
-            if (batchProgress_)
-                batchProgress_->Show(++done, total,
-                                     SelectedVariantName(precision.precision) + " " +
-                                         PrecisionWord(precision.precision));
-            precision.run(*this, i, BenchmarkLoopCount);
-            SortReportByPrecision(ReportLines());
-            SortReportByRuntime(ReportLines());
+            group->setItemIndex(i);
+            run(SelectedRoutine(precision));
         }
+        // The routines added from outside follow the four of their precision.
+        for (const TRoutine& routine : routines_.Added(precision))
+            run(routine);
     }
 
     // Gone before anything else can be said on the terminal.

@@ -2,7 +2,12 @@
 
 #include "HelpFormatter.h"
 #include "LongCommands.h"
+#include "RoutineSources.h"
+#include "SharedOptions.h"
 
+#include "variants/RoutineRegistry.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -32,6 +37,8 @@ const char* const UsageText =
 
 struct TParser {
     std::unique_ptr<CLI::App> App;
+    std::unique_ptr<TSharedOptions> Shared = std::make_unique<TSharedOptions>();
+    CLI::Option* List = nullptr;
     std::vector<TLongCommand> Commands;
     std::vector<CLI::Option*> Asks;  // per command, the option that asks for it
 };
@@ -46,6 +53,9 @@ TParser MakeParser()
     app.allow_extras();
     app.set_help_flag("--help", "print this help and exit");
 
+    DefineSharedOptions(app, *parser.Shared);
+    parser.List = app.get_option("--list");
+
     parser.Commands = LongCommands();
     for (const TLongCommand& command : parser.Commands) {
         const std::size_t before = app.get_options().size();
@@ -58,12 +68,39 @@ TParser MakeParser()
         for (std::size_t i = before; i < all.size(); ++i)
             if (all[i] != asks && all[i]->get_group() == "Options")
                 all[i]->group("With " + asks->get_name());
-        // One command per run.
+        // One command per run, --list being one too.
         for (CLI::Option* other : parser.Asks)
             asks->excludes(other);
+        asks->excludes(parser.List);
         parser.Asks.push_back(asks);
     }
     return parser;
+}
+
+// A shared option given to a command that does not read it, or without a
+// command: what it needs, as the parser says it of a command's own options.
+std::optional<std::string> MisplacedSharedOption(const TParser& parser, const CLI::Option* ran)
+{
+    for (const CLI::Option* shared : {parser.Shared->JsonOption, parser.Shared->CsvOption, parser.Shared->FilterOption}) {
+        if (shared->count() == 0)
+            continue;
+        const std::string name = "--" + shared->get_lnames().front();
+        std::string takers;
+        bool taken = false;
+        for (std::size_t i = 0; i < parser.Commands.size(); ++i) {
+            const std::vector<std::string>& takes = parser.Commands[i].Takes;
+            if (std::find(takes.begin(), takes.end(), name) == takes.end())
+                continue;
+            takers += (takers.empty() ? "" : " or ") + parser.Asks[i]->get_name();
+            taken = taken || parser.Asks[i] == ran;
+        }
+        // --list shows what --filter keeps.
+        if (name == "--filter" && parser.List->count() > 0)
+            taken = true;
+        if (!taken)
+            return name + " requires " + takers;
+    }
+    return std::nullopt;
 }
 
 // "--name=value" names "--name".
@@ -108,9 +145,30 @@ std::optional<int> RunLongOptions(const TArguments& arguments)
             return UsageError("unknown option '" + OptionName(argument) + "'");
     }
 
+    std::optional<std::size_t> command;
     for (std::size_t i = 0; i < parser.Commands.size(); ++i)
         if (parser.Asks[i]->count() > 0)
-            return parser.Commands[i].Run();
+            command = i;
+    if (const std::optional<std::string> misplaced =
+            MisplacedSharedOption(parser, command ? parser.Asks[*command] : nullptr))
+        return UsageError(*misplaced);
+    std::string filterError;
+    const std::optional<TNameFilter> keep = MakeNameFilter(parser.Shared->Filter, filterError);
+    if (!keep)
+        return UsageError("--filter: " + filterError);
+
+    // Every measurement after this point, the window's included, sees the
+    // routines from outside in the registry.
+    if (const std::optional<int> failed =
+            AddRoutinesFromOutside(RoutineSourcesInOrder(arguments, *parser.Shared), ArcCosRoutines()))
+        return failed;
+
+    if (parser.Shared->List) {
+        std::fputs(RoutineListText(ArcCosRoutines(), *keep).c_str(), stdout);
+        return 0;
+    }
+    if (command)
+        return parser.Commands[*command].Run(*parser.Shared);
     return std::nullopt;
 }
 

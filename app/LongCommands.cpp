@@ -14,7 +14,6 @@
 #include "accuracy/SampleArguments.h"
 #include "benchmark/BenchmarkCommand.h"
 
-#include <set>
 #include <string>
 
 std::vector<TLongCommand> LongCommands()
@@ -24,7 +23,7 @@ std::vector<TLongCommand> LongCommands()
             [](CLI::App& parser, TVersionOptions& options) {
                 return parser.add_flag("--version", options.Asked, "print the program's name and version, and exit");
             },
-            RunVersionCommand),
+            [](const TVersionOptions& options, const TSharedOptions&) { return RunVersionCommand(options); }),
         MakeLongCommand<TBenchmarkOptions>(
             [](CLI::App& parser, TBenchmarkOptions& options) {
                 CLI::Option* asks = parser.add_flag(
@@ -48,15 +47,17 @@ std::vector<TLongCommand> LongCommands()
                     ->type_name("S")
                     ->check(checked(ParseMinSeconds, "seconds above 0, at most 60"))
                     ->needs(asks);
-                parser.add_option("--json", options.JsonFile, "write Google Benchmark JSON to FILE")
-                    ->type_name("FILE")
-                    ->needs(asks);
-                parser.add_option("--csv", options.CsvFile, "write one row per repetition to FILE")
-                    ->type_name("FILE")
-                    ->needs(asks);
                 return asks;
             },
-            RunBenchmarkCommand),
+            [](const TBenchmarkOptions& options, const TSharedOptions& shared) {
+                TBenchmarkOptions run = options;
+                run.JsonFile = shared.JsonFile;
+                run.CsvFile = shared.CsvFile;
+                std::string error;
+                run.Keep = *MakeNameFilter(shared.Filter, error);
+                return RunBenchmarkCommand(run);
+            },
+            {"--json", "--csv", "--filter"}),
         MakeLongCommand<TAccuracyCommandOptions>(
             [](CLI::App& parser, TAccuracyCommandOptions& options) {
                 CLI::Option* asks = parser.add_flag(
@@ -76,26 +77,15 @@ std::vector<TLongCommand> LongCommands()
                     ->type_name("N")
                     ->check(CLI::Range(std::uint64_t(0), accuracy::MaxSamples).description(""))
                     ->needs(asks);
-                // --json is --benchmark's too: one option that either takes,
-                // each writing its own results to the file.
-                CLI::Option* json = parser.get_option("--json");
-                const std::set<CLI::Option*> others = json->get_needs();
-                for (CLI::Option* other : others)
-                    json->remove_needs(other);
-                json->description("with --benchmark: Google Benchmark JSON; with --accuracy: the table's rows");
-                parser.parse_complete_callback([json, others, asks, &options] {
-                    if (json->count() == 0)
-                        return;
-                    bool taken = asks->count() > 0;
-                    for (CLI::Option* other : others)
-                        taken = taken || other->count() > 0;
-                    if (!taken)
-                        throw CLI::RequiresError("--json", "--benchmark or --accuracy");
-                    if (asks->count() > 0)
-                        options.JsonFile = json->as<std::string>();
-                });
                 return asks;
             },
-            RunAccuracyCommand),
+            [](const TAccuracyCommandOptions& options, const TSharedOptions& shared) {
+                TAccuracyCommandOptions run = options;
+                run.JsonFile = shared.JsonFile;
+                std::string error;
+                run.Keep = *MakeNameFilter(shared.Filter, error);
+                return RunAccuracyCommand(run);
+            },
+            {"--json", "--filter"}),
     };
 }

@@ -34,8 +34,25 @@ QFont WindowFont()
 
 }  // namespace
 
+// Each group lists its precision's four built-in variants, the first (the
+// platform routine) selected.
+void TMainForm::SetupRadioGroups()
+{
+    for (const TPrecision precision : {TPrecision::Single, TPrecision::Double, TPrecision::Extended}) {
+        std::vector<TRoutine>& routines = groupRoutines_[static_cast<int>(precision)];
+        routines = routines_.BuiltIns(precision);
+        QStringList items;
+        for (const TRoutine& routine : routines)
+            items << QString::fromStdString(routine.Name);
+        RadioGroup* group = GroupOf(precision);
+        group->setItems(items);
+        group->setItemIndex(0);
+    }
+}
+
 void TMainForm::SetupControls()
 {
+    SetupRadioGroups();
     SetupFonts();
     SetupEdits();
     SetupToolBar();

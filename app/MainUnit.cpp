@@ -9,7 +9,6 @@
 
 #include "platform/FloatingPoint.h"
 #include "sysinfo/WindowTexts.h"
-#include "variants/ArcCosSlots.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -31,8 +30,11 @@ TMainForm::TErrorReporter& ErrorReporter()
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>()), chartAxes_(std::make_unique<TChartAxes>())
+TMainForm::TMainForm(QWidget* parent, const TRoutineRegistry& routines)
+    : QMainWindow(parent),
+      routines_(routines),
+      ui(std::make_unique<Ui::TMainForm>()),
+      chartAxes_(std::make_unique<TChartAxes>())
 {
     ui->setupUi(this);
     reportLines_ = std::make_unique<TReportLines>(ui->ReportRichEdit);
@@ -106,8 +108,6 @@ bool TMainForm::RunCommand(void (TMainForm::*handler)())
 
 void TMainForm::FormCreate()
 {
-    SetArcCosSlotsToStartValues();
-
     ui->RuntimeEdit->clear();
     ui->ResultEdit->clear();
     ClearMaxError();
@@ -166,19 +166,19 @@ RadioGroup* TMainForm::GroupOf(TPrecision precision) const
     return ui->FunctionSelectionExtendedRadioGroup;
 }
 
-void TMainForm::FunctionSelectionSingleRadioGroupClick()
-{
-    SelectArcCosVariant<float>(ui->FunctionSelectionSingleRadioGroup->itemIndex());
-}
+// A command reads the selected item's routine when it runs (SelectedRoutine),
+// so a change of the selection has nothing to re-point.
+void TMainForm::FunctionSelectionSingleRadioGroupClick() {}
 
-void TMainForm::FunctionSelectionDoubleRadioGroupClick()
-{
-    SelectArcCosVariant<double>(ui->FunctionSelectionDoubleRadioGroup->itemIndex());
-}
+void TMainForm::FunctionSelectionDoubleRadioGroupClick() {}
 
-void TMainForm::FunctionSelectionExtendedRadioGroupClick()
+void TMainForm::FunctionSelectionExtendedRadioGroupClick() {}
+
+const TRoutine& TMainForm::SelectedRoutine(TPrecision precision) const
 {
-    SelectArcCosVariant<long double>(ui->FunctionSelectionExtendedRadioGroup->itemIndex());
+    const std::vector<TRoutine>& routines = groupRoutines_[static_cast<int>(precision)];
+    const int index = GroupOf(precision)->itemIndex();
+    return routines.at(index >= 0 && index < static_cast<int>(routines.size()) ? index : 0);
 }
 
 void TMainForm::NoOfClocksPerRunEditClick()

@@ -6,6 +6,7 @@
 #include "platform/ReportPanel.h"
 #include "platform/TextLines.h"
 #include "validation/ValidationView.h"
+#include "variants/RoutineRegistry.h"
 
 #include "FramePacer.h"
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Ui {
 class TMainForm;
@@ -33,7 +35,9 @@ class TMainForm : public QMainWindow, public IValidationView, public IBenchmarkV
     Q_OBJECT
 
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    // The routines the radio groups offer and the commands run come from
+    // `routines` (the program's registry unless a test gives its own).
+    explicit TMainForm(QWidget* parent = nullptr, const TRoutineRegistry& routines = ArcCosRoutines());
     ~TMainForm() override;
 
     // Shows a command's error; by default a critical message box. A run
@@ -66,8 +70,12 @@ public:
     void SetRuntimeColor(platform::TColor color) override;
     void SetResultText(const std::string& text) override;
     void Repaint() override;
-    std::string SelectedVariantName(TPrecision precision) override;
     void AppendReportLine(const std::string& line) override;
+
+    // Text of the selected item of the precision's radio group.
+    std::string SelectedVariantName(TPrecision precision) const;
+    // The routine of that item (the platform routine when none is selected).
+    const TRoutine& SelectedRoutine(TPrecision precision) const;
 
     // Carries out the repaint a point left waiting for the frame, if any.
     void ShowPending();
@@ -112,6 +120,7 @@ private:
     void SetupToolBar();
     void SetupPushButtons();
     void SetupChart();
+    void SetupRadioGroups();
     void SetupTabOrder();
     void PlaceOnScreen();
 
@@ -123,6 +132,9 @@ private:
     void RepaintNow();
     void ClearMaxError();
 
+    const TRoutineRegistry& routines_;
+    // Per precision, the routines of its radio group's items, in item order.
+    std::vector<TRoutine> groupRoutines_[3];
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<TReportLines> reportLines_;
     std::unique_ptr<TChartAxes> chartAxes_;

@@ -9,36 +9,40 @@
 
 void TMainForm::ValidateSinglePrecisionButtonClick()
 {
-    ValidateSinglePrecision(*this);
+    ValidatePrecision(*this, SelectedRoutine(TPrecision::Single));
 }
 
 void TMainForm::ValidateDoublePrecisionButtonClick()
 {
-    ValidateDoublePrecision(*this);
+    ValidatePrecision(*this, SelectedRoutine(TPrecision::Double));
 }
 
 void TMainForm::ValidateExtendedPrecisionButtonClick()
 {
-    ValidateExtendedPrecision(*this);
+    ValidatePrecision(*this, SelectedRoutine(TPrecision::Extended));
 }
 
 void TMainForm::ValidateAllButtonClick()
 {
     const struct {
+        TPrecision precision;
         RadioGroup* group;
         void (TMainForm::*validate)();
     } precisions[] = {
-        {ui->FunctionSelectionSingleRadioGroup, &TMainForm::ValidateSinglePrecisionButtonClick},
-        {ui->FunctionSelectionDoubleRadioGroup, &TMainForm::ValidateDoublePrecisionButtonClick},
-        {ui->FunctionSelectionExtendedRadioGroup, &TMainForm::ValidateExtendedPrecisionButtonClick},
+        {TPrecision::Single, ui->FunctionSelectionSingleRadioGroup, &TMainForm::ValidateSinglePrecisionButtonClick},
+        {TPrecision::Double, ui->FunctionSelectionDoubleRadioGroup, &TMainForm::ValidateDoublePrecisionButtonClick},
+        {TPrecision::Extended, ui->FunctionSelectionExtendedRadioGroup,
+         &TMainForm::ValidateExtendedPrecisionButtonClick},
     };
     for (const auto& precision : precisions) {
         const int count = precision.group->count();
         for (int i = 0; i < count; ++i) {
-            // A change of the index re-points the precision's slot.
             precision.group->setItemIndex(i);
             (this->*precision.validate)();
         }
+        // The routines added from outside follow the four of their precision.
+        for (const TRoutine& routine : routines_.Added(precision.precision))
+            ValidatePrecision(*this, routine);
     }
 
     WriteLogEntry(ValidationFileName, ValidationLogWord, CurrentLogHeader, ReportLines(), *LogLines);

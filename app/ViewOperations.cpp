@@ -197,7 +197,7 @@ void TMainForm::RepaintNow()
     QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
-std::string TMainForm::SelectedVariantName(TPrecision precision)
+std::string TMainForm::SelectedVariantName(TPrecision precision) const
 {
     return ToBytes(GroupOf(precision)->selectedItemText());
 }

@@ -6,10 +6,9 @@
 #include "benchmark/BenchmarkMeasurement.h"
 #include "benchmark/BenchmarkReport.h"
 #include "platform/Exceptions.h"
-#include "platform/FileUpdate.h"
 #include "platform/FloatingPoint.h"
 #include "platform/ProgramFile.h"
-#include "platform/SaveFolder.h"
+#include "platform/ResultFile.h"
 #include "sysinfo/SystemInfoUnit.h"
 
 #include <cerrno>
@@ -58,48 +57,6 @@ namespace {
 
 const char* const ProgramName = "arccos-bench";
 
-// Whether the file looks writable, found out before a minute of measuring
-// rather than after it. Nothing is created or opened: a FIFO would wait for
-// a reader, and a file made only to try would have to be removed again. The
-// write at the end still reports what this cannot foresee.
-bool CanWrite(const std::string& fileName, std::string& error)
-{
-    struct stat info {};
-    if (::stat(fileName.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode))
-            error = std::strerror(EISDIR);
-        else if (!S_ISREG(info.st_mode))
-            error = "Not a regular file";
-        else if (::access(fileName.c_str(), W_OK) != 0)
-            error = std::strerror(errno);
-        return error.empty();
-    }
-    if (errno != ENOENT) {
-        error = std::strerror(errno);
-        return false;
-    }
-    // A new file: its folder must be there and let a file be made in it.
-    if (!platform::FolderTakesNewFiles(platform::ExtractFilePath(fileName))) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-// Replaces the file's content as the logs are replaced: a write that fails
-// leaves the old content whole.
-bool WriteWholeFile(const std::string& fileName, const std::string& text, std::string& error)
-{
-    try {
-        platform::TFileUpdate update(fileName);
-        update.Replace(text);
-        return true;
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
-}
-
 std::string ItemText(const std::vector<TBenchmarkRow>& rows, const TMeasurementItem& item)
 {
     const TBenchmarkRow& row = rows[item.Row];
@@ -122,14 +79,16 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
     }
     for (const std::string* file : {&options.JsonFile, &options.CsvFile}) {
         std::string error;
-        if (!file->empty() && !CanWrite(*file, error)) {
+        if (!file->empty() && !platform::CanWriteResultFile(*file, error)) {
             err << ProgramName << ": cannot write " << *file << ": " << error << '\n';
             return 1;
         }
     }
 
-    std::vector<TBenchmarkRow> rows = BenchmarkRows();
+    std::vector<TBenchmarkRow> rows = BenchmarkRows(options.Keep);
     TBenchmarkReport report;
+    // The row being measured, for the message of a fault it raises.
+    std::string measuring;
     try {
         const double tscHz = GetCpuClockHz();
         const std::vector<TMeasurementItem> items =
@@ -138,17 +97,19 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
         std::vector<TItemResult> results = MeasureRoundRobin(
             rows, items, options.Repetitions, options.MinSeconds,
             [&](int done, int total, const TMeasurementItem& item, bool calibrating) {
-                progress.Show(done, total, (calibrating ? "calibrating " : "") + ItemText(rows, item));
+                measuring = ItemText(rows, item);
+                progress.Show(done, total, (calibrating ? "calibrating " : "") + measuring);
             });
         progress.Finish();
-        ResetBenchmarkSlots();
         report = MakeBenchmarkReport(std::move(rows), std::move(results), options.Repetitions,
                                      options.MinSeconds, tscHz);
     } catch (const std::exception& e) {
         progress.Finish();
-        ResetBenchmarkSlots();
-        if (dynamic_cast<const platform::EMathError*>(&e))
+        if (dynamic_cast<const platform::EMathError*>(&e)) {
             platform::ResetFloatingPoint();
+            err << ProgramName << ": " << e.what() << " in " << measuring << '\n';
+            return 1;
+        }
         err << ProgramName << ": " << e.what() << '\n';
         return 1;
     }
@@ -161,7 +122,7 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
         std::ostringstream json;
         WriteBenchmarkJson(json, ReadBenchmarkContext(platform::ProgramFilePath(), report.TscHz * 1e-6), report);
         std::string error;
-        if (!WriteWholeFile(options.JsonFile, json.str(), error)) {
+        if (!platform::WriteResultFile(options.JsonFile, json.str(), error)) {
             err << ProgramName << ": " << error << '\n';
             status = 1;
         }
@@ -170,7 +131,7 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
         std::ostringstream csv;
         WriteBenchmarkCsv(csv, report);
         std::string error;
-        if (!WriteWholeFile(options.CsvFile, csv.str(), error)) {
+        if (!platform::WriteResultFile(options.CsvFile, csv.str(), error)) {
             err << ProgramName << ": " << error << '\n';
             status = 1;
         }

@@ -5,6 +5,7 @@
 // window's benchmark runs, which stay as they are.
 #include "benchmark/ProgressLine.h"
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,6 +27,8 @@ struct TBenchmarkOptions {
     double MinSeconds = DefaultMinSeconds;
     std::string JsonFile;  // none when empty
     std::string CsvFile;   // none when empty
+    // Which routines, by name; every one when empty.
+    std::function<bool(const std::string&)> Keep;
 };
 
 // "throughput", "latency" or "both"; nothing for anything else.

@@ -13,8 +13,8 @@ void WriteBenchmarkCsv(std::ostream& out, const TBenchmarkReport& report)
             const TRepetition& r = result.Repetitions[k];
             out << row.Routine << ',' << PrecisionWord(row.Precision) << ','
                 << BenchmarkModeWord(result.Item.Mode) << ',' << k << ',' << r.Calls << ','
-                << JsonNumber(r.RealNsPerCall) << ',' << JsonNumber(r.CpuNsPerCall) << ','
-                << JsonNumber(CyclesPerCall(report, r.RealNsPerCall)) << '\n';
+                << CsvNumber(r.RealNsPerCall) << ',' << CsvNumber(r.CpuNsPerCall) << ','
+                << CsvNumber(CyclesPerCall(report, r.RealNsPerCall)) << '\n';
         }
     }
 }

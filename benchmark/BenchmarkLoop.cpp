@@ -6,9 +6,9 @@
 namespace {
 
 // The routines are opaque to the compiler and may, as far as it knows, read
-// or change any of these variables, the slot included; so it has to fetch
-// every argument and the slot after the previous call, and to store every
-// result before the next one. That is exactly the loop wanted, with nothing
+// or change any of these variables; so it has to fetch every argument after
+// the previous call, and to store every result before the next one. The
+// routine's address stays in a register the calls must keep. That is exactly the loop wanted, with nothing
 // volatile needed. The seven calls are written out so that no inner counter
 // runs between them.
 template <class T, class TCall>
@@ -36,23 +36,23 @@ void PlatformTimedLoop(std::uint32_t loopCount)
 }
 
 template <class T>
-void VariantTimedLoop(std::uint32_t loopCount)
+void VariantTimedLoop(TArcCosFunction<T> routine, std::uint32_t loopCount)
 {
-    TimedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Slot(x); });
+    TimedPasses<T>(loopCount, routine);
 }
 
 template <class T>
-void LibraryTimedLoop(std::uint32_t loopCount)
+void LibraryTimedLoop(TLibraryFunction<T> routine, std::uint32_t loopCount)
 {
-    TimedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Library(x); });
+    TimedPasses<T>(loopCount, routine);
 }
 
 template void PlatformTimedLoop<float>(std::uint32_t);
 template void PlatformTimedLoop<double>(std::uint32_t);
 template void PlatformTimedLoop<long double>(std::uint32_t);
-template void VariantTimedLoop<float>(std::uint32_t);
-template void VariantTimedLoop<double>(std::uint32_t);
-template void VariantTimedLoop<long double>(std::uint32_t);
-template void LibraryTimedLoop<float>(std::uint32_t);
-template void LibraryTimedLoop<double>(std::uint32_t);
-template void LibraryTimedLoop<long double>(std::uint32_t);
+template void VariantTimedLoop<float>(TArcCosFunction<float>, std::uint32_t);
+template void VariantTimedLoop<double>(TArcCosFunction<double>, std::uint32_t);
+template void VariantTimedLoop<long double>(TArcCosFunction<long double>, std::uint32_t);
+template void LibraryTimedLoop<float>(TLibraryFunction<float>, std::uint32_t);
+template void LibraryTimedLoop<double>(TLibraryFunction<double>, std::uint32_t);
+template void LibraryTimedLoop<long double>(TLibraryFunction<long double>, std::uint32_t);

@@ -4,17 +4,20 @@
 // objdump. Each pass makes the seven calls in position order; each argument
 // is read from its input variable at the call, and each result is stored to
 // its result variable, rounded to T by the store, before the next call.
+#include "variants/Routine.h"
+
 #include <cstdint>
 
 // Calls the platform routine of T directly.
 template <class T>
 void PlatformTimedLoop(std::uint32_t loopCount);
 
-// Calls through T's slot, read afresh at every call.
+// Calls the routine it is handed, an x87 routine.
 template <class T>
-void VariantTimedLoop(std::uint32_t loopCount);
+void VariantTimedLoop(TArcCosFunction<T> routine, std::uint32_t loopCount);
 
-// Calls the C library's inverse cosine of T through its slot (the same loop,
-// beside the x87 routines; not one of the Parts' runs).
+// Calls a function of the C form (the C library's inverse cosine, or one
+// from a shared library): the same loop, beside the x87 routines; not one
+// of the window's runs.
 template <class T>
-void LibraryTimedLoop(std::uint32_t loopCount);
+void LibraryTimedLoop(TLibraryFunction<T> routine, std::uint32_t loopCount);

@@ -3,7 +3,8 @@
 #include "benchmark/BenchmarkLoop.h"
 #include "benchmark/BenchmarkVariables.h"
 #include "benchmark/ChainedLoop.h"
-#include "variants/ArcCosSlots.h"
+#include "benchmark/LoopRoutines.h"
+#include "variants/RoutineRegistry.h"
 #include "variants/VariantTable.h"
 
 const char* BenchmarkModeWord(TBenchmarkMode mode)
@@ -40,63 +41,60 @@ TBenchmarkRow PlatformRow()
 template <class T>
 TBenchmarkRow VariantRow(const std::string& name, TArcCosFunction<T> routine)
 {
-    return {name, TPrecisionOf<T>::value,
-            [routine] {
-                SetBenchmarkVariables<T>();
-                ArcCosSlot<T>() = routine;
-            },
-            [](TBenchmarkMode mode, std::uint32_t passes) {
+    return {name, TPrecisionOf<T>::value, SetBenchmarkVariables<T>,
+            [routine](TBenchmarkMode mode, std::uint32_t passes) {
                 if (mode == TBenchmarkMode::Latency)
-                    VariantChainedLoop<T>(passes);
+                    VariantChainedLoop<T>(routine, passes);
                 else
-                    VariantTimedLoop<T>(passes);
+                    VariantTimedLoop<T>(routine, passes);
             }};
 }
 
 template <class T>
 TBenchmarkRow LibraryRow(const std::string& name, TLibraryFunction<T> routine)
 {
-    return {name, TPrecisionOf<T>::value,
-            [routine] {
-                SetBenchmarkVariables<T>();
-                LibrarySlot<T>() = routine;
-            },
-            [](TBenchmarkMode mode, std::uint32_t passes) {
+    return {name, TPrecisionOf<T>::value, SetBenchmarkVariables<T>,
+            [routine](TBenchmarkMode mode, std::uint32_t passes) {
                 if (mode == TBenchmarkMode::Latency)
-                    LibraryChainedLoop<T>(passes);
+                    LibraryChainedLoop<T>(routine, passes);
                 else
-                    LibraryTimedLoop<T>(passes);
+                    LibraryTimedLoop<T>(routine, passes);
             }};
 }
 
 namespace {
 
 template <class T>
-void AddPrecisionRows(std::vector<TBenchmarkRow>& rows)
+TBenchmarkRow RowOf(const TRoutine& routine)
 {
-    rows.push_back(PlatformRow<T>());
-    for (int i = 1; i < ArcCosVariantCount; ++i)
-        rows.push_back(VariantRow<T>(ArcCosVariants[i].Name, VariantRoutine<T>(i)));
-    rows.push_back(LibraryRow<T>(LibraryArcCosName<T>(), LibraryArcCos<T>()));
+    if (const TArcCosFunction<T> x87 = routine.X87<T>())
+        return x87 == TLoopRoutines<T>::Platform ? PlatformRow<T>() : VariantRow<T>(routine.Name, x87);
+    return LibraryRow<T>(routine.Name, routine.C<T>());
 }
 
 }  // namespace
 
-std::vector<TBenchmarkRow> BenchmarkRows()
+TBenchmarkRow RoutineRow(const TRoutine& routine)
 {
-    std::vector<TBenchmarkRow> rows;
-    AddPrecisionRows<float>(rows);
-    AddPrecisionRows<double>(rows);
-    AddPrecisionRows<long double>(rows);
-    return rows;
+    switch (routine.Precision()) {
+    case TPrecision::Single:
+        return RowOf<float>(routine);
+    case TPrecision::Double:
+        return RowOf<double>(routine);
+    case TPrecision::Extended:
+        break;
+    }
+    return RowOf<long double>(routine);
 }
 
-void ResetBenchmarkSlots()
+std::vector<TBenchmarkRow> BenchmarkRows(const std::function<bool(const std::string&)>& keep)
 {
-    SetArcCosSlotsToStartValues();
-    LibrarySlot<float>() = LibraryArcCos<float>();
-    LibrarySlot<double>() = LibraryArcCos<double>();
-    LibrarySlot<long double>() = LibraryArcCos<long double>();
+    std::vector<TBenchmarkRow> rows;
+    for (const TPrecision precision : {TPrecision::Single, TPrecision::Double, TPrecision::Extended})
+        for (const TRoutine& routine : ArcCosRoutines().OfPrecision(precision))
+            if (!keep || keep(routine.Name))
+                rows.push_back(RoutineRow(routine));
+    return rows;
 }
 
 template TBenchmarkRow PlatformRow<float>();

@@ -1,9 +1,7 @@
 #pragma once
-// The rows of the command-line benchmark: for each precision the twelve x87
-// routines' four and the C library's inverse cosine, each run in either mode
-// on the benchmark run's seven arguments.
-#include "benchmark/LibraryRoutines.h"
-#include "variants/Precision.h"
+// The rows of the command-line benchmark: the registry's routines, each run
+// in either mode on the benchmark run's seven arguments.
+#include "variants/Routine.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,8 +16,7 @@ const char* BenchmarkModeWord(TBenchmarkMode mode);
 struct TBenchmarkRow {
     std::string Routine;
     TPrecision Precision;
-    // Sets the seven inputs and the result start values and points the
-    // slot the loops call through.
+    // Sets the seven inputs and the result start values.
     std::function<void()> Prepare;
     // Makes `passes` passes of seven calls: the loop alone, the part timed.
     std::function<void(TBenchmarkMode mode, std::uint32_t passes)> Loop;
@@ -28,16 +25,17 @@ struct TBenchmarkRow {
 // The platform routine, called directly, as the platform run calls it.
 template <class T>
 TBenchmarkRow PlatformRow();
-// A routine called through T's slot, as the variant run calls it.
+// An x87 routine called through a pointer, as the variant run calls it.
 template <class T>
 TBenchmarkRow VariantRow(const std::string& name, TArcCosFunction<T> routine);
-// A function of the C library, called through T's library slot.
+// A function of the C form, called through a pointer.
 template <class T>
 TBenchmarkRow LibraryRow(const std::string& name, TLibraryFunction<T> routine);
 
-// Single, Double, Extended; in each the four variants in table order, then
-// acosf, acos or acosl: fifteen rows.
-std::vector<TBenchmarkRow> BenchmarkRows();
+// The row that measures the routine the way its kind is run.
+TBenchmarkRow RoutineRow(const TRoutine& routine);
 
-// The slots as they are at start-up.
-void ResetBenchmarkSlots();
+// Single, Double, Extended; in each the routines of the program's registry
+// in its order (the four variants, the C library's acosf, acos or acosl,
+// then those added from outside), as far as `keep` takes them by name.
+std::vector<TBenchmarkRow> BenchmarkRows(const std::function<bool(const std::string&)>& keep = {});

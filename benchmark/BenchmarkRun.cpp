@@ -1,6 +1,7 @@
 #include "benchmark/BenchmarkRun.h"
 
 #include "benchmark/BenchmarkLoop.h"
+#include "benchmark/LoopRoutines.h"
 #include "platform/Colors.h"
 #include "platform/LocalTime.h"
 #include "platform/NumberFormat.h"
@@ -39,12 +40,9 @@ std::string BenchmarkReportLine(const std::string& variantName, TPrecision preci
 
 namespace {
 
-enum class TRunKind { Platform, Variant };
-
-template <class T, TRunKind Kind>
-void BenchmarkRun(IBenchmarkView& view, std::uint32_t loopCount)
+template <class T>
+void SetRunStart(IBenchmarkView& view)
 {
-    constexpr TPrecision precision = TPrecisionOf<T>::value;
     TBenchmarkValues<T>& inputs = BenchmarkInputs<T>();
     TBenchmarkValues<T>& results = BenchmarkResults<T>();
 
@@ -56,78 +54,75 @@ void BenchmarkRun(IBenchmarkView& view, std::uint32_t loopCount)
     view.SetRuntimeText("Running");
     view.SetRuntimeColor(platform::clBlue);
     view.Repaint();
+}
+
+// Times the loop, shows its results and appends its report line.
+template <class T, class TLoop>
+void TimedRun(IBenchmarkView& view, const std::string& name, TLoop loop)
+{
+    SetRunStart<T>(view);
 
     // Nothing but the loop lies between the two readings.
     const double t0 = platform::TimeOfDayFraction();
-    if constexpr (Kind == TRunKind::Variant)
-        VariantTimedLoop<T>(loopCount);
-    else
-        PlatformTimedLoop<T>(loopCount);
+    loop();
     const double t1 = platform::TimeOfDayFraction();
 
     const double seconds = ElapsedSeconds(t0, t1);
     view.SetResultText(platform::FormatGeneral15(BenchmarkResultMean<T>()));
     view.SetRuntimeText(RuntimeText(seconds));
     view.SetRuntimeColor(platform::clLime);
-
-    const std::string name = Kind == TRunKind::Variant ? view.SelectedVariantName(precision)
-                                                       : std::string(ArcCosVariants[0].Name);
-    view.AppendReportLine(BenchmarkReportLine(name, precision, RuntimeText(seconds)));
+    view.AppendReportLine(BenchmarkReportLine(name, TPrecisionOf<T>::value, RuntimeText(seconds)));
     view.Repaint();
 }
 
 }  // namespace
 
-void BenchmarkSingleRTL(IBenchmarkView& view, std::uint32_t loopCount)
+template <class T>
+void BenchmarkPlatform(IBenchmarkView& view, std::uint32_t loopCount)
 {
-    BenchmarkRun<float, TRunKind::Platform>(view, loopCount);
-}
-void BenchmarkSingleVariant(IBenchmarkView& view, std::uint32_t loopCount)
-{
-    BenchmarkRun<float, TRunKind::Variant>(view, loopCount);
-}
-void BenchmarkDoubleRTL(IBenchmarkView& view, std::uint32_t loopCount)
-{
-    BenchmarkRun<double, TRunKind::Platform>(view, loopCount);
-}
-void BenchmarkDoubleVariant(IBenchmarkView& view, std::uint32_t loopCount)
-{
-    BenchmarkRun<double, TRunKind::Variant>(view, loopCount);
-}
-void BenchmarkExtendedRTL(IBenchmarkView& view, std::uint32_t loopCount)
-{
-    BenchmarkRun<long double, TRunKind::Platform>(view, loopCount);
-}
-void BenchmarkExtendedVariant(IBenchmarkView& view, std::uint32_t loopCount)
-{
-    BenchmarkRun<long double, TRunKind::Variant>(view, loopCount);
+    TimedRun<T>(view, ArcCosVariants[0].Name, [loopCount] { PlatformTimedLoop<T>(loopCount); });
 }
 
 template <class T>
-void RunBenchmark(IBenchmarkView& view, int itemIndex, std::uint32_t loopCount)
+void BenchmarkVariant(IBenchmarkView& view, const TRoutine& routine, std::uint32_t loopCount)
 {
-    if (itemIndex == 0)
-        BenchmarkRun<T, TRunKind::Platform>(view, loopCount);
+    if (const TArcCosFunction<T> x87 = routine.X87<T>())
+        TimedRun<T>(view, routine.Name, [x87, loopCount] { VariantTimedLoop<T>(x87, loopCount); });
     else
-        BenchmarkRun<T, TRunKind::Variant>(view, loopCount);
+        TimedRun<T>(view, routine.Name, [c = routine.C<T>(), loopCount] { LibraryTimedLoop<T>(c, loopCount); });
 }
 
-void RunSingleBenchmark(IBenchmarkView& view, int itemIndex, std::uint32_t loopCount)
+namespace {
+
+template <class T>
+void RunBenchmarkOf(IBenchmarkView& view, const TRoutine& routine, std::uint32_t loopCount)
 {
-    RunBenchmark<float>(view, itemIndex, loopCount);
-}
-void RunDoubleBenchmark(IBenchmarkView& view, int itemIndex, std::uint32_t loopCount)
-{
-    RunBenchmark<double>(view, itemIndex, loopCount);
-}
-void RunExtendedBenchmark(IBenchmarkView& view, int itemIndex, std::uint32_t loopCount)
-{
-    RunBenchmark<long double>(view, itemIndex, loopCount);
+    if (routine.X87<T>() == TLoopRoutines<T>::Platform)
+        BenchmarkPlatform<T>(view, loopCount);
+    else
+        BenchmarkVariant<T>(view, routine, loopCount);
 }
 
-template void RunBenchmark<float>(IBenchmarkView&, int, std::uint32_t);
-template void RunBenchmark<double>(IBenchmarkView&, int, std::uint32_t);
-template void RunBenchmark<long double>(IBenchmarkView&, int, std::uint32_t);
+}  // namespace
+
+void RunBenchmark(IBenchmarkView& view, const TRoutine& routine, std::uint32_t loopCount)
+{
+    switch (routine.Precision()) {
+    case TPrecision::Single:
+        return RunBenchmarkOf<float>(view, routine, loopCount);
+    case TPrecision::Double:
+        return RunBenchmarkOf<double>(view, routine, loopCount);
+    case TPrecision::Extended:
+        return RunBenchmarkOf<long double>(view, routine, loopCount);
+    }
+}
+
+template void BenchmarkPlatform<float>(IBenchmarkView&, std::uint32_t);
+template void BenchmarkPlatform<double>(IBenchmarkView&, std::uint32_t);
+template void BenchmarkPlatform<long double>(IBenchmarkView&, std::uint32_t);
+template void BenchmarkVariant<float>(IBenchmarkView&, const TRoutine&, std::uint32_t);
+template void BenchmarkVariant<double>(IBenchmarkView&, const TRoutine&, std::uint32_t);
+template void BenchmarkVariant<long double>(IBenchmarkView&, const TRoutine&, std::uint32_t);
 template long double BenchmarkResultMean<float>();
 template long double BenchmarkResultMean<double>();
 template long double BenchmarkResultMean<long double>();

@@ -5,10 +5,11 @@
 // report line: variant name, tab, precision word, tab, run time.
 //
 // Every precision has a platform run, which calls the platform routine
-// directly, and a variant run, which calls through the precision's slot.
+// directly, and a variant run, which calls the routine it is handed through
+// a pointer; a routine of the C form has a run of the same shape.
 #include "benchmark/BenchmarkVariables.h"
 #include "benchmark/BenchmarkView.h"
-#include "variants/Precision.h"
+#include "variants/Routine.h"
 
 #include <cstdint>
 #include <string>
@@ -17,28 +18,19 @@ constexpr std::uint32_t BenchmarkLoopCount = 5000000;
 // Elapsed seconds to the displayed run time: hundredths of a second.
 constexpr std::uint32_t RuntimeScale = 100;
 
-// The six runs. The loop count is there for tests; the program always runs
-// BenchmarkLoopCount passes.
-void BenchmarkSingleRTL(IBenchmarkView& view, std::uint32_t loopCount = BenchmarkLoopCount);
-void BenchmarkSingleVariant(IBenchmarkView& view, std::uint32_t loopCount = BenchmarkLoopCount);
-void BenchmarkDoubleRTL(IBenchmarkView& view, std::uint32_t loopCount = BenchmarkLoopCount);
-void BenchmarkDoubleVariant(IBenchmarkView& view, std::uint32_t loopCount = BenchmarkLoopCount);
-void BenchmarkExtendedRTL(IBenchmarkView& view, std::uint32_t loopCount = BenchmarkLoopCount);
-void BenchmarkExtendedVariant(IBenchmarkView& view, std::uint32_t loopCount = BenchmarkLoopCount);
-
-// The Run buttons' (and Benchmark All's) choice by the item index of the
-// precision's radio group: 0 is the platform run, any other index the
-// variant run.
-void RunSingleBenchmark(IBenchmarkView& view, int itemIndex,
-                        std::uint32_t loopCount = BenchmarkLoopCount);
-void RunDoubleBenchmark(IBenchmarkView& view, int itemIndex,
-                        std::uint32_t loopCount = BenchmarkLoopCount);
-void RunExtendedBenchmark(IBenchmarkView& view, int itemIndex,
-                          std::uint32_t loopCount = BenchmarkLoopCount);
-
-// The same choice, by type (float, double, long double).
+// The platform run of T. The loop count is there for tests; the program
+// always runs BenchmarkLoopCount passes.
 template <class T>
-void RunBenchmark(IBenchmarkView& view, int itemIndex, std::uint32_t loopCount = BenchmarkLoopCount);
+void BenchmarkPlatform(IBenchmarkView& view, std::uint32_t loopCount = BenchmarkLoopCount);
+// The variant run of the routine, of precision T, under the routine's name.
+template <class T>
+void BenchmarkVariant(IBenchmarkView& view, const TRoutine& routine,
+                      std::uint32_t loopCount = BenchmarkLoopCount);
+
+// The Run buttons' (and Benchmark All's) choice for the routine selected:
+// the platform routine (item index 0 of its radio group) gets the platform
+// run, any other the variant run, in the routine's own precision.
+void RunBenchmark(IBenchmarkView& view, const TRoutine& routine, std::uint32_t loopCount = BenchmarkLoopCount);
 
 // Seconds between two readings of the time of day (fractions of a day). The
 // readings carry no date, so a second reading below the first means the run

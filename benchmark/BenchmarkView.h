@@ -13,7 +13,5 @@ public:
     virtual void SetResultText(const std::string& text) = 0;
     // Paints what changed at once, without handling input.
     virtual void Repaint() = 0;
-    // Text of the selected item of the precision's radio group.
-    virtual std::string SelectedVariantName(TPrecision precision) = 0;
     virtual void AppendReportLine(const std::string& line) = 0;
 };

@@ -35,23 +35,23 @@ void PlatformChainedLoop(std::uint32_t loopCount)
 }
 
 template <class T>
-void VariantChainedLoop(std::uint32_t loopCount)
+void VariantChainedLoop(TArcCosFunction<T> routine, std::uint32_t loopCount)
 {
-    ChainedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Slot(x); });
+    ChainedPasses<T>(loopCount, routine);
 }
 
 template <class T>
-void LibraryChainedLoop(std::uint32_t loopCount)
+void LibraryChainedLoop(TLibraryFunction<T> routine, std::uint32_t loopCount)
 {
-    ChainedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Library(x); });
+    ChainedPasses<T>(loopCount, routine);
 }
 
 template void PlatformChainedLoop<float>(std::uint32_t);
 template void PlatformChainedLoop<double>(std::uint32_t);
 template void PlatformChainedLoop<long double>(std::uint32_t);
-template void VariantChainedLoop<float>(std::uint32_t);
-template void VariantChainedLoop<double>(std::uint32_t);
-template void VariantChainedLoop<long double>(std::uint32_t);
-template void LibraryChainedLoop<float>(std::uint32_t);
-template void LibraryChainedLoop<double>(std::uint32_t);
-template void LibraryChainedLoop<long double>(std::uint32_t);
+template void VariantChainedLoop<float>(TArcCosFunction<float>, std::uint32_t);
+template void VariantChainedLoop<double>(TArcCosFunction<double>, std::uint32_t);
+template void VariantChainedLoop<long double>(TArcCosFunction<long double>, std::uint32_t);
+template void LibraryChainedLoop<float>(TLibraryFunction<float>, std::uint32_t);
+template void LibraryChainedLoop<double>(TLibraryFunction<double>, std::uint32_t);
+template void LibraryChainedLoop<long double>(TLibraryFunction<long double>, std::uint32_t);

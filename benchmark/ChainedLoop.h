@@ -5,11 +5,13 @@
 // so that no call can start before the one before it has ended. Kept apart
 // from everything else, as the throughput loops are, so that their code can
 // be read back with objdump.
+#include "variants/Routine.h"
+
 #include <cstdint>
 
 template <class T>
 void PlatformChainedLoop(std::uint32_t loopCount);
 template <class T>
-void VariantChainedLoop(std::uint32_t loopCount);
+void VariantChainedLoop(TArcCosFunction<T> routine, std::uint32_t loopCount);
 template <class T>
-void LibraryChainedLoop(std::uint32_t loopCount);
+void LibraryChainedLoop(TLibraryFunction<T> routine, std::uint32_t loopCount);

@@ -13,13 +13,19 @@ inline std::string FixedText(double value, int decimals)
     return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0");
 }
 
-// The shortest text that reads back as the same double; 0 for what JSON
-// cannot hold (NaN, infinities).
+// The shortest text that reads back as the same double; null for what JSON
+// cannot hold (NaN, infinities): a 0 there would read as a measurement.
 inline std::string JsonNumber(double value)
 {
     if (!std::isfinite(value))
-        return "0";
+        return "null";
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
+}
+
+// The same for a CSV field, where a value that is not there is an empty field.
+inline std::string CsvNumber(double value)
+{
+    return std::isfinite(value) ? JsonNumber(value) : std::string();
 }

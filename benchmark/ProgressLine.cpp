@@ -9,10 +9,15 @@ std::string ProgressText(int done, int total, const std::string& text)
 
 void TProgressLine::Show(int done, int total, const std::string& text)
 {
+    ShowText(ProgressText(done, total, text));
+}
+
+void TProgressLine::ShowText(const std::string& text)
+{
     if (!enabled_)
         return;
     // Back to the start of the line, the new text, the rest of the old one erased.
-    out_ << '\r' << ProgressText(done, total, text) << "\x1b[K" << std::flush;
+    out_ << '\r' << text << "\x1b[K" << std::flush;
     shown_ = true;
 }
 

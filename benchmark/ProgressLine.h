@@ -14,6 +14,8 @@ public:
 
     bool Enabled() const { return enabled_; }
     void Show(int done, int total, const std::string& text);
+    // A line of the caller's own making.
+    void ShowText(const std::string& text);
     // Erases the line, when one was shown.
     void Finish();
 

@@ -5,26 +5,25 @@
 #include "validation/Sweep.h"
 
 template <class T>
-void ValidatePrecision(IValidationView& view)
+void ValidatePrecision(IValidationView& view, const TRoutine& routine)
 {
-    ValidateSweep<T>(view);
-    ValidateRoundTrip<T>(view);
-    ValidateSpecialPoints<T>(view);
+    ValidateSweep<T>(view, routine);
+    ValidateRoundTrip<T>(view, routine);
+    ValidateSpecialPoints<T>(view, routine);
 }
 
-template void ValidatePrecision<float>(IValidationView&);
-template void ValidatePrecision<double>(IValidationView&);
-template void ValidatePrecision<long double>(IValidationView&);
+template void ValidatePrecision<float>(IValidationView&, const TRoutine&);
+template void ValidatePrecision<double>(IValidationView&, const TRoutine&);
+template void ValidatePrecision<long double>(IValidationView&, const TRoutine&);
 
-void ValidateSinglePrecision(IValidationView& view)
+void ValidatePrecision(IValidationView& view, const TRoutine& routine)
 {
-    ValidatePrecision<float>(view);
-}
-void ValidateDoublePrecision(IValidationView& view)
-{
-    ValidatePrecision<double>(view);
-}
-void ValidateExtendedPrecision(IValidationView& view)
-{
-    ValidatePrecision<long double>(view);
+    switch (routine.Precision()) {
+    case TPrecision::Single:
+        return ValidatePrecision<float>(view, routine);
+    case TPrecision::Double:
+        return ValidatePrecision<double>(view, routine);
+    case TPrecision::Extended:
+        return ValidatePrecision<long double>(view, routine);
+    }
 }

@@ -1,13 +1,13 @@
 #pragma once
-// The validation of one precision, what its validation button runs: the
-// sweep, the cosine round trip and the special points on the variant in the
-// precision's slot, three report lines in that order. A floating-point error
-// in a pass ends it here too; nothing is caught.
+// The validation of one routine, what its precision's validation button
+// runs: the sweep, the cosine round trip and the special points, three
+// report lines in that order. A floating-point error in a pass ends it here
+// too; nothing is caught.
 #include "validation/ValidationView.h"
+#include "variants/Routine.h"
 
 template <class T>
-void ValidatePrecision(IValidationView& view);
+void ValidatePrecision(IValidationView& view, const TRoutine& routine);
 
-void ValidateSinglePrecision(IValidationView& view);
-void ValidateDoublePrecision(IValidationView& view);
-void ValidateExtendedPrecision(IValidationView& view);
+// The same, in the routine's own precision.
+void ValidatePrecision(IValidationView& view, const TRoutine& routine);

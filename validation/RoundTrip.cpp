@@ -2,15 +2,14 @@
 
 #include "validation/PassSteps.h"
 #include "validation/X87Cosine.h"
-#include "variants/ArcCosSlots.h"
 
 using namespace validation;
 
 template <class T>
-void ValidateRoundTrip(IValidationView& view)
+void ValidateRoundTrip(IValidationView& view, const TRoutine& routine)
 {
     using V = TValidationValues<T>;
-    const TArcCosFunction<T> arcCos = ArcCosSlot<T>();
+    const TRoutineCall<T> arcCos(routine);
 
     StartChartedPass<T>(view);
     TErrorTally tally(V::RoundTripTolerance);
@@ -23,22 +22,9 @@ void ValidateRoundTrip(IValidationView& view)
         CountError(view, tally, error);
         x = Advance(x, static_cast<long double>(V::RoundTripStep));
     }
-    FinishPass<T>(view, view.SelectedVariantName(TPrecisionOf<T>::value), tally);
+    FinishPass<T>(view, routine.Name, tally);
 }
 
-template void ValidateRoundTrip<float>(IValidationView&);
-template void ValidateRoundTrip<double>(IValidationView&);
-template void ValidateRoundTrip<long double>(IValidationView&);
-
-void ValidateSingleRoundTrip(IValidationView& view)
-{
-    ValidateRoundTrip<float>(view);
-}
-void ValidateDoubleRoundTrip(IValidationView& view)
-{
-    ValidateRoundTrip<double>(view);
-}
-void ValidateExtendedRoundTrip(IValidationView& view)
-{
-    ValidateRoundTrip<long double>(view);
-}
+template void ValidateRoundTrip<float>(IValidationView&, const TRoutine&);
+template void ValidateRoundTrip<double>(IValidationView&, const TRoutine&);
+template void ValidateRoundTrip<long double>(IValidationView&, const TRoutine&);

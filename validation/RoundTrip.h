@@ -3,10 +3,8 @@
 // routine under test applied to cos x, rounded to the precision, should give
 // back -x; the error arccos(cos x) + x is drawn scaled on the chart.
 #include "validation/ValidationView.h"
+#include "variants/Routine.h"
 
 template <class T>
-void ValidateRoundTrip(IValidationView& view);
+void ValidateRoundTrip(IValidationView& view, const TRoutine& routine);
 
-void ValidateSingleRoundTrip(IValidationView& view);
-void ValidateDoubleRoundTrip(IValidationView& view);
-void ValidateExtendedRoundTrip(IValidationView& view);

@@ -2,7 +2,6 @@
 
 #include "validation/PassSteps.h"
 #include "validation/X87Cosine.h"
-#include "variants/ArcCosSlots.h"
 
 using namespace validation;
 
@@ -18,7 +17,7 @@ long double Stored(long double result)
 }  // namespace
 
 template <class T>
-long double SpecialPointError(TArcCosFunction<T> arcCos, TSpecialPoint check)
+long double SpecialPointError(TRoutineCall<T> arcCos, TSpecialPoint check)
 {
     switch (check) {
     case TSpecialPoint::QuarterPiRoundTrip:
@@ -43,10 +42,10 @@ long double SpecialPointError(TArcCosFunction<T> arcCos, TSpecialPoint check)
 }
 
 template <class T>
-void ValidateSpecialPoints(IValidationView& view)
+void ValidateSpecialPoints(IValidationView& view, const TRoutine& routine)
 {
-    const TArcCosFunction<T> arcCos = ArcCosSlot<T>();
-    const std::string variantName = view.SelectedVariantName(TPrecisionOf<T>::value);
+    const TRoutineCall<T> arcCos(routine);
+    const std::string& variantName = routine.Name;
     // The colour stays as the round trip left it until the verdict, and the
     // pass forces no repaint: the edit shows what the window paints.
     TErrorTally tally(TValidationValues<T>::SweepTolerance);
@@ -55,22 +54,9 @@ void ValidateSpecialPoints(IValidationView& view)
     FinishPass<T>(view, variantName, tally);
 }
 
-template long double SpecialPointError<float>(TArcCosFunction<float>, TSpecialPoint);
-template long double SpecialPointError<double>(TArcCosFunction<double>, TSpecialPoint);
-template long double SpecialPointError<long double>(TArcCosFunction<long double>, TSpecialPoint);
-template void ValidateSpecialPoints<float>(IValidationView&);
-template void ValidateSpecialPoints<double>(IValidationView&);
-template void ValidateSpecialPoints<long double>(IValidationView&);
-
-void ValidateSingleSpecialPoints(IValidationView& view)
-{
-    ValidateSpecialPoints<float>(view);
-}
-void ValidateDoubleSpecialPoints(IValidationView& view)
-{
-    ValidateSpecialPoints<double>(view);
-}
-void ValidateExtendedSpecialPoints(IValidationView& view)
-{
-    ValidateSpecialPoints<long double>(view);
-}
+template long double SpecialPointError<float>(TRoutineCall<float>, TSpecialPoint);
+template long double SpecialPointError<double>(TRoutineCall<double>, TSpecialPoint);
+template long double SpecialPointError<long double>(TRoutineCall<long double>, TSpecialPoint);
+template void ValidateSpecialPoints<float>(IValidationView&, const TRoutine&);
+template void ValidateSpecialPoints<double>(IValidationView&, const TRoutine&);
+template void ValidateSpecialPoints<long double>(IValidationView&, const TRoutine&);

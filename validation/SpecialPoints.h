@@ -3,6 +3,7 @@
 // whose arccos are simple multiples of pi, and once through the cosine at
 // pi/4; seven checks, no chart.
 #include "validation/ValidationView.h"
+#include "variants/Routine.h"
 #include "variants/Precision.h"
 
 #include <iterator>
@@ -26,11 +27,8 @@ constexpr int SpecialPointCheckCount = static_cast<int>(std::size(SpecialPointCh
 
 // The error e of one check.
 template <class T>
-long double SpecialPointError(TArcCosFunction<T> arcCos, TSpecialPoint check);
+long double SpecialPointError(TRoutineCall<T> arcCos, TSpecialPoint check);
 
 template <class T>
-void ValidateSpecialPoints(IValidationView& view);
+void ValidateSpecialPoints(IValidationView& view, const TRoutine& routine);
 
-void ValidateSingleSpecialPoints(IValidationView& view);
-void ValidateDoubleSpecialPoints(IValidationView& view);
-void ValidateExtendedSpecialPoints(IValidationView& view);

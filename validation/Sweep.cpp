@@ -2,17 +2,14 @@
 
 #include "validation/PassSteps.h"
 #include "variants/ArcCosRTL.h"
-#include "variants/ArcCosSlots.h"
 
 using namespace validation;
 
 template <class T>
-void ValidateSweep(IValidationView& view)
+void ValidateSweep(IValidationView& view, const TRoutine& routine)
 {
     using V = TValidationValues<T>;
-    // By the slots' invariant this is also the platform routine when
-    // "ArcCos_RTL_IA32_1" is selected.
-    const TArcCosFunction<T> arcCos = ArcCosSlot<T>();
+    const TRoutineCall<T> arcCos(routine);
 
     StartChartedPass<T>(view);
     TErrorTally tally(V::SweepTolerance);
@@ -26,22 +23,9 @@ void ValidateSweep(IValidationView& view)
         CountError(view, tally, error);
         x = Advance(x, SweepStep);
     }
-    FinishPass<T>(view, view.SelectedVariantName(TPrecisionOf<T>::value), tally);
+    FinishPass<T>(view, routine.Name, tally);
 }
 
-template void ValidateSweep<float>(IValidationView&);
-template void ValidateSweep<double>(IValidationView&);
-template void ValidateSweep<long double>(IValidationView&);
-
-void ValidateSingleSweep(IValidationView& view)
-{
-    ValidateSweep<float>(view);
-}
-void ValidateDoubleSweep(IValidationView& view)
-{
-    ValidateSweep<double>(view);
-}
-void ValidateExtendedSweep(IValidationView& view)
-{
-    ValidateSweep<long double>(view);
-}
+template void ValidateSweep<float>(IValidationView&, const TRoutine&);
+template void ValidateSweep<double>(IValidationView&, const TRoutine&);
+template void ValidateSweep<long double>(IValidationView&, const TRoutine&);

@@ -22,7 +22,5 @@ public:
     // alone may wait for the screen's next frame; the view shows it before
     // anything else changes.
     virtual void Repaint() = 0;
-    // Text of the selected item of the precision's radio group.
-    virtual std::string SelectedVariantName(TPrecision precision) = 0;
     virtual void AppendReportLine(const std::string& line) = 0;
 };

@@ -7,6 +7,7 @@
 #include "platform/FloatingPoint.h"
 #include "validation/RoundTrip.h"
 #include "validation/Sweep.h"
+#include "variants/RoutineRegistry.h"
 
 #include <QApplication>
 
@@ -24,7 +25,6 @@ public:
     void ClearSeries1() override { points = 0; }
     void AddSeries1Point(double, double) override { ++points; }
     void Repaint() override {}
-    std::string SelectedVariantName(TPrecision) override { return "ArcCos_QV_IA32_1"; }
     void AppendReportLine(const std::string&) override {}
     int points = 0;
 };
@@ -39,6 +39,12 @@ double Seconds(void (*pass)(IValidationView&), IValidationView& view, int repeat
         best = std::min(best, std::chrono::duration<double>(stop - start).count());
     }
     return best;
+}
+
+// The QV routine of the precision, the one the passes are timed on.
+TRoutine QV(TPrecision precision)
+{
+    return ArcCosRoutines().BuiltIns(precision).at(1);
 }
 
 }  // namespace
@@ -56,9 +62,13 @@ int main(int argc, char** argv)
         const char* name;
         void (*pass)(IValidationView&);
     } passes[] = {
-        {"Single sweep", ValidateSingleSweep},       {"Double sweep", ValidateDoubleSweep},
-        {"Extended sweep", ValidateExtendedSweep},   {"Single round trip", ValidateSingleRoundTrip},
-        {"Double round trip", ValidateDoubleRoundTrip}, {"Extended round trip", ValidateExtendedRoundTrip},
+        {"Single sweep", [](IValidationView& v) { ValidateSweep<float>(v, QV(TPrecision::Single)); }},
+        {"Double sweep", [](IValidationView& v) { ValidateSweep<double>(v, QV(TPrecision::Double)); }},
+        {"Extended sweep", [](IValidationView& v) { ValidateSweep<long double>(v, QV(TPrecision::Extended)); }},
+        {"Single round trip", [](IValidationView& v) { ValidateRoundTrip<float>(v, QV(TPrecision::Single)); }},
+        {"Double round trip", [](IValidationView& v) { ValidateRoundTrip<double>(v, QV(TPrecision::Double)); }},
+        {"Extended round trip",
+         [](IValidationView& v) { ValidateRoundTrip<long double>(v, QV(TPrecision::Extended)); }},
     };
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
     std::printf("%-20s %7s %12s %12s %14s\n", "pass", "points", "window ms", "no-draw ms", "us/point drawn");

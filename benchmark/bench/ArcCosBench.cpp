@@ -16,8 +16,7 @@
 // Usage: arccos_bench [--rounds=N] [Google Benchmark's own flags]
 #include "benchmark/BenchmarkRun.h"
 #include "platform/FloatingPoint.h"
-#include "variants/ArcCosSlots.h"
-#include "variants/VariantTable.h"
+#include "variants/RoutineRegistry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,16 +44,11 @@ constexpr int DefaultRounds = 5;
 // The run shows nothing here.
 class TQuietView : public IBenchmarkView {
 public:
-    explicit TQuietView(int itemIndex) : itemIndex_(itemIndex) {}
     void SetRuntimeText(const std::string&) override {}
     void SetRuntimeColor(platform::TColor) override {}
     void SetResultText(const std::string&) override {}
     void Repaint() override {}
-    std::string SelectedVariantName(TPrecision) override { return ArcCosVariants[itemIndex_].Name; }
     void AppendReportLine(const std::string&) override {}
-
-private:
-    int itemIndex_;
 };
 
 double NowNanoseconds()
@@ -68,8 +62,8 @@ constexpr double CallsPerRun = static_cast<double>(BenchmarkLoopCount) * Benchma
 
 // Google Benchmark's own loop: the seven calls on the seven arguments, the
 // results stored, as an independent measure of what the routine costs.
-template <class T>
-void MeasureRoutine(benchmark::State& state, TArcCosFunction<T> routine)
+template <class T, class TFunction>
+void MeasureRoutine(benchmark::State& state, TFunction routine)
 {
     T* in = GbInputs<T>;
     T* out = GbResults<T>;
@@ -104,38 +98,34 @@ public:
 
 // One routine of one precision: how to time its run, and its name for
 // Google Benchmark.
-struct TRoutine {
+struct TBenchRoutine {
     std::string name;
     std::string precision;
     std::string key;  // name/precision, the Google Benchmark name
-    double (*measureRun)(int itemIndex);
-    int itemIndex;
+    TRoutine routine;
     // By round.
     std::vector<double> runNs, gbNs, ratios;
 };
 
-template <class T>
-double MeasureRun(int itemIndex)
+double MeasureRun(const TRoutine& routine)
 {
-    SelectArcCosVariant<T>(itemIndex);
-    TQuietView view(itemIndex);
+    TQuietView view;
     const double start = NowNanoseconds();
-    RunBenchmark<T>(view, itemIndex);
+    RunBenchmark(view, routine);
     const double stop = NowNanoseconds();
     return (stop - start) / CallsPerRun;
 }
 
 template <class T>
-void AddPrecision(std::vector<TRoutine>& routines)
+void AddPrecision(std::vector<TBenchRoutine>& routines)
 {
-    for (int i = 0; i < ArcCosVariantCount; ++i) {
-        TRoutine r;
-        r.name = ArcCosVariants[i].Name;
+    for (const TRoutine& routine : ArcCosRoutines().BuiltIns(TPrecisionOf<T>::value)) {
+        TBenchRoutine r;
+        r.name = routine.Name;
         r.precision = PrecisionWord(TPrecisionOf<T>::value);
         r.key = r.name + "/" + r.precision;
-        r.measureRun = MeasureRun<T>;
-        r.itemIndex = i;
-        benchmark::RegisterBenchmark(r.key.c_str(), MeasureRoutine<T>, VariantRoutine<T>(i))
+        r.routine = routine;
+        benchmark::RegisterBenchmark(r.key.c_str(), MeasureRoutine<T, TArcCosFunction<T>>, routine.X87<T>())
             ->Unit(benchmark::kNanosecond);
         routines.push_back(std::move(r));
     }
@@ -193,7 +183,7 @@ int main(int argc, char** argv)
     if (!ReadRounds(argc, argv, rounds))
         return 2;
 
-    std::vector<TRoutine> routines;
+    std::vector<TBenchRoutine> routines;
     AddPrecision<float>(routines);
     AddPrecision<double>(routines);
     AddPrecision<long double>(routines);
@@ -201,16 +191,16 @@ int main(int argc, char** argv)
     TCollectingReporter reporter;
     for (int round = 0; round < rounds; ++round) {
         const bool runFirst = round % 2 == 0;
-        for (TRoutine& r : routines) {
+        for (TBenchRoutine& r : routines) {
             std::fprintf(stderr, "round %d/%d: %-18s %-8s %s\n", round + 1, rounds, r.name.c_str(),
                          r.precision.c_str(), runFirst ? "run, then Google Benchmark" : "Google Benchmark, then run");
             double runNs = 0, gbNs = 0;
             if (runFirst) {
-                runNs = r.measureRun(r.itemIndex);
+                runNs = MeasureRun(r.routine);
                 gbNs = GbNsPerCall(reporter, r.key);
             } else {
                 gbNs = GbNsPerCall(reporter, r.key);
-                runNs = r.measureRun(r.itemIndex);
+                runNs = MeasureRun(r.routine);
             }
             r.runNs.push_back(runNs);
             r.gbNs.push_back(gbNs);
@@ -218,7 +208,6 @@ int main(int argc, char** argv)
                 r.ratios.push_back(runNs / gbNs);
         }
     }
-    SetArcCosSlotsToStartValues();
     benchmark::Shutdown();
 
     std::printf("Each round times a routine's run (%u passes of seven calls) and Google Benchmark's\n"
@@ -228,7 +217,7 @@ int main(int argc, char** argv)
     std::printf("%-18s %-9s %12s %12s %7s %7s %7s %8s\n", "routine", "precision", "run ns/call",
                 "GB ns/call", "ratio", "min", "max", "spread");
     std::vector<double> allRatios;
-    for (const TRoutine& r : routines) {
+    for (const TBenchRoutine& r : routines) {
         if (r.ratios.empty()) {
             std::printf("%-18s %-9s %12.3f %12s %7s %7s %7s %8s\n", r.name.c_str(), r.precision.c_str(),
                         Median(r.runNs), "-", "-", "-", "-", "-");

@@ -1,0 +1,45 @@
+#include "SharedOptions.h"
+
+#include <regex>
+
+void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
+{
+    const std::string results = "Results (with --benchmark or --accuracy)";
+    options.JsonOption =
+        parser.add_option("--json", options.JsonFile,
+                          "with --benchmark: Google Benchmark JSON; with --accuracy: the table's rows")
+            ->type_name("FILE")
+            ->group(results);
+    options.CsvOption = parser.add_option("--csv", options.CsvFile, "with --benchmark: one row per repetition")
+                            ->type_name("FILE")
+                            ->group(results);
+    options.FilterOption =
+        parser.add_option("--filter", options.Filter, "only the routines whose name REGEX matches (grep -E)")
+            ->type_name("REGEX")
+            ->group(results);
+
+    const std::string routines = "Routines from outside (with any command, /B and /V)";
+    parser.add_option("--sequence", options.Sequences,
+                      "an x87 sequence in FILE, measured in all three precisions (repeatable; see README)")
+        ->type_name("FILE")
+        ->group(routines);
+    parser.add_option("--function", options.Functions,
+                      "a function of a shared library, PRECISION single, double or extended (repeatable)")
+        ->type_name("LIBRARY:SYMBOL:PRECISION")
+        ->group(routines);
+    parser.add_flag("--list", options.List, "print every routine (name, precision, source), and exit")
+        ->group(routines);
+}
+
+std::optional<TNameFilter> MakeNameFilter(const std::string& pattern, std::string& error)
+{
+    if (pattern.empty())
+        return TNameFilter{};
+    try {
+        auto expression = std::make_shared<const std::regex>(pattern, std::regex::extended);
+        return TNameFilter([expression](const std::string& name) { return std::regex_search(name, *expression); });
+    } catch (const std::regex_error& e) {
+        error = e.what();
+        return std::nullopt;
+    }
+}

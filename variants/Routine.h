@@ -1,0 +1,88 @@
+#pragma once
+// One routine the program can measure: its name, precision, where it comes
+// from and how it is called. A routine has one of two forms: the x87 form of
+// the built-in sequences, which returns its result unrounded in ST(0)
+// (long double f(T)), and the C form of a library function, which returns a
+// T (float f(float), double f(double), long double f(long double)). The
+// precision follows from the callable, so the two cannot disagree.
+#include "variants/Precision.h"
+
+#include <string>
+#include <variant>
+
+enum class TRoutineKind { BuiltIn, CLibrary, Sequence, LibraryFunction };
+
+// "built-in", "C library", "sequence", "library function".
+const char* RoutineKindWord(TRoutineKind kind);
+
+template <class T>
+using TLibraryFunction = T (*)(T x);
+
+// The two forms of Extended have the same type, long double f(long double):
+// each form is wrapped so that the variant tells them apart.
+template <class T>
+struct TX87Callable {
+    TArcCosFunction<T> Function;
+};
+template <class T>
+struct TCCallable {
+    TLibraryFunction<T> Function;
+};
+using TRoutineCallable = std::variant<TX87Callable<float>, TX87Callable<double>, TX87Callable<long double>,
+                                      TCCallable<float>, TCCallable<double>, TCCallable<long double>>;
+
+// X87Callable(ArcCosQVSingle), CCallable(::acosf): the precision from the type.
+template <class T>
+TRoutineCallable X87Callable(TArcCosFunction<T> function)
+{
+    return TX87Callable<T>{function};
+}
+template <class T>
+TRoutineCallable CCallable(TLibraryFunction<T> function)
+{
+    return TCCallable<T>{function};
+}
+
+struct TRoutine {
+    std::string Name;
+    TRoutineKind Kind = TRoutineKind::BuiltIn;
+    // Where it came from, as the user gave it: the sequence file, or
+    // LIBRARY:SYMBOL; empty for the built-ins and the C library.
+    std::string Source;
+    TRoutineCallable Callable = TX87Callable<float>{};
+
+    TPrecision Precision() const;
+
+    // The callable in the x87 form, or null when the routine has the C form
+    // or another precision.
+    template <class T>
+    TArcCosFunction<T> X87() const
+    {
+        const auto* f = std::get_if<TX87Callable<T>>(&Callable);
+        return f ? f->Function : nullptr;
+    }
+    // The callable in the C form, or null.
+    template <class T>
+    TLibraryFunction<T> C() const
+    {
+        const auto* f = std::get_if<TCCallable<T>>(&Callable);
+        return f ? f->Function : nullptr;
+    }
+};
+
+// Calls a routine of precision T in whichever form it has and returns what
+// a caller of that form receives, widened exactly: the unrounded ST(0) of
+// the x87 form, the T of the C form.
+template <class T>
+class TRoutineCall {
+public:
+    explicit TRoutineCall(const TRoutine& routine) : x87_(routine.X87<T>()), c_(routine.C<T>()) {}
+    // Lets a plain x87 routine stand where a call is expected.
+    TRoutineCall(TArcCosFunction<T> x87) : x87_(x87) {}
+
+    long double operator()(T x) const { return x87_ ? x87_(x) : static_cast<long double>(c_(x)); }
+
+private:
+    TArcCosFunction<T> x87_ = nullptr;
+    TLibraryFunction<T> c_ = nullptr;
+};

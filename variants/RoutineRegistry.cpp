@@ -1,0 +1,117 @@
+#include "variants/RoutineRegistry.h"
+
+#include "variants/VariantTable.h"
+
+#include <math.h>
+
+#include <stdexcept>
+
+const char* RoutineKindWord(TRoutineKind kind)
+{
+    switch (kind) {
+    case TRoutineKind::BuiltIn:
+        return "built-in";
+    case TRoutineKind::CLibrary:
+        return "C library";
+    case TRoutineKind::Sequence:
+        return "sequence";
+    case TRoutineKind::LibraryFunction:
+        return "library function";
+    }
+    return "";
+}
+
+TPrecision TRoutine::Precision() const
+{
+    // The alternatives are listed Single, Double, Extended in each form.
+    return static_cast<TPrecision>(Callable.index() % 3);
+}
+
+template <class T>
+TArcCosFunction<T> BuiltInRoutine(int index)
+{
+    const TArcCosVariant& variant = ArcCosVariants[index];
+    if constexpr (std::is_same_v<T, float>)
+        return variant.Single;
+    else if constexpr (std::is_same_v<T, double>)
+        return variant.Double;
+    else
+        return variant.Extended;
+}
+
+template TArcCosFunction<float> BuiltInRoutine<float>(int);
+template TArcCosFunction<double> BuiltInRoutine<double>(int);
+template TArcCosFunction<long double> BuiltInRoutine<long double>(int);
+
+namespace {
+
+template <class T>
+void AddBuiltIns(std::vector<TRoutine>& routines)
+{
+    for (int i = 0; i < ArcCosVariantCount; ++i)
+        routines.push_back({ArcCosVariants[i].Name, TRoutineKind::BuiltIn, "", X87Callable(BuiltInRoutine<T>(i))});
+}
+
+}  // namespace
+
+TRoutineRegistry::TRoutineRegistry()
+{
+    AddBuiltIns<float>(routines_);
+    AddBuiltIns<double>(routines_);
+    AddBuiltIns<long double>(routines_);
+    // The C names, not std::acos: each is one function whose address needs
+    // no cast to pick an overload.
+    routines_.push_back({"acosf", TRoutineKind::CLibrary, "", CCallable<float>(::acosf)});
+    routines_.push_back({"acos", TRoutineKind::CLibrary, "", CCallable<double>(::acos)});
+    routines_.push_back({"acosl", TRoutineKind::CLibrary, "", CCallable<long double>(::acosl)});
+}
+
+std::vector<TRoutine> TRoutineRegistry::OfPrecision(TPrecision precision) const
+{
+    std::vector<TRoutine> found;
+    for (const TRoutine& routine : routines_)
+        if (routine.Precision() == precision)
+            found.push_back(routine);
+    return found;
+}
+
+std::vector<TRoutine> TRoutineRegistry::BuiltIns(TPrecision precision) const
+{
+    std::vector<TRoutine> found;
+    for (const TRoutine& routine : routines_)
+        if (routine.Precision() == precision && routine.Kind == TRoutineKind::BuiltIn)
+            found.push_back(routine);
+    return found;
+}
+
+std::vector<TRoutine> TRoutineRegistry::Added(TPrecision precision) const
+{
+    std::vector<TRoutine> found;
+    for (const TRoutine& routine : routines_)
+        if (routine.Precision() == precision &&
+            (routine.Kind == TRoutineKind::Sequence || routine.Kind == TRoutineKind::LibraryFunction))
+            found.push_back(routine);
+    return found;
+}
+
+bool TRoutineRegistry::Contains(const std::string& name, TPrecision precision) const
+{
+    for (const TRoutine& routine : routines_)
+        if (routine.Name == name && routine.Precision() == precision)
+            return true;
+    return false;
+}
+
+void TRoutineRegistry::Add(TRoutine routine)
+{
+    if (Contains(routine.Name, routine.Precision()))
+        throw std::invalid_argument("a " + std::string(PrecisionWord(routine.Precision())) + " routine named " +
+                                    routine.Name + " is there already");
+    routines_.push_back(std::move(routine));
+}
+
+TRoutineRegistry& ArcCosRoutines()
+{
+    static TRoutineRegistry registry;
+    return registry;
+}
