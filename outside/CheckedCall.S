@@ -1,0 +1,112 @@
+// Calls a routine from outside with known values in the registers it must
+// keep and records what it left (see CheckedCall.h for the record):
+//     void ArcCosCheckedCall(TCheckedCall* call)     call in rdi
+// The routine may have moved rsp and overwritten every register, so the
+// record's address and the way back to this frame are kept in static
+// storage, not on the stack or in a register.
+        .intel_syntax noprefix
+
+        .bss
+        .p2align 3
+CallRecord:
+        .quad 0
+CallerRsp:
+        .quad 0
+
+        .text
+        .globl ArcCosCheckedCall
+        .type ArcCosCheckedCall, @function
+        .p2align 4
+ArcCosCheckedCall:
+        .cfi_startproc
+        push rbx
+        .cfi_adjust_cfa_offset 8
+        .cfi_rel_offset rbx, 0
+        push rbp
+        .cfi_adjust_cfa_offset 8
+        .cfi_rel_offset rbp, 0
+        push r12
+        .cfi_adjust_cfa_offset 8
+        .cfi_rel_offset r12, 0
+        push r13
+        .cfi_adjust_cfa_offset 8
+        .cfi_rel_offset r13, 0
+        push r14
+        .cfi_adjust_cfa_offset 8
+        .cfi_rel_offset r14, 0
+        push r15
+        .cfi_adjust_cfa_offset 8
+        .cfi_rel_offset r15, 0
+        // 16 bytes for a long double argument at [rsp] and 8 more, so that
+        // rsp is 16-byte aligned at the call as the ABI has it.
+        sub rsp, 24
+        .cfi_adjust_cfa_offset 24
+
+        mov qword ptr [rip + CallRecord], rdi
+        movdqa xmm0, xmmword ptr [rdi + 16]
+        movdqu xmmword ptr [rsp], xmm0
+        mov rbx, qword ptr [rdi + 32]
+        mov rbp, qword ptr [rdi + 40]
+        mov r12, qword ptr [rdi + 48]
+        mov r13, qword ptr [rdi + 56]
+        mov r14, qword ptr [rdi + 64]
+        mov r15, qword ptr [rdi + 72]
+        mov qword ptr [rdi + 128], rsp
+        stmxcsr dword ptr [rdi + 144]
+        fnstcw word ptr [rdi + 152]
+        mov qword ptr [rip + CallerRsp], rsp
+        mov rax, qword ptr [rdi]
+        call rax
+
+        // Only rax, rcx, rdx, rsi, rdi and r8 to r11 are free here: xmm0
+        // and ST(0) hold the result, and nothing is recorded yet.
+        mov rcx, qword ptr [rip + CallRecord]
+        mov qword ptr [rcx + 136], rsp
+        mov rsp, qword ptr [rip + CallerRsp]
+        mov qword ptr [rcx + 80], rbx
+        mov qword ptr [rcx + 88], rbp
+        mov qword ptr [rcx + 96], r12
+        mov qword ptr [rcx + 104], r13
+        mov qword ptr [rcx + 112], r14
+        mov qword ptr [rcx + 120], r15
+        fnstcw word ptr [rcx + 154]
+        stmxcsr dword ptr [rcx + 148]
+        movdqu xmmword ptr [rcx + 208], xmm0
+        cld
+        // An unmasked x87 exception the routine left pending would be raised
+        // by its caller's next x87 instruction; here it is raised as the
+        // program's own caller would meet it, and ends the check as a crash.
+        fwait
+        // fnstenv masks every x87 exception after it stores, so the store
+        // of an empty ST(0) (a stack underflow) only gives the indefinite.
+        fnstenv [rcx + 160]
+        fstp tbyte ptr [rcx + 192]
+        fninit
+        fldcw word ptr [rcx + 152]
+        ldmxcsr dword ptr [rcx + 144]
+
+        add rsp, 24
+        .cfi_adjust_cfa_offset -24
+        pop r15
+        .cfi_adjust_cfa_offset -8
+        .cfi_restore r15
+        pop r14
+        .cfi_adjust_cfa_offset -8
+        .cfi_restore r14
+        pop r13
+        .cfi_adjust_cfa_offset -8
+        .cfi_restore r13
+        pop r12
+        .cfi_adjust_cfa_offset -8
+        .cfi_restore r12
+        pop rbp
+        .cfi_adjust_cfa_offset -8
+        .cfi_restore rbp
+        pop rbx
+        .cfi_adjust_cfa_offset -8
+        .cfi_restore rbx
+        ret
+        .cfi_endproc
+        .size ArcCosCheckedCall, . - ArcCosCheckedCall
+
+        .section .note.GNU-stack, "", @progbits

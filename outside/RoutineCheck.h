@@ -1,0 +1,55 @@
+#pragma once
+// The check a routine from outside passes before the program calls it. The
+// program runs itself a second time, as a child process started without a
+// shell, in an internal mode given by its first argument; the child loads
+// the routine, calls it on fixed arguments under the program's control word
+// and watches each call (CheckedCall.h). Whatever the routine does there (it
+// crashes, never returns, breaks the calling convention) happens to the
+// child, and the program learns it from the child's report and its end.
+//
+// The child's command line is internal to the program, not an option for
+// anyone to type, and it may change between versions:
+//     PROGRAM --internal-check-routine FORM PRECISION LIBRARY SYMBOL
+// FORM is x87 (long double f(T), the result unrounded in ST(0)) or c (T f(T)),
+// PRECISION single, double or extended, LIBRARY what dlopen is given. The
+// child writes its report to descriptor 3, one line each: "loading",
+// "trying X" before each call, then "passed", "refused REASON",
+// "unloadable DLERROR" or "no-symbol DLERROR", with the exit status 0, 1, 3
+// or 4 to match (2: a command line it cannot read).
+#include "variants/Precision.h"
+
+#include <chrono>
+#include <string>
+
+namespace outside {
+
+enum class TRoutineForm { X87, C };
+
+// How long one call, or the loading, may take in the child.
+constexpr std::chrono::milliseconds DefaultCallTimeLimit{5000};
+
+struct TCheckedRoutine {
+    // As the refusal names it: "routine NAME (Single) refused: ...".
+    std::string Name;
+    TPrecision Precision = TPrecision::Single;
+    TRoutineForm Form = TRoutineForm::X87;
+    // What dlopen is given: a path, or a name the dynamic loader looks up.
+    std::string Library;
+    std::string Symbol;
+    // How an error that the library cannot be loaded names it: "the library
+    // 'libm.so.6'", "the sequence 'mine.s', assembled,".
+    std::string LibraryText;
+};
+
+// Returns when the routine passed. Throws ERefused when it broke a rule, or
+// could not be checked; ESpecError when the library cannot be loaded or
+// lacks the symbol.
+void CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit);
+
+// Whether this process was started as the check's child. main asks first
+// thing, right after setting the floating-point environment, and then
+// returns RunCheckChild's status without doing anything else.
+bool IsCheckChild(int argc, char** argv);
+int RunCheckChild(int argc, char** argv);
+
+}  // namespace outside
