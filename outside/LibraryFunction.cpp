@@ -1,0 +1,88 @@
+#include "outside/LibraryFunction.h"
+
+#include "outside/OutsideErrors.h"
+
+#include <dlfcn.h>
+
+namespace outside {
+
+namespace {
+
+[[noreturn]] void Malformed(const std::string& text, const std::string& reason)
+{
+    throw ESpecError("--function '" + text + "': " + reason +
+                     " (LIBRARY:SYMBOL:PRECISION, PRECISION single, double or extended)");
+}
+
+std::string LibraryText(const std::string& library) { return "the library '" + library + "'"; }
+
+template <class T>
+TLibraryFunction<T> Function(void* address)
+{
+    return reinterpret_cast<TLibraryFunction<T>>(address);
+}
+
+}  // namespace
+
+TFunctionName ParseFunctionName(const std::string& text)
+{
+    const auto last = text.rfind(':');
+    if (last == std::string::npos || last == 0)
+        Malformed(text, "no library, symbol and precision separated by ':'");
+    const auto middle = text.rfind(':', last - 1);
+    if (middle == std::string::npos)
+        Malformed(text, "no library, symbol and precision separated by ':'");
+    TFunctionName name;
+    name.Library = text.substr(0, middle);
+    name.Symbol = text.substr(middle + 1, last - middle - 1);
+    const std::string precision = text.substr(last + 1);
+    if (name.Library.empty())
+        Malformed(text, "no library");
+    if (name.Symbol.empty())
+        Malformed(text, "no symbol");
+    if (precision == "single")
+        name.Precision = TPrecision::Single;
+    else if (precision == "double")
+        name.Precision = TPrecision::Double;
+    else if (precision == "extended")
+        name.Precision = TPrecision::Extended;
+    else
+        Malformed(text, "unknown precision '" + precision + "'");
+    return name;
+}
+
+TRoutine LoadLibraryFunction(const std::string& text, std::chrono::milliseconds timeLimit)
+{
+    const TFunctionName name = ParseFunctionName(text);
+    CheckInChild({name.Symbol, name.Precision, TRoutineForm::C, name.Library, name.Symbol, LibraryText(name.Library)},
+                 timeLimit);
+
+    void* library = ::dlopen(name.Library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* error = ::dlerror();
+        throw ESpecError(LibraryText(name.Library) + " cannot be loaded: " + (error ? error : ""));
+    }
+    ::dlerror();
+    void* address = ::dlsym(library, name.Symbol.c_str());
+    if (address == nullptr)
+        throw ESpecError(LibraryText(name.Library) + " has no symbol '" + name.Symbol + "'");
+
+    TRoutine routine;
+    routine.Name = name.Symbol;
+    routine.Kind = TRoutineKind::LibraryFunction;
+    routine.Source = name.Library + ":" + name.Symbol;
+    switch (name.Precision) {
+    case TPrecision::Single:
+        routine.Callable = CCallable<float>(Function<float>(address));
+        break;
+    case TPrecision::Double:
+        routine.Callable = CCallable<double>(Function<double>(address));
+        break;
+    case TPrecision::Extended:
+        routine.Callable = CCallable<long double>(Function<long double>(address));
+        break;
+    }
+    return routine;
+}
+
+}  // namespace outside

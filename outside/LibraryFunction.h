@@ -1,0 +1,32 @@
+#pragma once
+// A library function (--function LIBRARY:SYMBOL:PRECISION): arccos as a
+// shared library exports it, float f(float), double f(double) or
+// long double f(long double) for PRECISION single, double or extended.
+// LIBRARY is a path or a name the dynamic loader finds (libm.so.6); it may
+// hold ':' itself, so the text is split at its last two.
+#include "outside/RoutineCheck.h"
+#include "variants/Routine.h"
+
+#include <chrono>
+#include <string>
+
+namespace outside {
+
+struct TFunctionName {
+    std::string Library;
+    std::string Symbol;
+    TPrecision Precision = TPrecision::Single;
+};
+
+// Throws ESpecError for a text that is not LIBRARY:SYMBOL:PRECISION.
+TFunctionName ParseFunctionName(const std::string& text);
+
+// Checks the function in a child process (RoutineCheck.h), since loading a
+// library already runs its code, and loads it into this process only when
+// it passed: of kind LibraryFunction, named after the symbol, its source
+// LIBRARY:SYMBOL. Throws ESpecError for a malformed text, a library that
+// cannot be loaded or a symbol it does not have; ERefused when the check
+// refused the function.
+TRoutine LoadLibraryFunction(const std::string& text, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit);
+
+}  // namespace outside
