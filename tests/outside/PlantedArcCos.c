@@ -1,0 +1,47 @@
+/* Library functions for the tests of --function: arccos with one planted
+   error at a known argument, and functions that break the rules of a
+   routine, each its own way. */
+#include <math.h>
+#include <unistd.h>
+
+/* The planted error: one ulp too high at x = 0.25 exactly. */
+float planted_acosf(float x)
+{
+    const float r = acosf(x);
+    return x == 0.25f ? nextafterf(r, INFINITY) : r;
+}
+
+double planted_acos(double x)
+{
+    const double r = acos(x);
+    return x == 0.25 ? nextafter(r, INFINITY) : r;
+}
+
+long double planted_acosl(long double x)
+{
+    const long double r = acosl(x);
+    return x == 0.25L ? nextafterl(r, INFINITY) : r;
+}
+
+/* Read through a pointer the compiler cannot see is null. */
+static int* volatile nowhere;
+
+float planted_crash(float x)
+{
+    return x + (float)*nowhere;
+}
+
+/* A float function returns in xmm0; the 1 it pushes stays on the x87 stack. */
+float planted_leaky(float x)
+{
+    __asm__ volatile("fld1");
+    return acosf(x);
+}
+
+/* Ends the process that calls it. */
+double planted_exits(double x)
+{
+    if (x == x)
+        _exit(0);
+    return x;
+}

@@ -1,0 +1,228 @@
+#include "OutsideTesting.h"
+#include "outside/OutsideErrors.h"
+#include "outside/SequenceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+using namespace outside;
+using namespace outside_testing;
+
+namespace {
+
+std::string Fixture(const std::string& name) { return std::string(FIXTURES_FOLDER) + "/" + name; }
+const std::string HalfAngle = std::string(EXAMPLES_FOLDER) + "/HalfAngle.s";
+
+// The routine's distance from acosl in units of acosl's last place.
+template <class T>
+long double UlpsFromAcosl(long double value, T x)
+{
+    const long double reference = acosl(static_cast<long double>(x));
+    const long double magnitude = fabsl(reference);
+    const long double ulp = magnitude == 0 ? std::numeric_limits<long double>::denorm_min()
+                                           : nextafterl(magnitude, INFINITY) - magnitude;
+    return fabsl(value - reference) / ulp;
+}
+
+// fsqrt rounds correctly and fpatan within an ulp; acosl, the reference,
+// errs by about as much.
+constexpr long double FewUlps = 4;
+
+// An even grid over [-1, 1], the 200 arguments next to each end, and
+// arguments 2^-j (and a little more) from each end for every j the
+// precision holds: there 1 - x*x cancels once x*x was rounded.
+template <class T>
+std::vector<T> AccuracyArguments()
+{
+    std::vector<T> arguments;
+    for (int i = 0; i <= 4000; ++i)
+        arguments.push_back(static_cast<T>(-1.0L + 2.0L * i / 4000));
+    T belowOne = 1, aboveMinusOne = -1;
+    for (int i = 0; i < 200; ++i) {
+        arguments.push_back(belowOne);
+        arguments.push_back(aboveMinusOne);
+        belowOne = std::nextafter(belowOne, T(0));
+        aboveMinusOne = std::nextafter(aboveMinusOne, T(0));
+    }
+    for (int j = 2; j < std::numeric_limits<T>::digits; ++j)
+        for (const long double m : {1.0L, 1.3L, 1.7L}) {
+            const long double d = ldexpl(m, -j);
+            arguments.push_back(static_cast<T>(1 - d));
+            arguments.push_back(static_cast<T>(-1 + d));
+        }
+    return arguments;
+}
+
+template <class T>
+long double LargestUlpsFromAcosl(const TRoutine& routine, T& worst)
+{
+    const TRoutineCall<T> call(routine);
+    long double largest = 0;
+    for (const T x : AccuracyArguments<T>()) {
+        const long double ulps = UlpsFromAcosl(call(x), x);
+        if (ulps > largest) {
+            largest = ulps;
+            worst = x;
+        }
+    }
+    return largest;
+}
+
+// Every routine from outside is made in a folder of this test's own, so
+// that what was left there and what was mapped from there can be seen.
+class SequenceFileTest : public testing::Test {
+protected:
+    TScratchFolder temporary;
+    TEnvironmentSetting tmpdir{"TMPDIR", temporary.Path()};
+
+    bool AssemblyFolderLeft() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(temporary.Path()))
+            if (entry.path().filename().string().rfind("arccos-sequence-", 0) == 0)
+                return true;
+        return false;
+    }
+};
+
+void ExpectRoutines(const std::vector<TRoutine>& routines, const std::string& name, const std::string& file)
+{
+    ASSERT_EQ(routines.size(), 3u);
+    const TPrecision precisions[] = {TPrecision::Single, TPrecision::Double, TPrecision::Extended};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(routines[i].Name, name);
+        EXPECT_EQ(routines[i].Kind, TRoutineKind::Sequence);
+        EXPECT_EQ(routines[i].Source, file);
+        EXPECT_EQ(routines[i].Precision(), precisions[i]);
+    }
+    EXPECT_NE(routines[0].X87<float>(), nullptr);
+    EXPECT_NE(routines[1].X87<double>(), nullptr);
+    EXPECT_NE(routines[2].X87<long double>(), nullptr);
+}
+
+TEST_F(SequenceFileTest, HalfAngleExampleIsLoadedAndAgreesWithAcoslAtEveryPrecision)
+{
+    const auto routines = LoadSequence(HalfAngle);
+    ExpectRoutines(routines, "HalfAngle", HalfAngle);
+    EXPECT_EQ(ObjectsMappedFrom(temporary.Path()), 1);
+    EXPECT_FALSE(AssemblyFolderLeft());
+
+    float worstSingle = 0;
+    double worstDouble = 0;
+    long double worstExtended = 0;
+    EXPECT_LE(LargestUlpsFromAcosl<float>(routines[0], worstSingle), FewUlps) << "at x = " << worstSingle;
+    EXPECT_LE(LargestUlpsFromAcosl<double>(routines[1], worstDouble), FewUlps) << "at x = " << worstDouble;
+    EXPECT_LE(LargestUlpsFromAcosl<long double>(routines[2], worstExtended), FewUlps) << "at x = " << worstExtended;
+    EXPECT_EQ(TRoutineCall<long double>(routines[2])(1.0L), 0.0L);
+    EXPECT_EQ(TRoutineCall<long double>(routines[2])(-1.0L), acosl(-1.0L));
+}
+
+// The same measure tells the square form's cancellation near ±1 apart:
+// x*x is exact for a float, not for a double or a long double.
+TEST_F(SequenceFileTest, SquareFormWithANamedConstantIsLoadedAndCancelsNearTheEnds)
+{
+    const std::string file = Fixture("SquareForm.s");
+    const auto routines = LoadSequence(file);
+    ExpectRoutines(routines, "SquareForm", file);
+
+    float worstSingle = 0;
+    double worstDouble = 0;
+    long double worstExtended = 0;
+    EXPECT_LE(LargestUlpsFromAcosl<float>(routines[0], worstSingle), FewUlps) << "at x = " << worstSingle;
+    EXPECT_GT(LargestUlpsFromAcosl<double>(routines[1], worstDouble), 1000);
+    EXPECT_GT(std::fabs(worstDouble), 0.99);
+    EXPECT_GT(LargestUlpsFromAcosl<long double>(routines[2], worstExtended), 1000);
+    EXPECT_GT(fabsl(worstExtended), 0.99L);
+}
+
+struct TFaultySequence {
+    const char* File;
+    const char* Message;
+};
+
+void PrintTo(const TFaultySequence& faulty, std::ostream* out) { *out << faulty.File; }
+
+class FaultySequenceTest : public SequenceFileTest, public testing::WithParamInterface<TFaultySequence> {};
+
+// One second for the endless loop, so the test does not wait for five.
+constexpr std::chrono::milliseconds ShortLimit{1000};
+
+TEST_P(FaultySequenceTest, IsRefusedWithItsReasonAndNothingLoadedWhileTheExampleIsAccepted)
+{
+    const auto& faulty = GetParam();
+    EXPECT_EQ(MessageOf<ERefused>([&] { LoadSequence(Fixture(faulty.File), ShortLimit); }), faulty.Message);
+    EXPECT_EQ(ObjectsMappedFrom(temporary.Path()), 0);
+    EXPECT_FALSE(AssemblyFolderLeft());
+
+    ExpectRoutines(LoadSequence(HalfAngle, ShortLimit), "HalfAngle", HalfAngle);
+    EXPECT_EQ(ObjectsMappedFrom(temporary.Path()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, FaultySequenceTest,
+    testing::Values(
+        TFaultySequence{"Leaky.s", "routine Leaky (Single) refused: it left 2 values on the x87 stack at x = 0.5 "
+                                   "(the result alone must be there)"},
+        TFaultySequence{"ChangesControlWord.s", "routine ChangesControlWord (Single) refused: it changed the x87 "
+                                                "control word from 0x1332 to 0x137F at x = 0.5"},
+        TFaultySequence{"ChangesMxcsr.s",
+                        "routine ChangesMxcsr (Single) refused: it changed MXCSR from 0x1F80 to 0x7F80 at x = 0.5"},
+        TFaultySequence{"ClobbersRbx.s", "routine ClobbersRbx (Single) refused: it changed the register rbx, which "
+                                         "it must keep, at x = 0.5"},
+        TFaultySequence{"MovesRsp.s", "routine MovesRsp (Single) refused: it moved rsp by +8 bytes at x = 0.5"},
+        TFaultySequence{"CrashesAtMinusOne.s", "routine CrashesAtMinusOne (Single) refused: it crashed with signal "
+                                               "SIGSEGV (Segmentation fault) at x = -1"},
+        TFaultySequence{"DividesByZero.s", "routine DividesByZero (Single) refused: it crashed with signal SIGFPE "
+                                           "(Floating point exception) at x = 0.5"},
+        TFaultySequence{"Endless.s", "routine Endless (Single) refused: it did not return within 1 s at x = 0.5"}),
+    [](const testing::TestParamInfo<TFaultySequence>& info) {
+        const std::string file = info.param.File;
+        return file.substr(0, file.find('.'));
+    });
+
+TEST_F(SequenceFileTest, AssemblerErrorIsShownOnceUnderTheFileAndItsLine)
+{
+    const std::string file = Fixture("SyntaxError.s");
+    EXPECT_EQ(MessageOf<ESpecError>([&] { LoadSequence(file); }), file + ":6: Error: no such instruction: `fsqr'");
+    EXPECT_FALSE(AssemblyFolderLeft());
+}
+
+TEST_F(SequenceFileTest, FileWhoseNameNamesNoRoutineIsRejectedBeforeAnythingRuns)
+{
+    const std::string file = Fixture("bad-name.s");
+    const std::string message = MessageOf<ESpecError>([&] { LoadSequence(file); });
+    EXPECT_NE(message.find("'" + file + "'"), std::string::npos) << message;
+    EXPECT_NE(message.find("letters, digits and _ only"), std::string::npos) << message;
+    EXPECT_FALSE(AssemblyFolderLeft());
+}
+
+TEST(SequenceName, IsTheFileNameWithoutItsLastExtensionWhenThatCanNameARoutine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"examples/HalfAngle.s", "HalfAngle"}, {"Mine_2.asm", "Mine_2"}, {"dir.d/NoExtension", "NoExtension"},
+        {"/abs/path/x.s", "x"},                {"bad-name.s", ""},       {"two.dots.s", ""},
+        {".s", ""},                            {"folder/", ""},          {"Umlaut\xc3\xa4.s", ""},
+    };
+    for (const auto& [file, name] : cases)
+        EXPECT_EQ(SequenceName(file), name) << file;
+}
+
+TEST_F(SequenceFileTest, MissingFileIsNamedWithTheReason)
+{
+    const std::string file = temporary.File("Missing.s");
+    EXPECT_EQ(MessageOf<ESpecError>([&] { LoadSequence(file); }),
+              "cannot read the sequence file '" + file + "': No such file or directory");
+}
+
+TEST_F(SequenceFileTest, WithoutTheAssemblerTheMessageSaysWhichPackageToInstall)
+{
+    TScratchFolder emptyFolder;
+    const TEnvironmentSetting path("PATH", emptyFolder.Path());
+    EXPECT_EQ(MessageOf<ESpecError>([&] { LoadSequence(HalfAngle); }),
+              "the GNU assembler 'as' is needed for --sequence: install the Debian package binutils");
+    EXPECT_FALSE(AssemblyFolderLeft());
+}
+
+}  // namespace
