@@ -7,6 +7,7 @@
 #include "MainUnit.h"
 
 #include "cpu/KestrionCPUID.h"
+#include "outside/RoutineCheck.h"
 #include "platform/FloatingPoint.h"
 #include "sysinfo/WindowTexts.h"
 
@@ -18,6 +19,9 @@
 int main(int argc, char** argv)
 {
     platform::InitFloatingPoint();
+    // The program checking a routine from outside in a process of its own.
+    if (outside::IsCheckChild(argc, argv))
+        return outside::RunCheckChild(argc, argv);
     InitializeKestrionCPUID();
 
     const TArguments& arguments = RememberProgramArguments(argc, argv);

@@ -116,7 +116,12 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
            "            fastest row of a group: a row joins it when its median lies within\n"
            "            that row's min-max spread, or that row's median within its own.\n\n";
 
-    out << Padded("routine", 18, false) << ' ' << Padded("precision", 9, false) << ' '
+    // The built-ins' names fit 18 columns; a longer name from outside widens
+    // the column rather than pushing its row out of line.
+    std::size_t nameWidth = 18;
+    for (const TBenchmarkRow& row : report.Rows)
+        nameWidth = std::max(nameWidth, row.Routine.size());
+    out << Padded("routine", nameWidth, false) << ' ' << Padded("precision", 9, false) << ' '
         << Padded("mode", 10, false) << ' ' << Padded("median", 9, true) << ' ' << Padded("min", 9, true)
         << ' ' << Padded("max", 9, true) << ' ' << Padded("cv %", 6, true) << ' '
         << Padded("cycles", 8, true) << ' ' << Padded("rank", 4, true) << '\n';
@@ -145,7 +150,7 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
         const TBenchmarkRow& row = report.Rows[r.Item.Row];
         const TSampleStatistics& s = report.RealNs[i];
         const TRank& rank = report.Ranks[i];
-        out << Padded(row.Routine, 18, false) << ' ' << Padded(PrecisionWord(row.Precision), 9, false)
+        out << Padded(row.Routine, nameWidth, false) << ' ' << Padded(PrecisionWord(row.Precision), 9, false)
             << ' ' << Padded(BenchmarkModeWord(r.Item.Mode), 10, false) << ' '
             << Padded(FixedText(s.Median, 3), 9, true) << ' ' << Padded(FixedText(s.Min, 3), 9, true)
             << ' ' << Padded(FixedText(s.Max, 3), 9, true) << ' '

@@ -18,6 +18,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# --sequence assembles and links with binutils' as and ld at run time, which
+# dpkg-shlibdeps cannot see; SLEEF is one library the README compares with.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS binutils)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS libsleef3)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

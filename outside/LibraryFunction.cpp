@@ -10,7 +10,7 @@ namespace {
 
 [[noreturn]] void Malformed(const std::string& text, const std::string& reason)
 {
-    throw ESpecError("--function '" + text + "': " + reason +
+    throw EUsageError("--function '" + text + "': " + reason +
                      " (LIBRARY:SYMBOL:PRECISION, PRECISION single, double or extended)");
 }
 
@@ -60,12 +60,12 @@ TRoutine LoadLibraryFunction(const std::string& text, std::chrono::milliseconds 
     void* library = ::dlopen(name.Library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* error = ::dlerror();
-        throw ESpecError(LibraryText(name.Library) + " cannot be loaded: " + (error ? error : ""));
+        throw EUsageError(LibraryText(name.Library) + " cannot be loaded: " + (error ? error : ""));
     }
     ::dlerror();
     void* address = ::dlsym(library, name.Symbol.c_str());
     if (address == nullptr)
-        throw ESpecError(LibraryText(name.Library) + " has no symbol '" + name.Symbol + "'");
+        throw EUsageError(LibraryText(name.Library) + " has no symbol '" + name.Symbol + "'");
 
     TRoutine routine;
     routine.Name = name.Symbol;

@@ -18,13 +18,13 @@ struct TFunctionName {
     TPrecision Precision = TPrecision::Single;
 };
 
-// Throws ESpecError for a text that is not LIBRARY:SYMBOL:PRECISION.
+// Throws EUsageError for a text that is not LIBRARY:SYMBOL:PRECISION.
 TFunctionName ParseFunctionName(const std::string& text);
 
 // Checks the function in a child process (RoutineCheck.h), since loading a
 // library already runs its code, and loads it into this process only when
 // it passed: of kind LibraryFunction, named after the symbol, its source
-// LIBRARY:SYMBOL. Throws ESpecError for a malformed text, a library that
+// LIBRARY:SYMBOL. Throws EUsageError for a malformed text, a library that
 // cannot be loaded or a symbol it does not have; ERefused when the check
 // refused the function.
 TRoutine LoadLibraryFunction(const std::string& text, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit);

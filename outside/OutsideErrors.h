@@ -9,7 +9,7 @@
 
 namespace outside {
 
-class ESpecError : public std::runtime_error {
+class EUsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

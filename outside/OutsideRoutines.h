@@ -12,7 +12,7 @@
 //         for (auto& routine : outside::LoadSequence(file))
 //             ArcCosRoutines().Add(std::move(routine));
 //         ArcCosRoutines().Add(outside::LoadLibraryFunction(text));
-//     } catch (const outside::ESpecError& e) {   // exit status 2
+//     } catch (const outside::EUsageError& e) {   // exit status 2
 //     } catch (const outside::ERefused& e) {     // exit status 1
 //     }
 #include "outside/LibraryFunction.h"

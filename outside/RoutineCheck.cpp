@@ -355,9 +355,9 @@ void CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds time
     if (status == Refused && StartsWith(verdict, "refused "))
         throw ERefused(refused + Rest(verdict, "refused"));
     if (status == Unloadable && StartsWith(verdict, "unloadable "))
-        throw ESpecError(routine.LibraryText + " cannot be loaded: " + Rest(verdict, "unloadable"));
+        throw EUsageError(routine.LibraryText + " cannot be loaded: " + Rest(verdict, "unloadable"));
     if (status == NoSymbol && StartsWith(verdict, "no-symbol "))
-        throw ESpecError(routine.LibraryText + " has no symbol '" + routine.Symbol + "'");
+        throw EUsageError(routine.LibraryText + " has no symbol '" + routine.Symbol + "'");
     // The routine ended the process itself (exit, _exit) or wrote over the report.
     throw ERefused(refused + "it ended the check process with exit status " + std::to_string(status) + where);
 }

@@ -42,7 +42,7 @@ struct TCheckedRoutine {
 };
 
 // Returns when the routine passed. Throws ERefused when it broke a rule, or
-// could not be checked; ESpecError when the library cannot be loaded or
+// could not be checked; EUsageError when the library cannot be loaded or
 // lacks the symbol.
 void CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit);
 

@@ -105,7 +105,7 @@ void WriteFile(const std::string& path, const std::string& content)
 
 [[noreturn]] void Unreadable(const std::string& file, int error)
 {
-    throw ESpecError("cannot read the sequence file '" + file + "': " + std::strerror(error));
+    throw EUsageError("cannot read the sequence file '" + file + "': " + std::strerror(error));
 }
 
 std::string ReadBody(const std::string& file)
@@ -123,11 +123,11 @@ std::string ReadBody(const std::string& file)
         ::close(fd);
         if (S_ISDIR(status.st_mode))
             Unreadable(file, EISDIR);
-        throw ESpecError("cannot read the sequence file '" + file + "': it is not a regular file");
+        throw EUsageError("cannot read the sequence file '" + file + "': it is not a regular file");
     }
     if (status.st_size > LargestFile) {
         ::close(fd);
-        throw ESpecError("the sequence file '" + file + "' is too large for the body of a routine");
+        throw EUsageError("the sequence file '" + file + "' is too large for the body of a routine");
     }
     std::string body;
     char buffer[65536];
@@ -228,12 +228,12 @@ void Run(const TTool& tool, std::vector<std::string> arguments, const TTemporary
     start.TimeLimit = ToolTimeLimit;
     const TProcessEnd end = RunProcess(start);
     if (end.StartError == ENOENT)
-        throw ESpecError(std::string(tool.Description) +
+        throw EUsageError(std::string(tool.Description) +
                          " is needed for --sequence: install the Debian package binutils");
     if (end.StartError != 0)
-        throw ESpecError(std::string(tool.Description) + " cannot be started: " + std::strerror(end.StartError));
+        throw EUsageError(std::string(tool.Description) + " cannot be started: " + std::strerror(end.StartError));
     if (end.TimedOut)
-        throw ESpecError(std::string(tool.Description) + " did not finish with '" + file + "' within " +
+        throw EUsageError(std::string(tool.Description) + " did not finish with '" + file + "' within " +
                          std::to_string(ToolTimeLimit.count() / 1000) + " s");
     if (WIFEXITED(end.Status) && WEXITSTATUS(end.Status) == 0)
         return;
@@ -246,7 +246,7 @@ void Run(const TTool& tool, std::vector<std::string> arguments, const TTemporary
     // ld's advice to recompile with -fPIC means an absolute address here.
     if (messages.find("can not be used when making a shared object") != std::string::npos)
         messages += "\n" + file + ": address memory relative to rip, as in [rip + label]";
-    throw ESpecError(messages);
+    throw EUsageError(messages);
 }
 
 template <class T>
@@ -254,7 +254,7 @@ TArcCosFunction<T> Symbol(void* library, const std::string& symbol, const std::s
 {
     void* address = ::dlsym(library, symbol.c_str());
     if (address == nullptr)
-        throw ESpecError("the sequence '" + file + "', assembled, has no symbol '" + symbol + "'");
+        throw EUsageError("the sequence '" + file + "', assembled, has no symbol '" + symbol + "'");
     return reinterpret_cast<TArcCosFunction<T>>(address);
 }
 
@@ -277,7 +277,7 @@ std::vector<TRoutine> LoadSequence(const std::string& file, std::chrono::millise
 {
     const std::string name = SequenceName(file);
     if (name.empty())
-        throw ESpecError("the sequence file '" + file +
+        throw EUsageError("the sequence file '" + file +
                          "' gives its routines no name: the file's name without its extension must be letters, "
                          "digits and _ only");
     const std::string body = ReadBody(file);
@@ -304,7 +304,7 @@ std::vector<TRoutine> LoadSequence(const std::string& file, std::chrono::millise
     void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* error = ::dlerror();
-        throw ESpecError("the sequence '" + file + "', assembled, cannot be loaded: " + (error ? error : ""));
+        throw EUsageError("the sequence '" + file + "', assembled, cannot be loaded: " + (error ? error : ""));
     }
     // The mapping stays when the folder and its files are gone.
     const auto routine = [&](TRoutineCallable callable) {

@@ -26,7 +26,7 @@ namespace outside {
 // Assembles the file with 'as' and 'ld' in a private temporary folder,
 // checks each routine in a child process (RoutineCheck.h) and, when all
 // three pass, loads them: Single, Double, Extended, of kind Sequence with
-// the file as given for their source. Throws ESpecError for a file it
+// the file as given for their source. Throws EUsageError for a file it
 // cannot use (the name, unreadable, rejected by the assembler with its
 // messages under the file's own name and lines, or no assembler), ERefused
 // when the check refused a routine; then nothing is loaded.

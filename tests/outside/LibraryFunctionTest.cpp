@@ -134,10 +134,10 @@ TEST(LibraryFunction, MalformedTextsMissingLibrariesAndSymbolsSayWhich)
         {"libm.so.6:no_such_arccos:double", "the library 'libm.so.6' has no symbol 'no_such_arccos'"},
     };
     for (const auto& [text, message] : cases)
-        EXPECT_EQ(MessageOf<ESpecError>([&] { LoadLibraryFunction(text); }), message) << text;
+        EXPECT_EQ(MessageOf<EUsageError>([&] { LoadLibraryFunction(text); }), message) << text;
 
     const std::string missing = "/nonexistent/libnothing.so";
-    const std::string message = MessageOf<ESpecError>([&] { LoadLibraryFunction(missing + ":acos:double"); });
+    const std::string message = MessageOf<EUsageError>([&] { LoadLibraryFunction(missing + ":acos:double"); });
     EXPECT_EQ(message.rfind("the library '" + missing + "' cannot be loaded: ", 0), 0u) << message;
     EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
 }

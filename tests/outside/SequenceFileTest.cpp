@@ -185,14 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SequenceFileTest, AssemblerErrorIsShownOnceUnderTheFileAndItsLine)
 {
     const std::string file = Fixture("SyntaxError.s");
-    EXPECT_EQ(MessageOf<ESpecError>([&] { LoadSequence(file); }), file + ":6: Error: no such instruction: `fsqr'");
+    EXPECT_EQ(MessageOf<EUsageError>([&] { LoadSequence(file); }), file + ":6: Error: no such instruction: `fsqr'");
     EXPECT_FALSE(AssemblyFolderLeft());
 }
 
 TEST_F(SequenceFileTest, FileWhoseNameNamesNoRoutineIsRejectedBeforeAnythingRuns)
 {
     const std::string file = Fixture("bad-name.s");
-    const std::string message = MessageOf<ESpecError>([&] { LoadSequence(file); });
+    const std::string message = MessageOf<EUsageError>([&] { LoadSequence(file); });
     EXPECT_NE(message.find("'" + file + "'"), std::string::npos) << message;
     EXPECT_NE(message.find("letters, digits and _ only"), std::string::npos) << message;
     EXPECT_FALSE(AssemblyFolderLeft());
@@ -212,7 +212,7 @@ TEST(SequenceName, IsTheFileNameWithoutItsLastExtensionWhenThatCanNameARoutine)
 TEST_F(SequenceFileTest, MissingFileIsNamedWithTheReason)
 {
     const std::string file = temporary.File("Missing.s");
-    EXPECT_EQ(MessageOf<ESpecError>([&] { LoadSequence(file); }),
+    EXPECT_EQ(MessageOf<EUsageError>([&] { LoadSequence(file); }),
               "cannot read the sequence file '" + file + "': No such file or directory");
 }
 
@@ -220,7 +220,7 @@ TEST_F(SequenceFileTest, WithoutTheAssemblerTheMessageSaysWhichPackageToInstall)
 {
     TScratchFolder emptyFolder;
     const TEnvironmentSetting path("PATH", emptyFolder.Path());
-    EXPECT_EQ(MessageOf<ESpecError>([&] { LoadSequence(HalfAngle); }),
+    EXPECT_EQ(MessageOf<EUsageError>([&] { LoadSequence(HalfAngle); }),
               "the GNU assembler 'as' is needed for --sequence: install the Debian package binutils");
     EXPECT_FALSE(AssemblyFolderLeft());
 }
