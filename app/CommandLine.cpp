@@ -33,7 +33,19 @@ const char* const UsageText =
     "\n"
     "A switch is a letter after \"-\" or \"/\", in either case: -c is /C. Any\n"
     "other argument is ignored. The logs are in the working directory. Without a\n"
-    "display, /B and /V run unattended, and /C alone deletes the logs and exits.\n";
+    "display, /B and /V run unattended, and /C alone deletes the logs and exits.\n"
+    "\n"
+    "A --sequence FILE is the body of one routine in GNU as syntax, Intel operand\n"
+    "order without register prefixes, '#' starting a comment, named after the\n"
+    "file's stem (letters, digits, '_'), assembled once per precision:\n"
+    "  on entry the x87 stack is empty; LOAD_X pushes the argument at the\n"
+    "  precision's full width and may be used more than once;\n"
+    "  on exit ST(0) holds the result, unrounded, alone on the x87 stack; no ret;\n"
+    "  the 112 bytes from rsp - 128 up to rsp - 16 are scratch memory; rsp, the\n"
+    "  registers a System V function keeps, the control word and MXCSR stay.\n"
+    "Every routine from outside is first run in a process of its own on fixed\n"
+    "arguments and refused if it breaks these rules; --sequence needs 'as' and\n"
+    "'ld' (Debian's binutils).\n";
 
 struct TParser {
     std::unique_ptr<CLI::App> App;

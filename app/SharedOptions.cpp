@@ -24,8 +24,9 @@ void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
         ->type_name("FILE")
         ->group(routines);
     parser.add_option("--function", options.Functions,
-                      "a function of a shared library, PRECISION single, double or extended (repeatable)")
-        ->type_name("LIBRARY:SYMBOL:PRECISION")
+                      "LIBRARY:SYMBOL:PRECISION, a function of a shared library, PRECISION single, double "
+                      "or extended (repeatable)")
+        ->type_name("FUNCTION")
         ->group(routines);
     parser.add_flag("--list", options.List, "print every routine (name, precision, source), and exit")
         ->group(routines);

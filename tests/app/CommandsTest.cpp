@@ -1,6 +1,7 @@
 // The commands of the main window driven through their buttons: the three
 // validation passes, the floating-point error inside a pass, a benchmark
-// run, and Benchmark All and Validate All with the logs they write.
+// run, and Benchmark All and Validate All with the logs they write, the
+// routines of a registry given to the window included.
 #include "ApplicationSetup.h"
 #include "FormControls.h"
 #include "MainUnit.h"
@@ -12,8 +13,9 @@
 #include "platform/FloatingPoint.h"
 #include "platform/TextFile.h"
 #include "validation/Sweep.h"
-#include "variants/ArcCosSlots.h"
+#include "variants/ArcCosPLWUnit.h"
 #include "variants/ArcCosUnit.h"
+#include "variants/RoutineRegistry.h"
 #include "variants/VariantTable.h"
 
 #include <QDir>
@@ -39,6 +41,18 @@ namespace {
 long double ArcCosOfFourX(double x)
 {
     return ArcCosQVDouble(4 * x);
+}
+
+// The program's routines with the Double platform routine's code replaced,
+// under its own name.
+TRoutineRegistry WithDoublePlatformRoutine(TArcCosFunction<double> function)
+{
+    std::vector<TRoutine> routines = TRoutineRegistry().Routines();
+    const auto platform = std::find_if(routines.begin(), routines.end(), [](const TRoutine& r) {
+        return r.Precision() == TPrecision::Double && r.Name == ArcCosVariants[0].Name;
+    });
+    platform->Callable = X87Callable(function);
+    return TRoutineRegistry(std::move(routines));
 }
 
 QStringList LinesOf(platform::IReportLines& report)
@@ -78,6 +92,7 @@ private slots:
     void validateAllWritesOneEntryPerCommand();
     void benchmarkAllRanksLogsAndLeavesPlw();
     void logThatCannotBeWrittenKeepsTheReport();
+    void validateAllRunsTheAddedRoutinesAfterTheBuiltIns();
 
 private:
     template <class W>
@@ -87,9 +102,13 @@ private:
     }
     QColor colorOf(const char* edit) { return control<QLineEdit>(edit)->palette().color(QPalette::Base); }
     void click(const char* button) { control<QPushButton>(button)->click(); }
+    // A new window on these routines in place of the one init made.
+    void showForm(TRoutineRegistry routines);
 
     std::unique_ptr<QTemporaryDir> workDir_;
     QString oldDir_;
+    // The window keeps a reference to its routines: they outlive it.
+    TRoutineRegistry routines_;
     std::unique_ptr<TMainForm> form_;
     QStringList errors_;
 };
@@ -102,7 +121,14 @@ void CommandsTest::init()
     QDir::setCurrent(workDir_->path());
     errors_.clear();
     TMainForm::SetErrorReporter([this](const QString& message) { errors_ << message; });
-    form_ = std::make_unique<TMainForm>();
+    showForm(TRoutineRegistry());
+}
+
+void CommandsTest::showForm(TRoutineRegistry routines)
+{
+    form_.reset();
+    routines_ = std::move(routines);
+    form_ = std::make_unique<TMainForm>(nullptr, routines_);
     form_->show();
     // Paints reach only a window that is on the screen.
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -308,7 +334,7 @@ void CommandsTest::pointsBeforeAnAxisChangeAreShownOnTheOldAxes()
     recorder.chart = chart;
     recorder.shown = &shown;
     curve->installEventFilter(&recorder);
-    ValidateDoubleSweep(*form_);
+    ValidateSweep<double>(*form_, form_->SelectedRoutine(TPrecision::Double));
     curve->removeEventFilter(&recorder);
 
     // Replayed over the pass's points: wherever the axes grow at a point
@@ -375,14 +401,14 @@ void CommandsTest::reportPanelShowsEachLineOnOneRowAndTheNewest()
 
 void CommandsTest::floatingPointErrorEndsThePassAndTheNextOneRuns()
 {
-    ArcCosDoubleSlot = ArcCosOfFourX;
+    showForm(WithDoublePlatformRoutine(ArcCosOfFourX));
     click("ValidateDoublePrecisionButton");
     QCOMPARE(errors_, QStringList{QStringLiteral("Invalid floating point operation")});
     QCOMPARE(form_->ReportLines().Count(), 0);
     QCOMPARE(colorOf("MaxErrorEdit"), QColor(0, 0, 255));
     QVERIFY(platform::DefaultControlWordInForce());
 
-    // Choosing a variant re-points the slot; the next validation is whole.
+    // Another variant chosen, the next validation runs it and is whole.
     control<RadioGroup>("FunctionSelectionDoubleRadioGroup")->setItemIndex(1);
     click("ValidateDoublePrecisionButton");
     QCOMPARE(errors_.size(), 1);
@@ -395,8 +421,8 @@ void CommandsTest::floatingPointErrorEndsThePassAndTheNextOneRuns()
 
 void CommandsTest::runButtonTimesThePlatformRoutine()
 {
-    // Index 0 is the platform run, whatever the slot holds.
-    ArcCosDoubleSlot = ArcCosOfFourX;
+    // Index 0 runs the platform routine.
+    QCOMPARE(control<RadioGroup>("FunctionSelectionDoubleRadioGroup")->itemIndex(), 0);
     click("RunDoubleButton");
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
     const QStringList lines = LinesOf(form_->ReportLines());
@@ -456,9 +482,9 @@ void CommandsTest::benchmarkAllRanksLogsAndLeavesPlw()
                               "FunctionSelectionExtendedRadioGroup"}) {
         QCOMPARE(control<RadioGroup>(group)->itemIndex(), 3);
     }
-    QVERIFY(ArcCosSingleSlot == ArcCosVariants[3].Single);
-    QVERIFY(ArcCosDoubleSlot == ArcCosVariants[3].Double);
-    QVERIFY(ArcCosExtendedSlot == ArcCosVariants[3].Extended);
+    QVERIFY(form_->SelectedRoutine(TPrecision::Single).X87<float>() == ArcCosPLWSingle);
+    QVERIFY(form_->SelectedRoutine(TPrecision::Double).X87<double>() == ArcCosPLWDouble);
+    QVERIFY(form_->SelectedRoutine(TPrecision::Extended).X87<long double>() == ArcCosPLWExtended);
 
     // Twelve lines: Extended, Double, Single blocks, fastest first in each.
     const QStringList report = LinesOf(form_->ReportLines());
@@ -503,6 +529,53 @@ void CommandsTest::logThatCannotBeWrittenKeepsTheReport()
     QVERIFY2(errors_[0].contains(QString::fromStdString(form_->validationFileName())), qPrintable(errors_[0]));
     QCOMPARE(form_->ReportLines().Count(), 36);
     QVERIFY(QFileInfo(QString::fromStdString(form_->validationFileName())).isDir());
+}
+
+void CommandsTest::validateAllRunsTheAddedRoutinesAfterTheBuiltIns()
+{
+    // QV's Double code under a name of its own, as a routine from outside.
+    TRoutineRegistry routines;
+    routines.Add({"ArcCos_QV_outside", TRoutineKind::Sequence, "qv.s", X87Callable(ArcCosQVDouble)});
+    showForm(std::move(routines));
+
+    // The groups list the built-ins of the registry given, nothing added.
+    const struct {
+        TPrecision precision;
+        const char* group;
+    } groups[] = {{TPrecision::Single, "FunctionSelectionSingleRadioGroup"},
+                  {TPrecision::Double, "FunctionSelectionDoubleRadioGroup"},
+                  {TPrecision::Extended, "FunctionSelectionExtendedRadioGroup"}};
+    for (const auto& g : groups) {
+        QStringList names;
+        for (const TRoutine& routine : routines_.BuiltIns(g.precision))
+            names << QString::fromStdString(routine.Name);
+        QCOMPARE(names.size(), 4);
+        QCOMPARE(control<RadioGroup>(g.group)->items(), names);
+    }
+
+    click("ValidateAllButton");
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+    const QStringList report = LinesOf(form_->ReportLines());
+    QCOMPARE(report.size(), 39);
+    // Single, then Double: its four variants and the added routine's three
+    // lines, then Extended.
+    for (int i = 0; i < 39; ++i) {
+        const char* word = i < 12 ? "\tSingle\t" : i < 27 ? "\tDouble\t" : "\tExtended\t";
+        QVERIFY2(report[i].contains(QString::fromLatin1(word)), qPrintable(report[i]));
+    }
+    QVERIFY(report[21].startsWith(QStringLiteral("ArcCos_PLW_IA32_1\tDouble\t")));
+    QVERIFY(report[27].startsWith(QStringLiteral("ArcCos_RTL_IA32_1\tExtended\t")));
+    // The added routine ran: its lines are QV's, under its own name.
+    const QString qvName = QStringLiteral("ArcCos_QV_IA32_1");
+    const QString addedName = QStringLiteral("ArcCos_QV_outside");
+    for (int pass = 0; pass < 3; ++pass) {
+        const QString qv = report[15 + pass];
+        QVERIFY2(qv.startsWith(qvName + u'\t'), qPrintable(qv));
+        QCOMPARE(report[24 + pass], addedName + qv.mid(qvName.size()));
+    }
+    const QStringList log = FileLines(form_->validationFileName());
+    QCOMPARE(log.size(), 2 + 39 + 1);
+    QCOMPARE(log.mid(2, 39), report);
 }
 
 int main(int argc, char** argv)

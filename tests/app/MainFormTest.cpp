@@ -1,6 +1,6 @@
 // The main window on the offscreen platform: its controls as laid out, its
-// start-up state, the radio groups and slots, and the commands driven
-// through their buttons.
+// start-up state, the radio groups and the routines they select, and the
+// commands driven through their buttons.
 #include "ApplicationSetup.h"
 #include "FormControls.h"
 #include "MainUnit.h"
@@ -11,7 +11,7 @@
 #include "platform/NumberFormat.h"
 #include "sysinfo/SystemInfoUnit.h"
 #include "sysinfo/WindowTexts.h"
-#include "variants/ArcCosSlots.h"
+#include "variants/RoutineRegistry.h"
 #include "variants/VariantTable.h"
 
 #include <QApplication>
@@ -28,6 +28,31 @@
 
 #include <limits>
 
+namespace {
+
+// Whether the form's selected routine of the precision is the built-in
+// variant of that radio-group row, by name and by code.
+bool SelectsVariant(const TMainForm& form, TPrecision precision, int row)
+{
+    const TRoutine& selected = form.SelectedRoutine(precision);
+    const TArcCosVariant& variant = ArcCosVariants[row];
+    if (selected.Name != variant.Name || selected.Kind != TRoutineKind::BuiltIn)
+        return false;
+    switch (precision) {
+    case TPrecision::Single:
+        return selected.X87<float>() == variant.Single;
+    case TPrecision::Double:
+        return selected.X87<double>() == variant.Double;
+    case TPrecision::Extended:
+        break;
+    }
+    return selected.X87<long double>() == variant.Extended;
+}
+
+constexpr TPrecision Precisions[] = {TPrecision::Single, TPrecision::Double, TPrecision::Extended};
+
+}  // namespace
+
 class MainFormTest : public QObject {
     Q_OBJECT
 
@@ -39,7 +64,7 @@ private slots:
     void controlsAreLaidOutAsDesigned();
     void startUpState();
     void tabOrder();
-    void radioGroupsRepointTheSlots();
+    void radioGroupsSelectTheirRoutine();
     void settingTheSameIndexFiresNothing();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
@@ -192,9 +217,9 @@ void MainFormTest::startUpState()
         QCOMPARE(group->itemIndex(), 0);
         QVERIFY(group->button(0)->isChecked());
     }
-    QVERIFY(ArcCosSingleSlot == ArcCosVariants[0].Single);
-    QVERIFY(ArcCosDoubleSlot == ArcCosVariants[0].Double);
-    QVERIFY(ArcCosExtendedSlot == ArcCosVariants[0].Extended);
+    // The platform routine is what every command starts with.
+    for (const TPrecision precision : Precisions)
+        QVERIFY2(SelectsVariant(*form_, precision, 0), PrecisionWord(precision));
 }
 
 void MainFormTest::tabOrder()
@@ -218,30 +243,46 @@ void MainFormTest::tabOrder()
     QCOMPARE(chain, expected);
 }
 
-void MainFormTest::radioGroupsRepointTheSlots()
+void MainFormTest::radioGroupsSelectTheirRoutine()
 {
     auto* single = control<RadioGroup>("FunctionSelectionSingleRadioGroup");
     auto* doubleGroup = control<RadioGroup>("FunctionSelectionDoubleRadioGroup");
     auto* extended = control<RadioGroup>("FunctionSelectionExtendedRadioGroup");
+    QSignalSpy doubleClicks(doubleGroup, &RadioGroup::clicked);
 
     // A user's click on an item.
     QTest::mouseClick(single->button(2), Qt::LeftButton);
     QCOMPARE(single->itemIndex(), 2);
-    QVERIFY(ArcCosSingleSlot == ArcCosVariants[2].Single);
+    QVERIFY(SelectsVariant(*form_, TPrecision::Single, 2));
 
     // Code setting a different index.
     for (int i : {1, 3, 0}) {
         doubleGroup->setItemIndex(i);
         extended->setItemIndex(i);
-        QVERIFY(ArcCosDoubleSlot == ArcCosVariants[i].Double);
-        QVERIFY(ArcCosExtendedSlot == ArcCosVariants[i].Extended);
+        QVERIFY(SelectsVariant(*form_, TPrecision::Double, i));
+        QVERIFY(SelectsVariant(*form_, TPrecision::Extended, i));
         QVERIFY(doubleGroup->button(i)->isChecked());
     }
-    QVERIFY(ArcCosSingleSlot == ArcCosVariants[2].Single);
+    QCOMPARE(doubleClicks.count(), 3);
+    QVERIFY(SelectsVariant(*form_, TPrecision::Single, 2));
 
     // Back to the platform routine after another one.
     single->setItemIndex(0);
-    QVERIFY(ArcCosSingleSlot == ArcCosVariants[0].Single);
+    QVERIFY(SelectsVariant(*form_, TPrecision::Single, 0));
+    // With no item selected, the commands fall back on the platform routine.
+    single->setItemIndex(-1);
+    QCOMPARE(single->itemIndex(), -1);
+    QVERIFY(SelectsVariant(*form_, TPrecision::Single, 0));
+
+    // A command after a change runs the routine now selected.
+    extended->setItemIndex(3);
+    QTest::mouseClick(control<QPushButton>("ValidateExtendedPrecisionButton"), Qt::LeftButton);
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+    QCOMPARE(form_->ReportLines().Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(QString::fromStdString(form_->ReportLines().Line(i))
+                     .startsWith(QStringLiteral("ArcCos_PLW_IA32_1\tExtended\tPassed\t")),
+                 form_->ReportLines().Line(i).c_str());
 }
 
 void MainFormTest::settingTheSameIndexFiresNothing()
@@ -252,13 +293,10 @@ void MainFormTest::settingTheSameIndexFiresNothing()
     group->setItemIndex(3);
     QTest::mouseClick(group->button(3), Qt::LeftButton);
     QCOMPARE(clicks.count(), 0);
-    // The slot is then already right, so a stray change of it stays.
-    ArcCosDoubleSlot = ArcCosVariants[1].Double;
-    group->setItemIndex(3);
-    QVERIFY(ArcCosDoubleSlot == ArcCosVariants[1].Double);
+    QVERIFY(SelectsVariant(*form_, TPrecision::Double, 3));
     group->setItemIndex(2);
     QCOMPARE(clicks.count(), 1);
-    QVERIFY(ArcCosDoubleSlot == ArcCosVariants[2].Double);
+    QVERIFY(SelectsVariant(*form_, TPrecision::Double, 2));
 }
 
 void MainFormTest::enterPressesTheFocusedButton_data()

@@ -30,11 +30,7 @@ struct TControlWordProbe {
 template <class T>
 class ControlWordTest : public testing::Test {
 protected:
-    void TearDown() override
-    {
-        platform::Set8087CW(platform::DefaultFpuControlWord);
-        ResetBenchmarkSlots();
-    }
+    void TearDown() override { platform::Set8087CW(platform::DefaultFpuControlWord); }
 };
 using TPrecisionTypes = testing::Types<float, double, long double>;
 TYPED_TEST_SUITE(ControlWordTest, TPrecisionTypes);

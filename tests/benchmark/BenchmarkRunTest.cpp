@@ -3,7 +3,7 @@
 #include "platform/LocalTime.h"
 #include "platform/NumberFormat.h"
 #include "variants/ArcCosRTL.h"
-#include "variants/ArcCosSlots.h"
+#include "variants/RoutineRegistry.h"
 #include "variants/VariantTable.h"
 
 #include <gtest/gtest.h>
@@ -36,18 +36,12 @@ public:
         resultText = text;
     }
     void Repaint() override { events.push_back("Repaint"); }
-    std::string SelectedVariantName(TPrecision precision) override
-    {
-        events.push_back(std::string("SelectedVariantName ") + PrecisionWord(precision));
-        return selectedName;
-    }
     void AppendReportLine(const std::string& line) override
     {
         events.push_back("AppendReportLine");
         reportLines.push_back(line);
     }
 
-    std::string selectedName = "ArcCos_HRB_IA32_1";
     std::vector<std::string> events;
     std::string runtimeText;
     std::string resultText;
@@ -101,9 +95,10 @@ struct TPatterns<long double> {
     static inline const std::string Start = "4012 F423F00000000000";
 };
 
-// A stand-in routine that the tests put into a slot: it records what it
+// A stand-in routine that the tests hand to a run: it records what it
 // receives and returns x + 10, which no arccos gives, so a result shows
-// which routine produced it. Its hook runs inside the timed loop.
+// which routine produced it. Its hook runs inside the timed loop. It has
+// both forms, the x87 one (Call) and the C one (CallC).
 template <class T>
 struct TFakeRoutine {
     static inline std::vector<T> arguments;
@@ -127,24 +122,30 @@ struct TFakeRoutine {
             arguments.push_back(x);
         return static_cast<long double>(x) + 10;
     }
-    // A second stand-in, returning x + 20, to see where calls went.
-    static inline long secondCalls = 0;
-    static long double Second(T x)
+    static T CallC(T x) { return static_cast<T>(Call(x)); }
+
+    static TRoutine Routine(std::string name = "ArcCos_HRB_IA32_1")
     {
-        ++secondCalls;
-        return static_cast<long double>(x) + 20;
+        return {std::move(name), TRoutineKind::Sequence, "", X87Callable<T>(Call)};
+    }
+    static TRoutine RoutineC(std::string name = "fake_acos")
+    {
+        return {std::move(name), TRoutineKind::LibraryFunction, "", CCallable<T>(CallC)};
     }
 };
+
+// The built-in routine of T at its radio-group row, as the program lists it.
+template <class T>
+TRoutine BuiltIn(int index)
+{
+    return TRoutineRegistry().BuiltIns(TPrecisionOf<T>::value).at(static_cast<std::size_t>(index));
+}
 
 template <class T>
 class BenchmarkRunTest : public testing::Test {
 protected:
     void SetUp() override { TFakeRoutine<T>::Reset(); }
-    void TearDown() override
-    {
-        TFakeRoutine<T>::Reset();
-        SetArcCosSlotsToStartValues();
-    }
+    void TearDown() override { TFakeRoutine<T>::Reset(); }
     static constexpr TPrecision Precision = TPrecisionOf<T>::value;
 };
 
@@ -168,7 +169,7 @@ TYPED_TEST(BenchmarkRunTest, StoresTheInputsAndTheStartValueBeforeTheLoop)
     }
     // No pass at all: what the variables hold is what the run stored first.
     TRecordingView view;
-    RunBenchmark<T>(view, 0, 0);
+    BenchmarkPlatform<T>(view, 0);
     for (int k = 0; k < BenchmarkInputCount; ++k) {
         EXPECT_EQ(Hex(BenchmarkInputs<T>()[k]), TPatterns<T>::Inputs[k]) << "input " << k + 1;
         EXPECT_EQ(Hex(BenchmarkResults<T>()[k]), TPatterns<T>::Start) << "result " << k + 1;
@@ -177,13 +178,12 @@ TYPED_TEST(BenchmarkRunTest, StoresTheInputsAndTheStartValueBeforeTheLoop)
     ASSERT_EQ(view.reportLines.size(), 1u);
 }
 
-TYPED_TEST(BenchmarkRunTest, VariantRunCallsThroughTheSlotAtFullWidth)
+TYPED_TEST(BenchmarkRunTest, VariantRunCallsTheRoutineAtFullWidth)
 {
     using T = TypeParam;
     using Fake = TFakeRoutine<T>;
-    ArcCosSlot<T>() = Fake::Call;
     TRecordingView view;
-    RunBenchmark<T>(view, 2, 3);
+    BenchmarkVariant<T>(view, Fake::Routine(), 3);
 
     // Three passes of the seven arguments in position order, each exactly the
     // stored input (a conversion on the way would change the bits).
@@ -202,13 +202,10 @@ TYPED_TEST(BenchmarkRunTest, VariantRunCallsThroughTheSlotAtFullWidth)
 TYPED_TEST(BenchmarkRunTest, PlatformRunCallsThePlatformRoutineDirectly)
 {
     using T = TypeParam;
-    using Fake = TFakeRoutine<T>;
-    ArcCosSlot<T>() = Fake::Call;
     TRecordingView view;
-    RunBenchmark<T>(view, 0, 2);
+    BenchmarkPlatform<T>(view, 2);
 
-    EXPECT_EQ(Fake::calls, 0);
-    TArcCosFunction<T> platformRoutine = VariantRoutine<T>(0);
+    TArcCosFunction<T> platformRoutine = BuiltInRoutine<T>(0);
     for (int k = 0; k < BenchmarkInputCount; ++k)
         EXPECT_EQ(Hex(BenchmarkResults<T>()[k]),
                   Hex(static_cast<T>(platformRoutine(BenchmarkInputValues<T>[k]))))
@@ -217,18 +214,14 @@ TYPED_TEST(BenchmarkRunTest, PlatformRunCallsThePlatformRoutineDirectly)
     ASSERT_EQ(view.reportLines.size(), 1u);
     EXPECT_EQ(view.reportLines[0], "ArcCos_RTL_IA32_1\t" + std::string(PrecisionWord(this->Precision)) +
                                        "\t" + view.runtimeText);
-    for (const std::string& event : view.events)
-        EXPECT_EQ(event.find("SelectedVariantName"), std::string::npos);
 }
 
-// The loop must not keep the slot, an argument or a result in a register
-// across calls: each stand-in call below changes what the next call must see.
-TYPED_TEST(BenchmarkRunTest, LoopReadsTheSlotAndTheInputsAfreshAndStoresEachResult)
+// The loop must not keep an argument or a result in a register across
+// calls: each stand-in call below changes what the next call must see.
+TYPED_TEST(BenchmarkRunTest, LoopReadsTheInputsAfreshAndStoresEachResult)
 {
     using T = TypeParam;
     using Fake = TFakeRoutine<T>;
-    Fake::secondCalls = 0;
-    ArcCosSlot<T>() = Fake::Call;
     static bool resultsSeenInTime;
     resultsSeenInTime = true;
     Fake::hook = [](long call) {
@@ -245,27 +238,29 @@ TYPED_TEST(BenchmarkRunTest, LoopReadsTheSlotAndTheInputsAfreshAndStoresEachResu
             BenchmarkInputs<T>()[6] = T(0.25);
         }
         if (call == 9) {
-            // From the next call on, the slot holds the second stand-in.
-            ArcCosSlot<T>() = Fake::Second;
+            // Input 1 reads -0.5 from the fifteenth call on.
+            BenchmarkInputs<T>()[0] = T(-0.5);
         }
     };
     TRecordingView view;
-    RunBenchmark<T>(view, 1, 3);
+    BenchmarkVariant<T>(view, Fake::Routine(), 3);
 
     EXPECT_TRUE(resultsSeenInTime);
-    EXPECT_EQ(Fake::calls, 10);
-    EXPECT_EQ(Fake::secondCalls, 11);
-    ASSERT_EQ(Fake::arguments.size(), 10u);
+    EXPECT_EQ(Fake::calls, 21);
+    ASSERT_EQ(Fake::arguments.size(), 21u);
+    EXPECT_EQ(Fake::arguments[0], BenchmarkInputValues<T>[0]);
+    EXPECT_EQ(Fake::arguments[7], BenchmarkInputValues<T>[0]);  // before the change in the tenth call
+    EXPECT_EQ(Fake::arguments[14], T(-0.5));
     EXPECT_EQ(Fake::arguments[6], T(0.25));  // stored during the third call
-    EXPECT_EQ(BenchmarkResults<T>()[6], static_cast<T>(T(0.25) + 20.0L));
-    EXPECT_EQ(BenchmarkResults<T>()[0], static_cast<T>(BenchmarkInputValues<T>[0] + 20.0L));
+    EXPECT_EQ(Fake::arguments[13], T(0.25));
+    EXPECT_EQ(BenchmarkResults<T>()[6], static_cast<T>(T(0.25) + 10.0L));
+    EXPECT_EQ(BenchmarkResults<T>()[0], static_cast<T>(T(-0.5) + 10.0L));
 }
 
 TYPED_TEST(BenchmarkRunTest, TwoRunsAddTwoLinesAndStartFromTheSameState)
 {
     using T = TypeParam;
     using Fake = TFakeRoutine<T>;
-    ArcCosSlot<T>() = Fake::Call;
     static std::vector<std::string> stateAtFirstCall;
     stateAtFirstCall.clear();
     Fake::hook = [](long call) {
@@ -280,8 +275,8 @@ TYPED_TEST(BenchmarkRunTest, TwoRunsAddTwoLinesAndStartFromTheSameState)
         BenchmarkInputs<T>()[3] = T(-0.875);
     };
     TRecordingView view;
-    RunBenchmark<T>(view, 3, 2);
-    RunBenchmark<T>(view, 3, 2);
+    BenchmarkVariant<T>(view, Fake::Routine(), 2);
+    BenchmarkVariant<T>(view, Fake::Routine(), 2);
 
     ASSERT_EQ(stateAtFirstCall.size(), 2u);
     std::string expected;
@@ -299,7 +294,6 @@ TYPED_TEST(BenchmarkRunTest, ShowsRunningOnBlueBeforeTheLoopAndTheRunTimeOnLimeA
 {
     using T = TypeParam;
     using Fake = TFakeRoutine<T>;
-    ArcCosSlot<T>() = Fake::Call;
     static TRecordingView* current;
     static std::vector<std::string> eventsAtFirstCall;
     TRecordingView view;
@@ -309,17 +303,16 @@ TYPED_TEST(BenchmarkRunTest, ShowsRunningOnBlueBeforeTheLoopAndTheRunTimeOnLimeA
         if (call == 0)
             eventsAtFirstCall = current->events;
     };
-    RunBenchmark<T>(view, 1, 1);
+    BenchmarkVariant<T>(view, Fake::Routine(), 1);
 
     const std::vector<std::string> before = {"Repaint", "RuntimeText Running", "RuntimeColor 0000FF",
                                              "Repaint"};
     EXPECT_EQ(eventsAtFirstCall, before);
-    const std::string word = PrecisionWord(this->Precision);
     std::vector<std::string> all = before;
-    for (const char* e : {"ResultText", "", "RuntimeColor 00FF00", "", "AppendReportLine", "Repaint"})
+    for (const std::string& e : {std::string("ResultText"), "RuntimeText " + view.runtimeText,
+                                 std::string("RuntimeColor 00FF00"), std::string("AppendReportLine"),
+                                 std::string("Repaint")})
         all.push_back(e);
-    all[5] = "RuntimeText " + view.runtimeText;
-    all[7] = "SelectedVariantName " + word;
     EXPECT_EQ(view.events, all);
     EXPECT_NE(view.runtimeText, "Running");
 }
@@ -338,12 +331,10 @@ TYPED_TEST(BenchmarkRunTest, MeanIsNearTheMeanOfTheSevenArcCosinesForEveryVarian
     const long double tolerance = std::ldexp(1.0L, 4 - std::numeric_limits<T>::digits);
 
     for (int index = 0; index < ArcCosVariantCount; ++index) {
-        SelectArcCosVariant<T>(index);
         TRecordingView view;
-        view.selectedName = ArcCosVariants[index].Name;
-        RunBenchmark<T>(view, index, 2);
+        RunBenchmark(view, BuiltIn<T>(index), 2);
 
-        TArcCosFunction<T> routine = VariantRoutine<T>(index);
+        TArcCosFunction<T> routine = BuiltInRoutine<T>(index);
         long double sum = 0;
         for (int k = 0; k < BenchmarkInputCount; ++k) {
             const T expected = static_cast<T>(routine(BenchmarkInputValues<T>[k]));
@@ -361,78 +352,82 @@ TYPED_TEST(BenchmarkRunTest, MeanIsNearTheMeanOfTheSevenArcCosinesForEveryVarian
     }
 }
 
+// What a run of a routine must show: its line's name, and how many calls
+// reached the stand-in.
 template <class T>
-struct TChooser;
-template <>
-struct TChooser<float> {
-    static constexpr auto Run = RunSingleBenchmark;
-};
-template <>
-struct TChooser<double> {
-    static constexpr auto Run = RunDoubleBenchmark;
-};
-template <>
-struct TChooser<long double> {
-    static constexpr auto Run = RunExtendedBenchmark;
+struct TChoice {
+    const char* what;
+    TRoutine routine;
+    const char* name;
+    long fakeCalls;
 };
 
-TYPED_TEST(BenchmarkRunTest, ChoosesThePlatformRunOnlyForItemIndexZero)
+TYPED_TEST(BenchmarkRunTest, ChoosesThePlatformRunOnlyForThePlatformRoutine)
 {
     using T = TypeParam;
     using Fake = TFakeRoutine<T>;
-    ArcCosSlot<T>() = Fake::Call;
     const std::string word = PrecisionWord(this->Precision);
-    for (int itemIndex : {0, 1, 2, 3, -1}) {
-        Fake::calls = 0;
+    TRoutine platformNamedFake = Fake::Routine("ArcCos_RTL_IA32_1");
+    const TChoice<T> choices[] = {
+        {"platform routine", BuiltIn<T>(0), "ArcCos_RTL_IA32_1", 0},
+        {"another built-in", BuiltIn<T>(3), "ArcCos_PLW_IA32_1", 0},
+        {"an x87 routine", Fake::Routine("selected"), "selected", 7},
+        {"a C routine", Fake::RoutineC("selected"), "selected", 7},
+        // The platform's run is chosen by the routine's code, not its name.
+        {"a stand-in named as the platform", platformNamedFake, "ArcCos_RTL_IA32_1", 7},
+    };
+    for (const TChoice<T>& choice : choices) {
+        SCOPED_TRACE(choice.what);
+        Fake::Reset();
         TRecordingView view;
-        view.selectedName = "selected";
-        TChooser<T>::Run(view, itemIndex, 1);
-        const bool throughSlot = itemIndex != 0;
-        EXPECT_EQ(Fake::calls, throughSlot ? 7 : 0) << itemIndex;
+        RunBenchmark(view, choice.routine, 1);
+        EXPECT_EQ(Fake::calls, choice.fakeCalls);
         ASSERT_EQ(view.reportLines.size(), 1u);
-        EXPECT_EQ(view.reportLines[0], (throughSlot ? "selected\t" : "ArcCos_RTL_IA32_1\t") + word +
-                                           "\t" + view.runtimeText);
+        EXPECT_EQ(view.reportLines[0], choice.name + ("\t" + word) + "\t" + view.runtimeText);
+        // The results are the routine's own: the stand-in's x + 10, or the
+        // built-in's arccos.
+        const TRoutineCall<T> call(choice.routine);
+        Fake::record = false;
+        for (int k = 0; k < BenchmarkInputCount; ++k)
+            EXPECT_EQ(Hex(BenchmarkResults<T>()[k]), Hex(static_cast<T>(call(BenchmarkInputValues<T>[k]))))
+                << "result " << k + 1;
     }
 }
 
-TEST(BenchmarkRun, NamedRunsPickTheirPrecisionAndKind)
+TEST(BenchmarkRun, ARunIsOfTheRoutinesPrecision)
 {
     TFakeRoutine<float>::Reset();
     TFakeRoutine<double>::Reset();
     TFakeRoutine<long double>::Reset();
-    ArcCosSingleSlot = TFakeRoutine<float>::Call;
-    ArcCosDoubleSlot = TFakeRoutine<double>::Call;
-    ArcCosExtendedSlot = TFakeRoutine<long double>::Call;
     const long& singleCalls = TFakeRoutine<float>::calls;
     const long& doubleCalls = TFakeRoutine<double>::calls;
     const long& extendedCalls = TFakeRoutine<long double>::calls;
-    struct TNamedRun {
-        void (*run)(IBenchmarkView&, std::uint32_t);
+    struct TRun {
+        TRoutine routine;
         const char* line;
         const long& calls;
         long expectedCalls;
     };
     // Each row runs after the ones above it, so the counts add up.
-    const TNamedRun runs[] = {
-        {BenchmarkSingleRTL, "ArcCos_RTL_IA32_1\tSingle\t", singleCalls, 0},
-        {BenchmarkSingleVariant, "selected\tSingle\t", singleCalls, 7},
-        {BenchmarkDoubleRTL, "ArcCos_RTL_IA32_1\tDouble\t", doubleCalls, 0},
-        {BenchmarkDoubleVariant, "selected\tDouble\t", doubleCalls, 7},
-        {BenchmarkExtendedRTL, "ArcCos_RTL_IA32_1\tExtended\t", extendedCalls, 0},
-        {BenchmarkExtendedVariant, "selected\tExtended\t", extendedCalls, 7},
+    const TRun runs[] = {
+        {BuiltIn<float>(0), "ArcCos_RTL_IA32_1\tSingle\t", singleCalls, 0},
+        {TFakeRoutine<float>::Routine("selected"), "selected\tSingle\t", singleCalls, 7},
+        {BuiltIn<double>(0), "ArcCos_RTL_IA32_1\tDouble\t", doubleCalls, 0},
+        {TFakeRoutine<double>::Routine("selected"), "selected\tDouble\t", doubleCalls, 7},
+        {BuiltIn<long double>(0), "ArcCos_RTL_IA32_1\tExtended\t", extendedCalls, 0},
+        {TFakeRoutine<long double>::Routine("selected"), "selected\tExtended\t", extendedCalls, 7},
     };
-    for (const TNamedRun& named : runs) {
+    for (const TRun& run : runs) {
         TRecordingView view;
-        view.selectedName = "selected";
-        named.run(view, 1);
-        EXPECT_EQ(named.calls, named.expectedCalls) << named.line;
+        RunBenchmark(view, run.routine, 1);
+        EXPECT_EQ(run.calls, run.expectedCalls) << run.line;
         ASSERT_EQ(view.reportLines.size(), 1u);
-        EXPECT_EQ(view.reportLines[0], named.line + view.runtimeText);
+        EXPECT_EQ(view.reportLines[0], run.line + view.runtimeText);
     }
+    EXPECT_EQ(singleCalls + doubleCalls + extendedCalls, 21);
     TFakeRoutine<float>::Reset();
     TFakeRoutine<double>::Reset();
     TFakeRoutine<long double>::Reset();
-    SetArcCosSlotsToStartValues();
 }
 
 // The run time from two readings of the time of day, as the run derives it.
@@ -473,16 +468,15 @@ TEST(BenchmarkRun, ReportLineIsNameTabPrecisionTabRuntime)
               "ArcCos_QV_IA32_1\tExtended\t0");
 }
 
-// The one run of the full length in this suite: a cheap stand-in in the
-// slot counts that the run makes BenchmarkLoopCount passes of seven calls.
+// The one run of the full length in this suite: a cheap stand-in counts
+// that the run makes BenchmarkLoopCount passes of seven calls.
 TEST(BenchmarkRun, FullRunMakesFiveMillionPassesOfSevenCalls)
 {
     using Fake = TFakeRoutine<float>;
     Fake::Reset();
     Fake::record = false;
-    ArcCosSingleSlot = Fake::Call;
     TRecordingView view;
-    BenchmarkSingleVariant(view);
+    BenchmarkVariant<float>(view, Fake::Routine());
     EXPECT_EQ(Fake::calls, 35000000);
     ASSERT_EQ(view.reportLines.size(), 1u);
     const std::string line = view.reportLines[0];
@@ -491,7 +485,6 @@ TEST(BenchmarkRun, FullRunMakesFiveMillionPassesOfSevenCalls)
     EXPECT_EQ(field.find_first_not_of("0123456789"), std::string::npos) << line;
     EXPECT_EQ(field, view.runtimeText);
     Fake::Reset();
-    SetArcCosSlotsToStartValues();
 }
 
 }  // namespace

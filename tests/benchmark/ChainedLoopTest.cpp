@@ -110,7 +110,6 @@ TYPED_TEST(LatencyChainTest, EveryCallOfBothModesGetsTheStoredInputBitForBit)
                 EXPECT_EQ(BitText(BenchmarkInputs<T>()[k]), BitText(BenchmarkInputValues<T>[k]));
         }
     }
-    ResetBenchmarkSlots();
 }
 
 TYPED_TEST(LatencyChainTest, PlatformRowsOfBothModesStoreTheSameResults)

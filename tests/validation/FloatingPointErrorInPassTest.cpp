@@ -25,7 +25,7 @@ long double OutOfDomainFromHalf(T x)
 template <class T>
 struct Pass {
     const char* name;
-    void (*run)(IValidationView&);
+    void (*run)(IValidationView&, const TRoutine&);
     bool charted;
 };
 
@@ -40,10 +40,7 @@ std::vector<Pass<T>> AllPasses()
 }  // namespace
 
 template <class T>
-class FloatingPointErrorInPassTest : public ::testing::Test {
-protected:
-    void TearDown() override { SetArcCosSlotsToStartValues(); }
-};
+class FloatingPointErrorInPassTest : public ::testing::Test {};
 TYPED_TEST_SUITE(FloatingPointErrorInPassTest, ValidationTypes);
 
 TYPED_TEST(FloatingPointErrorInPassTest, EndsThePassWithoutVerdictAndTheNextPassIsSound)
@@ -51,13 +48,12 @@ TYPED_TEST(FloatingPointErrorInPassTest, EndsThePassWithoutVerdictAndTheNextPass
     using T = TypeParam;
     for (const Pass<T>& pass : AllPasses<T>()) {
         SCOPED_TRACE(pass.name);
-        SetArcCosSlotsToStartValues();
+        const TRoutine platformRoutine = BuiltIn<T>(0);
         TRecordingView sound;
-        pass.run(sound);
+        pass.run(sound, platformRoutine);
 
-        ArcCosSlot<T>() = OutOfDomainFromHalf<T>;
         TRecordingView view;
-        EXPECT_THROW(pass.run(view), platform::EInvalidOp);
+        EXPECT_THROW(pass.run(view, RoutineOf<T>(OutOfDomainFromHalf<T>)), platform::EInvalidOp);
         // The guard of the window does this after every error.
         platform::ResetFloatingPoint();
         ASSERT_TRUE(platform::DefaultControlWordInForce());
@@ -71,13 +67,12 @@ TYPED_TEST(FloatingPointErrorInPassTest, EndsThePassWithoutVerdictAndTheNextPass
             EXPECT_TRUE(std::all_of(view.series1.begin(), view.series1.end(),
                                     [](const TChartPoint& p) { return p.x < 0.5; }));
         } else {
-            // The name is read first; the first check already fails.
-            EXPECT_EQ(view.calls, "N");
+            // The first check already fails, before anything is shown.
+            EXPECT_EQ(view.calls, "");
         }
 
-        SetArcCosSlotsToStartValues();
         TRecordingView again;
-        pass.run(again);
+        pass.run(again, platformRoutine);
         EXPECT_EQ(again.reportLines, sound.reportLines);
         EXPECT_EQ(again.series1, sound.series1);
         EXPECT_TRUE(platform::DefaultControlWordInForce());
@@ -86,11 +81,9 @@ TYPED_TEST(FloatingPointErrorInPassTest, EndsThePassWithoutVerdictAndTheNextPass
 
 TEST(FloatingPointErrorInPass, SweepDrawsEveryPointBeforeTheError)
 {
-    ArcCosSingleSlot = OutOfDomainFromHalf<float>;
     TRecordingView view;
-    EXPECT_THROW(ValidateSingleSweep(view), platform::EInvalidOp);
+    EXPECT_THROW(ValidateSweep<float>(view, RoutineOf<float>(OutOfDomainFromHalf<float>)), platform::EInvalidOp);
     platform::ResetFloatingPoint();
-    SetArcCosSlotsToStartValues();
     // x = -1 up to the last step below 0.5: about 1500 points.
     ASSERT_FALSE(view.series1.empty());
     const double last = view.series1.back().x;

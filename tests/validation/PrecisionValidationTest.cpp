@@ -9,31 +9,28 @@
 #include <gtest/gtest.h>
 
 template <class T>
-class PrecisionValidationTest : public ::testing::Test {
-protected:
-    void TearDown() override { SetArcCosSlotsToStartValues(); }
-};
+class PrecisionValidationTest : public ::testing::Test {};
 TYPED_TEST_SUITE(PrecisionValidationTest, ValidationTypes);
 
 TYPED_TEST(PrecisionValidationTest, SweepRoundTripAndSpecialPointsInOrder)
 {
     using T = TypeParam;
     // The HRB variant: its lines differ from pass to pass.
-    ArcCosSlot<T>() = VariantRoutine<T>(2);
+    const TRoutine hrb = BuiltIn<T>(2);
     TRecordingView sweep, roundTrip, special;
-    sweep.variantName = roundTrip.variantName = special.variantName = "ArcCos_HRB_IA32_1";
-    ValidateSweep<T>(sweep);
-    ValidateRoundTrip<T>(roundTrip);
-    ValidateSpecialPoints<T>(special);
+    ValidateSweep<T>(sweep, hrb);
+    ValidateRoundTrip<T>(roundTrip, hrb);
+    ValidateSpecialPoints<T>(special, hrb);
 
     TRecordingView all;
-    all.variantName = "ArcCos_HRB_IA32_1";
-    ValidatePrecision<T>(all);
+    ValidatePrecision<T>(all, hrb);
 
     ASSERT_EQ(all.reportLines.size(), 3u);
     EXPECT_EQ(all.reportLines[0], sweep.reportLines.at(0));
     EXPECT_EQ(all.reportLines[1], roundTrip.reportLines.at(0));
     EXPECT_EQ(all.reportLines[2], special.reportLines.at(0));
+    for (const std::string& line : all.reportLines)
+        EXPECT_EQ(line.rfind("ArcCos_HRB_IA32_1\t", 0), 0u) << line;
     EXPECT_EQ(all.calls, sweep.calls + roundTrip.calls + special.calls);
     // The chart keeps the round trip's curve; the edit the last verdict.
     EXPECT_EQ(all.series1, roundTrip.series1);
@@ -41,22 +38,22 @@ TYPED_TEST(PrecisionValidationTest, SweepRoundTripAndSpecialPointsInOrder)
     EXPECT_EQ(all.maxErrorTexts.back(), special.maxErrorTexts.back());
 }
 
-TEST(PrecisionValidation, NamedCommandsRunTheirPrecision)
+TEST(PrecisionValidation, TheRoutinesOwnPrecisionIsRun)
 {
-    SetArcCosSlotsToStartValues();
+    // The untyped validation picks the passes of the routine's precision.
     const struct {
-        void (*command)(IValidationView&);
+        TRoutine routine;
         const char* word;
         const char* caption;
     } cases[] = {
-        {ValidateSinglePrecision, "Single", "Error*1E7"},
-        {ValidateDoublePrecision, "Double", "Error*1E15"},
-        {ValidateExtendedPrecision, "Extended", "Error*1E19"},
+        {BuiltIn<float>(0), "Single", "Error*1E7"},
+        {BuiltIn<double>(0), "Double", "Error*1E15"},
+        {BuiltIn<long double>(0), "Extended", "Error*1E19"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
         TRecordingView view;
-        c.command(view);
+        ValidatePrecision(view, c.routine);
         ASSERT_EQ(view.reportLines.size(), 3u);
         for (const std::string& line : view.reportLines)
             EXPECT_EQ(line.rfind(std::string("ArcCos_RTL_IA32_1\t") + c.word + "\tPassed\tMaxError : ", 0), 0u) << line;

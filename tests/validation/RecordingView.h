@@ -18,7 +18,7 @@ struct TChartPoint {
 class TRecordingView : public IValidationView {
 public:
     // One letter per call, in order: C colour, T text, L axis label,
-    // X clear, P point, R repaint, N name read, A report line appended.
+    // X clear, P point, R repaint, A report line appended.
     std::string calls;
 
     std::vector<platform::TColor> colors;
@@ -26,8 +26,6 @@ public:
     std::vector<std::string> captions;
     std::vector<TChartPoint> series1;  // what the chart holds now
     std::vector<std::string> reportLines;
-    std::vector<TPrecision> namesAsked;
-    std::string variantName = "ArcCos_RTL_IA32_1";
 
     void SetMaxErrorColor(platform::TColor color) override
     {
@@ -56,12 +54,6 @@ public:
         series1.push_back({x, y});
     }
     void Repaint() override { calls += 'R'; }
-    std::string SelectedVariantName(TPrecision precision) override
-    {
-        calls += 'N';
-        namesAsked.push_back(precision);
-        return variantName;
-    }
     void AppendReportLine(const std::string& line) override
     {
         calls += 'A';

@@ -44,7 +44,7 @@ struct RoundTripExpectation<long double> {
 }  // namespace
 
 template <class T>
-class RoundTripTest : public ProbeInSlotTest<T> {};
+class RoundTripTest : public ProbeRoutineTest<T> {};
 TYPED_TEST_SUITE(RoundTripTest, ValidationTypes);
 
 TYPED_TEST(RoundTripTest, RunsFromMinusOneInStepsOfTheTypeToJustBelowZero)
@@ -53,7 +53,7 @@ TYPED_TEST(RoundTripTest, RunsFromMinusOneInStepsOfTheTypeToJustBelowZero)
     using E = RoundTripExpectation<T>;
     const long double step = TValidationValues<T>::RoundTripStep;
     TRecordingView view;
-    ValidateRoundTrip<T>(view);
+    ValidateRoundTrip<T>(view, this->ProbeRoutine());
 
     ASSERT_EQ(view.series1.size(), E::points);
     std::vector<long double> xs;
@@ -72,7 +72,8 @@ TYPED_TEST(RoundTripTest, RunsFromMinusOneInStepsOfTheTypeToJustBelowZero)
     EXPECT_NEAR(static_cast<double>(TProbe<T>::arguments.front()), 0.5403023058681398, 1e-7);
     EXPECT_EQ(view.captions.size(), 1u);
     EXPECT_EQ(view.calls.substr(0, 7), "CLXRPRT");
-    EXPECT_EQ(view.calls.substr(view.calls.size() - 3), "NCA");
+    // The last point's text, then the verdict colour and the line.
+    EXPECT_EQ(view.calls.substr(view.calls.size() - 3), "TCA");
     EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), 'R'), static_cast<long>(E::points + 1));
 }
 
@@ -85,7 +86,7 @@ TYPED_TEST(RoundTripTest, UsesTheResultAsReturned)
     TProbe<T>::chosenCall = 0;
     TProbe<T>::chosenResult = 1 + extra;
     TRecordingView view;
-    ValidateRoundTrip<T>(view);
+    ValidateRoundTrip<T>(view, this->ProbeRoutine());
     EXPECT_EQ(view.series1.at(0).y, static_cast<double>(extra * TValidationValues<T>::ChartScale));
     EXPECT_EQ(view.maxErrorTexts.at(0), platform::FormatGeneral15(extra));
 }
@@ -110,7 +111,7 @@ TYPED_TEST(RoundTripTest, AnErrorUpToTheToleranceAtOnePointPassesAndBeyondItFail
         TProbe<T>::chosenCall = 0;
         TProbe<T>::chosenResult = 1 + c.error;
         TRecordingView view;
-        ValidateRoundTrip<T>(view);
+        ValidateRoundTrip<T>(view, this->ProbeRoutine());
         EXPECT_EQ(view.series1.size(), RoundTripExpectation<T>::points);
         EXPECT_EQ(view.series1[0].y, static_cast<double>(c.error * TValidationValues<T>::ChartScale));
         const std::string& line = view.reportLines.at(0);
@@ -124,7 +125,7 @@ using SingleRoundTripTest = RoundTripTest<float>;
 TEST_F(SingleRoundTripTest, ExactRoutineIsLimitedByTheRoundedCosine)
 {
     TRecordingView view;
-    ValidateSingleRoundTrip(view);
+    ValidateRoundTrip<float>(view, ProbeRoutine());
     const std::vector<TChartPoint>& points = view.series1;
     ASSERT_EQ(points.size(), 1001u);
     const auto largest = std::max_element(points.begin(), points.end(), [](const TChartPoint& a, const TChartPoint& b) {

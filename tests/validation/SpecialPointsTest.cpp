@@ -23,22 +23,20 @@ TEST(TestRoutines, ExactRoutineIsExactAtTheSpecialPoints)
 }
 
 template <class T>
-class SpecialPointsTest : public ProbeInSlotTest<T> {};
+class SpecialPointsTest : public ProbeRoutineTest<T> {};
 TYPED_TEST_SUITE(SpecialPointsTest, ValidationTypes);
 
 TYPED_TEST(SpecialPointsTest, SevenChecksInOrderWithoutChartOrRepaint)
 {
     using T = TypeParam;
     TRecordingView view;
-    view.variantName = "ArcCos_HRB_IA32_1";
-    ValidateSpecialPoints<T>(view);
+    ValidateSpecialPoints<T>(view, this->ProbeRoutine("ArcCos_HRB_IA32_1"));
 
     const std::vector<T> inputs = {TValidationValues<T>::QuarterPi, 0, 1, 1, -1, 0.5, -0.5};
     EXPECT_EQ(TProbe<T>::arguments, inputs);
     EXPECT_FALSE(std::signbit(TProbe<T>::arguments[1]));
-    // Name first; then seven texts; the colour only with the verdict.
-    EXPECT_EQ(view.calls, "NTTTTTTTCA");
-    EXPECT_EQ(view.namesAsked, std::vector<TPrecision>{TPrecisionOf<T>::value});
+    // Seven texts; the colour only with the verdict.
+    EXPECT_EQ(view.calls, "TTTTTTTCA");
     ASSERT_EQ(view.reportLines.size(), 1u);
     EXPECT_EQ(view.reportLines[0].rfind(std::string("ArcCos_HRB_IA32_1\t") + PrecisionWord(TPrecisionOf<T>::value) + "\tPassed\t", 0), 0u);
 }
@@ -78,26 +76,22 @@ TEST(SpecialPoints, ErrorsOfAnExactRoutine)
 
 TEST(SpecialPoints, VerdictLinesOfAnExactRoutine)
 {
-    TProbe<float>::Reset();
-    TProbe<double>::Reset();
-    TProbe<long double>::Reset();
-    ArcCosSingleSlot = TProbe<float>::Call;
-    ArcCosDoubleSlot = TProbe<double>::Call;
-    ArcCosExtendedSlot = TProbe<long double>::Call;
     const struct {
-        void (*pass)(IValidationView&);
+        void (*pass)(IValidationView&, const TRoutine&);
+        TRoutine routine;
         const char* line;
     } cases[] = {
-        {ValidateSingleSpecialPoints, "ArcCos_RTL_IA32_1\tSingle\tPassed\tMaxError : 8.742E-0008"},
-        {ValidateDoubleSpecialPoints, "ArcCos_RTL_IA32_1\tDouble\tPassed\tMaxError : 2.145E-0016"},
+        {ValidateSpecialPoints<float>, RoutineOf<float>(ExactArcCos<float>),
+         "ArcCos_RTL_IA32_1\tSingle\tPassed\tMaxError : 8.742E-0008"},
+        {ValidateSpecialPoints<double>, RoutineOf<double>(ExactArcCos<double>),
+         "ArcCos_RTL_IA32_1\tDouble\tPassed\tMaxError : 2.145E-0016"},
     };
     for (const auto& c : cases) {
         TRecordingView view;
-        c.pass(view);
+        c.pass(view, c.routine);
         EXPECT_EQ(view.reportLines, std::vector<std::string>{c.line});
         EXPECT_EQ(view.colors, std::vector<platform::TColor>{platform::clGreen});
     }
-    SetArcCosSlotsToStartValues();
 }
 
 TEST(SpecialPoints, TheResultAtOneAsReturnedAndStoredDifferByItsRounding)
@@ -108,10 +102,8 @@ TEST(SpecialPoints, TheResultAtOneAsReturnedAndStoredDifferByItsRounding)
     static const long double atOne = 0x1p-23L * (1 + 0x3p-25L);
     const float storedAtOne = static_cast<float>(atOne);
     ASSERT_GT(storedAtOne, atOne);
-    ArcCosSingleSlot = [](float x) { return x == 1 ? atOne : ExactArcCos(x); };
     TRecordingView view;
-    ValidateSingleSpecialPoints(view);
-    SetArcCosSlotsToStartValues();
+    ValidateSpecialPoints<float>(view, RoutineOf<float>([](float x) { return x == 1 ? atOne : ExactArcCos(x); }));
 
     ASSERT_EQ(view.maxErrorTexts.size(), 7u);
     EXPECT_EQ(view.maxErrorTexts[2], platform::FormatGeneral15(atOne));
@@ -136,7 +128,7 @@ TYPED_TEST(SpecialPointsTest, AnErrorEqualToTheTolerancePassesAndOneUlpAboveFail
         TProbe<T>::chosenCall = 2;
         TProbe<T>::chosenResult = c.atOne;
         TRecordingView view;
-        ValidateSpecialPoints<T>(view);
+        ValidateSpecialPoints<T>(view, this->ProbeRoutine());
         EXPECT_EQ(view.maxErrorTexts.back(), platform::FormatGeneral15(c.atOne));
         EXPECT_EQ(view.reportLines, std::vector<std::string>{std::string("ArcCos_RTL_IA32_1\t") +
                                                              PrecisionWord(TPrecisionOf<T>::value) + "\t" +
@@ -149,7 +141,7 @@ TYPED_TEST(SpecialPointsTest, OneFailingCheckFailsTheLineAndAllSevenRun)
 {
     using T = TypeParam;
     TRecordingView exact;
-    ValidateSpecialPoints<T>(exact);
+    ValidateSpecialPoints<T>(exact, this->ProbeRoutine());
 
     for (int failing = 0; failing < SpecialPointCheckCount; ++failing) {
         SCOPED_TRACE(failing + 1);
@@ -160,7 +152,7 @@ TYPED_TEST(SpecialPointsTest, OneFailingCheckFailsTheLineAndAllSevenRun)
         if (failing > 0)
             TProbe<T>::chosenResult = 0.125L;
         TRecordingView view;
-        ValidateSpecialPoints<T>(view);
+        ValidateSpecialPoints<T>(view, this->ProbeRoutine());
 
         EXPECT_EQ(TProbe<T>::arguments.size(), 7u);
         ASSERT_EQ(view.maxErrorTexts.size(), 7u);

@@ -45,19 +45,19 @@ struct SweepExpectation<long double> {
 };
 
 // The calls of a charted pass with n points: blue, caption, clear, paint;
-// per point draw, paint, text; then the name, the verdict colour, the line.
+// per point draw, paint, text; then the verdict colour and the line.
 std::string ChartedPassCalls(std::size_t points)
 {
     std::string calls = "CLXR";
     for (std::size_t i = 0; i < points; ++i)
         calls += "PRT";
-    return calls + "NCA";
+    return calls + "CA";
 }
 
 }  // namespace
 
 template <class T>
-class SweepTest : public ProbeInSlotTest<T> {};
+class SweepTest : public ProbeRoutineTest<T> {};
 TYPED_TEST_SUITE(SweepTest, ValidationTypes);
 
 TYPED_TEST(SweepTest, RunsFromMinusOneInExtendedStepsToJustBelowOne)
@@ -65,7 +65,7 @@ TYPED_TEST(SweepTest, RunsFromMinusOneInExtendedStepsToJustBelowOne)
     using T = TypeParam;
     using E = SweepExpectation<T>;
     TRecordingView view;
-    ValidateSweep<T>(view);
+    ValidateSweep<T>(view, this->ProbeRoutine());
 
     const std::vector<T>& xs = TProbe<T>::arguments;
     ASSERT_EQ(xs.size(), E::points);
@@ -81,8 +81,6 @@ TYPED_TEST(SweepTest, RunsFromMinusOneInExtendedStepsToJustBelowOne)
     for (std::size_t i = 0; i < xs.size(); ++i)
         ASSERT_EQ(view.series1[i].x, static_cast<double>(xs[i])) << i;
     EXPECT_EQ(view.captions, std::vector<std::string>{E::caption});
-    ASSERT_EQ(view.namesAsked.size(), 1u);
-    EXPECT_EQ(view.namesAsked[0], TPrecisionOf<T>::value);
     ASSERT_EQ(view.reportLines.size(), 1u);
     EXPECT_EQ(view.reportLines[0].rfind(std::string("ArcCos_RTL_IA32_1\t") + E::word + "\tPassed\tMaxError : ", 0), 0u)
         << view.reportLines[0];
@@ -94,7 +92,7 @@ TYPED_TEST(SweepTest, ErrorsAreOfTheStoredResult)
     // rounding of the result to the precision, and the chart shows it scaled.
     using T = TypeParam;
     TRecordingView view;
-    ValidateSweep<T>(view);
+    ValidateSweep<T>(view, this->ProbeRoutine());
     const std::vector<T>& xs = TProbe<T>::arguments;
     ASSERT_EQ(view.series1.size(), xs.size());
     long double maxError = 0;
@@ -116,7 +114,7 @@ TYPED_TEST(SweepTest, AnErrorUpToTheToleranceAtOnePointPassesAndBeyondItFails)
     // Record the points first, then pick one near the end, where the result
     // is small and its error can come closest to the tolerance.
     TRecordingView first;
-    ValidateSweep<T>(first);
+    ValidateSweep<T>(first, this->ProbeRoutine());
     const std::size_t points = TProbe<T>::arguments.size();
     const std::size_t chosen = points - 10;
     const long double r = ArcCosRTLExtended(TProbe<T>::arguments[chosen]);
@@ -151,7 +149,7 @@ TYPED_TEST(SweepTest, AnErrorUpToTheToleranceAtOnePointPassesAndBeyondItFails)
         TProbe<T>::chosenCall = static_cast<int>(chosen);
         TProbe<T>::chosenResult = c.result;
         TRecordingView view;
-        ValidateSweep<T>(view);
+        ValidateSweep<T>(view, this->ProbeRoutine());
 
         const long double e = r - c.result;
         EXPECT_EQ(view.series1.size(), points);
@@ -171,28 +169,27 @@ TYPED_TEST(SweepTest, TwoRunsGiveTheSameChartAndLine)
 {
     using T = TypeParam;
     // The QV routine has errors of its own in every precision.
-    ArcCosSlot<T>() = VariantRoutine<T>(1);
+    const TRoutine qv = BuiltIn<T>(1);
     TRecordingView view;
-    view.variantName = "ArcCos_QV_IA32_1";
-    ValidateSweep<T>(view);
+    ValidateSweep<T>(view, qv);
     const std::vector<TChartPoint> chart = view.series1;
     const std::vector<std::string> texts = view.maxErrorTexts;
     view.maxErrorTexts.clear();
-    ValidateSweep<T>(view);
+    ValidateSweep<T>(view, qv);
 
     EXPECT_EQ(view.series1, chart);
     EXPECT_EQ(view.maxErrorTexts, texts);
     ASSERT_EQ(view.reportLines.size(), 2u);
     EXPECT_EQ(view.reportLines[0], view.reportLines[1]);
+    EXPECT_EQ(view.reportLines[0].rfind("ArcCos_QV_IA32_1\t", 0), 0u) << view.reportLines[0];
     EXPECT_EQ(view.colors[0], view.colors[2]);
     EXPECT_EQ(view.colors[1], view.colors[3]);
 }
 
 TEST(Sweep, ExtendedPlatformRoutineAgainstItselfIsExact)
 {
-    SetArcCosSlotsToStartValues();
     TRecordingView view;
-    ValidateExtendedSweep(view);
+    ValidateSweep<long double>(view, BuiltIn<long double>(0));
 
     ASSERT_EQ(view.series1.size(), 2000u);
     for (const TChartPoint& p : view.series1)
@@ -206,15 +203,16 @@ TEST(Sweep, APlatformRoutineIsMeasuredAgainstTheExtendedOne)
 {
     // Single and Double results lose their low bits on storing, so the
     // platform routines of those precisions show errors, within tolerance.
-    SetArcCosSlotsToStartValues();
     const struct {
-        void (*pass)(IValidationView&);
+        void (*pass)(IValidationView&, const TRoutine&);
+        TRoutine routine;
         const char* word;
-    } cases[] = {{ValidateSingleSweep, "Single"}, {ValidateDoubleSweep, "Double"}};
+    } cases[] = {{ValidateSweep<float>, BuiltIn<float>(0), "Single"},
+                 {ValidateSweep<double>, BuiltIn<double>(0), "Double"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
         TRecordingView view;
-        c.pass(view);
+        c.pass(view, c.routine);
         EXPECT_NE(view.maxErrorTexts.back(), "0");
         EXPECT_EQ(view.reportLines.at(0).rfind(std::string("ArcCos_RTL_IA32_1\t") + c.word + "\tPassed\t", 0), 0u);
     }
@@ -229,7 +227,7 @@ TYPED_TEST(SweepTest, ANaNResultFailsThePassWithoutRaising)
     TProbe<T>::chosenCall = 1000;
     TProbe<T>::chosenResult = std::numeric_limits<long double>::quiet_NaN();
     TRecordingView view;
-    ValidateSweep<T>(view);
+    ValidateSweep<T>(view, this->ProbeRoutine());
 
     EXPECT_EQ(view.series1.size(), SweepExpectation<T>::points);
     EXPECT_TRUE(std::isnan(view.series1.at(1000).y));

@@ -1,12 +1,14 @@
 #pragma once
-// Routines for the slots, with the routine types, whose results the tests
-// choose, and a fixture that puts the platform routines back afterwards.
+// Routines whose results the tests choose, as the routine values the passes
+// take, and a fixture that hands each test the probe of its precision.
 #include "validation/ValidationValues.h"
 #include "variants/ArcCosRTL.h"
-#include "variants/ArcCosSlots.h"
+#include "variants/Routine.h"
+#include "variants/RoutineRegistry.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 // The arccos exact to extended precision: the platform's extended routine on
@@ -45,20 +47,31 @@ struct TProbe {
     }
 };
 
-// Each test starts with the probe in its precision's slot and leaves the
-// platform routines in all slots, as the program starts.
+// An x87 routine of precision T under a name; the passes put the name in
+// their lines, so a test can tell whose line it reads.
 template <class T>
-class ProbeInSlotTest : public ::testing::Test {
+TRoutine RoutineOf(TArcCosFunction<T> function, std::string name = "ArcCos_RTL_IA32_1")
+{
+    return {std::move(name), TRoutineKind::BuiltIn, "", X87Callable<T>(function)};
+}
+
+// The built-in routine of T at its radio-group row, as the program lists it.
+template <class T>
+TRoutine BuiltIn(int index)
+{
+    return TRoutineRegistry().BuiltIns(TPrecisionOf<T>::value).at(static_cast<std::size_t>(index));
+}
+
+// Each test starts with a fresh probe of its precision, which ProbeRoutine
+// hands to a pass, and leaves it fresh for the next.
+template <class T>
+class ProbeRoutineTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { TProbe<T>::Reset(); }
+    void TearDown() override { TProbe<T>::Reset(); }
+    static TRoutine ProbeRoutine(std::string name = "ArcCos_RTL_IA32_1")
     {
-        TProbe<T>::Reset();
-        ArcCosSlot<T>() = TProbe<T>::Call;
-    }
-    void TearDown() override
-    {
-        TProbe<T>::Reset();
-        SetArcCosSlotsToStartValues();
+        return RoutineOf<T>(TProbe<T>::Call, std::move(name));
     }
 };
 
