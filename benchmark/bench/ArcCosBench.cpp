@@ -13,9 +13,15 @@
 // round to round, run first and then Google Benchmark first, so that a
 // steady drift within a pair cancels too.
 //
-// Usage: arccos_bench [--rounds=N] [Google Benchmark's own flags]
+// Routines from outside (--function=LIBRARY:SYMBOL:PRECISION, --sequence=FILE)
+// are measured the same way after the twelve, so that the run's harness can be
+// seen to cost no more for them.
+//
+// Usage: arccos_bench [--rounds=N] [--function=F]... [--sequence=FILE]...
+//                     [Google Benchmark's own flags]
 #include "benchmark/BenchmarkRun.h"
 #include "platform/FloatingPoint.h"
+#include "outside/OutsideRoutines.h"
 #include "variants/RoutineRegistry.h"
 
 #include <benchmark/benchmark.h>
@@ -117,17 +123,38 @@ double MeasureRun(const TRoutine& routine)
 }
 
 template <class T>
+void AddRoutine(std::vector<TBenchRoutine>& routines, const TRoutine& routine)
+{
+    TBenchRoutine r;
+    r.name = routine.Name;
+    r.precision = PrecisionWord(TPrecisionOf<T>::value);
+    r.key = r.name + "/" + r.precision;
+    r.routine = routine;
+    if (const TArcCosFunction<T> x87 = routine.X87<T>())
+        benchmark::RegisterBenchmark(r.key.c_str(), MeasureRoutine<T, TArcCosFunction<T>>, x87)
+            ->Unit(benchmark::kNanosecond);
+    else
+        benchmark::RegisterBenchmark(r.key.c_str(), MeasureRoutine<T, TLibraryFunction<T>>, routine.C<T>())
+            ->Unit(benchmark::kNanosecond);
+    routines.push_back(std::move(r));
+}
+
+template <class T>
 void AddPrecision(std::vector<TBenchRoutine>& routines)
 {
-    for (const TRoutine& routine : ArcCosRoutines().BuiltIns(TPrecisionOf<T>::value)) {
-        TBenchRoutine r;
-        r.name = routine.Name;
-        r.precision = PrecisionWord(TPrecisionOf<T>::value);
-        r.key = r.name + "/" + r.precision;
-        r.routine = routine;
-        benchmark::RegisterBenchmark(r.key.c_str(), MeasureRoutine<T, TArcCosFunction<T>>, routine.X87<T>())
-            ->Unit(benchmark::kNanosecond);
-        routines.push_back(std::move(r));
+    for (const TRoutine& routine : ArcCosRoutines().BuiltIns(TPrecisionOf<T>::value))
+        AddRoutine<T>(routines, routine);
+}
+
+void AddOutside(std::vector<TBenchRoutine>& routines, const TRoutine& routine)
+{
+    switch (routine.Precision()) {
+    case TPrecision::Single:
+        return AddRoutine<float>(routines, routine);
+    case TPrecision::Double:
+        return AddRoutine<double>(routines, routine);
+    case TPrecision::Extended:
+        return AddRoutine<long double>(routines, routine);
     }
 }
 
@@ -149,12 +176,26 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// --rounds=N or --rounds N; everything else is Google Benchmark's, which
-// has taken its own flags out already.
-bool ReadRounds(int argc, char** argv, int& rounds)
+// --rounds=N or --rounds N, and the routines from outside; everything else is
+// Google Benchmark's, which has taken its own flags out already.
+bool ReadArguments(int argc, char** argv, int& rounds, std::vector<TRoutine>& outside)
 {
     for (int i = 1; i < argc; ++i) {
         std::string value;
+        try {
+            if (std::strncmp(argv[i], "--function=", 11) == 0) {
+                outside.push_back(outside::LoadLibraryFunction(argv[i] + 11));
+                continue;
+            }
+            if (std::strncmp(argv[i], "--sequence=", 11) == 0) {
+                for (TRoutine& routine : outside::LoadSequence(argv[i] + 11))
+                    outside.push_back(std::move(routine));
+                continue;
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "arccos_bench: %s\n", e.what());
+            return false;
+        }
         if (std::strncmp(argv[i], "--rounds=", 9) == 0)
             value = argv[i] + 9;
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
@@ -178,15 +219,20 @@ bool ReadRounds(int argc, char** argv, int& rounds)
 int main(int argc, char** argv)
 {
     platform::InitFloatingPoint();
+    if (outside::IsCheckChild(argc, argv))
+        return outside::RunCheckChild(argc, argv);
     benchmark::Initialize(&argc, argv);
     int rounds = DefaultRounds;
-    if (!ReadRounds(argc, argv, rounds))
+    std::vector<TRoutine> outside;
+    if (!ReadArguments(argc, argv, rounds, outside))
         return 2;
 
     std::vector<TBenchRoutine> routines;
     AddPrecision<float>(routines);
     AddPrecision<double>(routines);
     AddPrecision<long double>(routines);
+    for (const TRoutine& routine : outside)
+        AddOutside(routines, routine);
 
     TCollectingReporter reporter;
     for (int round = 0; round < rounds; ++round) {
