@@ -76,15 +76,7 @@ TBenchmarkRow RowOf(const TRoutine& routine)
 
 TBenchmarkRow RoutineRow(const TRoutine& routine)
 {
-    switch (routine.Precision()) {
-    case TPrecision::Single:
-        return RowOf<float>(routine);
-    case TPrecision::Double:
-        return RowOf<double>(routine);
-    case TPrecision::Extended:
-        break;
-    }
-    return RowOf<long double>(routine);
+    return ForPrecisionType(routine.Precision(), [&](auto zero) { return RowOf<decltype(zero)>(routine); });
 }
 
 std::vector<TBenchmarkRow> BenchmarkRows(const std::function<bool(const std::string&)>& keep)

@@ -107,14 +107,8 @@ void RunBenchmarkOf(IBenchmarkView& view, const TRoutine& routine, std::uint32_t
 
 void RunBenchmark(IBenchmarkView& view, const TRoutine& routine, std::uint32_t loopCount)
 {
-    switch (routine.Precision()) {
-    case TPrecision::Single:
-        return RunBenchmarkOf<float>(view, routine, loopCount);
-    case TPrecision::Double:
-        return RunBenchmarkOf<double>(view, routine, loopCount);
-    case TPrecision::Extended:
-        return RunBenchmarkOf<long double>(view, routine, loopCount);
-    }
+    ForPrecisionType(routine.Precision(),
+                     [&](auto zero) { RunBenchmarkOf<decltype(zero)>(view, routine, loopCount); });
 }
 
 template void BenchmarkPlatform<float>(IBenchmarkView&, std::uint32_t);

@@ -296,15 +296,7 @@ int RunCheckChild(int argc, char** argv)
         Report(std::string("no-symbol ") + (error ? error : "the symbol is null"));
         return NoSymbol;
     }
-    switch (*precision) {
-    case TPrecision::Single:
-        return CheckCalls<float>(routine, form);
-    case TPrecision::Double:
-        return CheckCalls<double>(routine, form);
-    case TPrecision::Extended:
-        return CheckCalls<long double>(routine, form);
-    }
-    return BadCommandLine;
+    return ForPrecisionType(*precision, [&](auto zero) { return CheckCalls<decltype(zero)>(routine, form); });
 }
 
 void CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds timeLimit)

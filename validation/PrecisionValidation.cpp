@@ -18,12 +18,6 @@ template void ValidatePrecision<long double>(IValidationView&, const TRoutine&);
 
 void ValidatePrecision(IValidationView& view, const TRoutine& routine)
 {
-    switch (routine.Precision()) {
-    case TPrecision::Single:
-        return ValidatePrecision<float>(view, routine);
-    case TPrecision::Double:
-        return ValidatePrecision<double>(view, routine);
-    case TPrecision::Extended:
-        return ValidatePrecision<long double>(view, routine);
-    }
+    ForPrecisionType(routine.Precision(),
+                     [&](auto zero) { ValidatePrecision<decltype(zero)>(view, routine); });
 }

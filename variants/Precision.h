@@ -11,6 +11,23 @@ const char* PrecisionWord(TPrecision precision);
 template <class T>
 using TArcCosFunction = long double (*)(T x);
 
+// Calls f with a value of the precision's type (0 as float, double or long
+// double), so that code written once over the type runs for a precision
+// known only at run time: ForPrecisionType(p, [&](auto zero) { using T = ...; }).
+template <class F>
+decltype(auto) ForPrecisionType(TPrecision precision, F&& f)
+{
+    switch (precision) {
+    case TPrecision::Single:
+        return f(0.0f);
+    case TPrecision::Double:
+        return f(0.0);
+    case TPrecision::Extended:
+        break;
+    }
+    return f(0.0L);
+}
+
 template <class T>
 struct TPrecisionOf;
 template <>

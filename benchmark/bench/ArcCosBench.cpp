@@ -148,14 +148,7 @@ void AddPrecision(std::vector<TBenchRoutine>& routines)
 
 void AddOutside(std::vector<TBenchRoutine>& routines, const TRoutine& routine)
 {
-    switch (routine.Precision()) {
-    case TPrecision::Single:
-        return AddRoutine<float>(routines, routine);
-    case TPrecision::Double:
-        return AddRoutine<double>(routines, routine);
-    case TPrecision::Extended:
-        return AddRoutine<long double>(routines, routine);
-    }
+    ForPrecisionType(routine.Precision(), [&](auto zero) { AddRoutine<decltype(zero)>(routines, routine); });
 }
 
 double GbNsPerCall(TCollectingReporter& reporter, const std::string& key)
