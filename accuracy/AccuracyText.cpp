@@ -1,5 +1,7 @@
 #include "accuracy/AccuracyText.h"
 
+#include "variants/PrecisionTraits.h"
+
 #include <algorithm>
 #include <bit>
 #include <cinttypes>
@@ -33,7 +35,8 @@ std::string ArgumentHex(TPrecision precision, long double x)
 
 std::string ArgumentDecimal(TPrecision precision, long double x)
 {
-    const int digits = precision == TPrecision::Single ? 9 : precision == TPrecision::Double ? 17 : 21;
+    const int digits =
+        ForPrecisionType(precision, [](auto zero) { return TPrecisionTraits<decltype(zero)>::DecimalDigits; });
     char text[64];
     std::snprintf(text, sizeof text, "%.*Lg", digits, x);
     return text;

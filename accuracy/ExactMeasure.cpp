@@ -13,13 +13,7 @@ namespace {
 constexpr mpfr_prec_t ExactBits = 256;
 
 template <class T>
-constexpr long MinSubnormalExponent = 0;
-template <>
-inline constexpr long MinSubnormalExponent<float> = -149;
-template <>
-inline constexpr long MinSubnormalExponent<double> = -1074;
-template <>
-inline constexpr long MinSubnormalExponent<long double> = -16445;
+constexpr long MinSubnormalExponent = TPrecisionTraits<T>::MinSubnormalExponent;
 
 template <class T>
 T ToFormat(mpfr_ptr value);

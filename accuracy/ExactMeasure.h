@@ -9,19 +9,15 @@
 // an exact value of 0, at x = 1, it is that smallest subnormal). Measured so,
 // a correctly rounded result is never more than 0.5 ulp away, also just above
 // a power of two, where the numbers below have half the spacing.
+#include "variants/PrecisionTraits.h"
+
 #include <mpfr.h>
 
 namespace accuracy {
 
 // Significant bits of the three stored formats.
 template <class T>
-constexpr int SignificandBits = 0;
-template <>
-inline constexpr int SignificandBits<float> = 24;
-template <>
-inline constexpr int SignificandBits<double> = 53;
-template <>
-inline constexpr int SignificandBits<long double> = 64;
+constexpr int SignificandBits = TPrecisionTraits<T>::SignificandBits;
 
 struct TExactMeasure {
     long double StoredUlps = 0;     // in ulps of T; +inf for a NaN result

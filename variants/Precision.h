@@ -3,6 +3,8 @@
 // written once over (a template on float, double or long double).
 #include "variants/ArcCosTypes.h"
 
+#include <type_traits>
+
 enum class TPrecision { Single, Double, Extended };
 
 // "Single", "Double" or "Extended".
@@ -28,17 +30,11 @@ decltype(auto) ForPrecisionType(TPrecision precision, F&& f)
     return f(0.0L);
 }
 
+// The precision of float, double or long double (TPrecisionTraits<T> holds
+// the rest of what a format is).
 template <class T>
-struct TPrecisionOf;
-template <>
-struct TPrecisionOf<float> {
-    static constexpr TPrecision value = TPrecision::Single;
-};
-template <>
-struct TPrecisionOf<double> {
-    static constexpr TPrecision value = TPrecision::Double;
-};
-template <>
-struct TPrecisionOf<long double> {
-    static constexpr TPrecision value = TPrecision::Extended;
+struct TPrecisionOf {
+    static constexpr TPrecision value = std::is_same_v<T, float>    ? TPrecision::Single
+                                        : std::is_same_v<T, double> ? TPrecision::Double
+                                                                    : TPrecision::Extended;
 };
