@@ -287,7 +287,12 @@ std::vector<TRoutine> LoadSequence(const std::string& file, std::chrono::millise
     // An .include or .incbin in the body finds its files beside the body's own file.
     std::error_code ignored;
     const std::string fileFolder = std::filesystem::absolute(file, ignored).parent_path().string();
-    std::vector<std::string> link = {"-shared", "-z", "noexecstack", "-z", "defs", "-o", LibraryName};
+    // --eh-frame-hdr, which gcc passes and ld alone does not: without the
+    // header the unwinder finds no frame data in a loaded object, and an x87
+    // fault the routine raises (thrown from the SIGFPE handler) cannot leave
+    // it, so the program ends in std::terminate instead of reporting it.
+    std::vector<std::string> link = {"-shared", "--eh-frame-hdr", "-z", "noexecstack", "-z", "defs",
+                                     "-o", LibraryName};
     for (const auto& width : Widths) {
         WriteFile(folder.File(WrapperOf(width)), Wrapper(width));
         Run(Assembler, {"--64", "-I", fileFolder, "-o", ObjectOf(width), WrapperOf(width)}, folder, file);
