@@ -106,9 +106,11 @@ std::optional<std::string> MisplacedSharedOption(const TParser& parser, const CL
             takers += (takers.empty() ? "" : " or ") + parser.Asks[i]->get_name();
             taken = taken || parser.Asks[i] == ran;
         }
-        // --list shows what --filter keeps.
-        if (name == "--filter" && parser.List->count() > 0)
-            taken = true;
+        // --list shows what --filter keeps, and the message names it too.
+        if (name == "--filter") {
+            takers += " or --list";
+            taken = taken || parser.List->count() > 0;
+        }
         if (!taken)
             return name + " requires " + takers;
     }
