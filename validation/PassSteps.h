@@ -5,9 +5,49 @@
 #include "validation/ValidationValues.h"
 #include "validation/ValidationView.h"
 
+#include "platform/Exceptions.h"
+#include "variants/PrecisionTraits.h"
+#include "variants/Routine.h"
+
+#include <cstdio>
 #include <string>
 
 namespace validation {
+
+// The routine under test as a pass calls it. A floating-point fault of a
+// routine from outside ends the pass with the usual message, the routine's
+// name and the argument, since such a routine may fault where the check
+// before loading it did not look; a built-in's fault keeps its plain message.
+template <class T>
+class TPassCall {
+public:
+    explicit TPassCall(const TRoutine& routine)
+        : call_(routine),
+          routine_(routine),
+          outside_(routine.Kind == TRoutineKind::Sequence || routine.Kind == TRoutineKind::LibraryFunction)
+    {
+    }
+
+    long double operator()(T x) const
+    {
+        if (!outside_)
+            return call_(x);
+        try {
+            return call_(x);
+        } catch (const platform::EMathError& fault) {
+            char argument[64];
+            std::snprintf(argument, sizeof argument, "%.*Lg", TPrecisionTraits<T>::DecimalDigits,
+                          static_cast<long double>(x));
+            throw platform::EMathError(std::string(fault.what()) + " in " + routine_.Name + " (" +
+                                       TPrecisionTraits<T>::Word + ") at x = " + argument);
+        }
+    }
+
+private:
+    TRoutineCall<T> call_;
+    const TRoutine& routine_;
+    bool outside_;
+};
 
 // Blue while running, the precision's axis caption, an empty curve, painted.
 template <class T>

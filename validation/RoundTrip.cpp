@@ -9,7 +9,7 @@ template <class T>
 void ValidateRoundTrip(IValidationView& view, const TRoutine& routine)
 {
     using V = TValidationValues<T>;
-    const TRoutineCall<T> arcCos(routine);
+    const TPassCall<T> arcCos(routine);
 
     StartChartedPass<T>(view);
     TErrorTally tally(V::RoundTripTolerance);

@@ -17,7 +17,7 @@ long double Stored(long double result)
 }  // namespace
 
 template <class T>
-long double SpecialPointError(TRoutineCall<T> arcCos, TSpecialPoint check)
+long double SpecialPointError(const std::function<long double(T)>& arcCos, TSpecialPoint check)
 {
     switch (check) {
     case TSpecialPoint::QuarterPiRoundTrip:
@@ -44,7 +44,7 @@ long double SpecialPointError(TRoutineCall<T> arcCos, TSpecialPoint check)
 template <class T>
 void ValidateSpecialPoints(IValidationView& view, const TRoutine& routine)
 {
-    const TRoutineCall<T> arcCos(routine);
+    const TPassCall<T> arcCos(routine);
     const std::string& variantName = routine.Name;
     // The colour stays as the round trip left it until the verdict, and the
     // pass forces no repaint: the edit shows what the window paints.
@@ -54,9 +54,9 @@ void ValidateSpecialPoints(IValidationView& view, const TRoutine& routine)
     FinishPass<T>(view, variantName, tally);
 }
 
-template long double SpecialPointError<float>(TRoutineCall<float>, TSpecialPoint);
-template long double SpecialPointError<double>(TRoutineCall<double>, TSpecialPoint);
-template long double SpecialPointError<long double>(TRoutineCall<long double>, TSpecialPoint);
+template long double SpecialPointError<float>(const std::function<long double(float)>&, TSpecialPoint);
+template long double SpecialPointError<double>(const std::function<long double(double)>&, TSpecialPoint);
+template long double SpecialPointError<long double>(const std::function<long double(long double)>&, TSpecialPoint);
 template void ValidateSpecialPoints<float>(IValidationView&, const TRoutine&);
 template void ValidateSpecialPoints<double>(IValidationView&, const TRoutine&);
 template void ValidateSpecialPoints<long double>(IValidationView&, const TRoutine&);

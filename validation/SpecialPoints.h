@@ -6,6 +6,7 @@
 #include "variants/Routine.h"
 #include "variants/Precision.h"
 
+#include <functional>
 #include <iterator>
 
 // The checks, in the order the pass runs them.
@@ -27,7 +28,7 @@ constexpr int SpecialPointCheckCount = static_cast<int>(std::size(SpecialPointCh
 
 // The error e of one check.
 template <class T>
-long double SpecialPointError(TRoutineCall<T> arcCos, TSpecialPoint check);
+long double SpecialPointError(const std::function<long double(T)>& arcCos, TSpecialPoint check);
 
 template <class T>
 void ValidateSpecialPoints(IValidationView& view, const TRoutine& routine);

@@ -5,11 +5,15 @@
 #include "validation/RoundTrip.h"
 #include "validation/SpecialPoints.h"
 #include "validation/Sweep.h"
+#include "variants/PrecisionTraits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -90,4 +94,54 @@ TEST(FloatingPointErrorInPass, SweepDrawsEveryPointBeforeTheError)
     EXPECT_LT(last, 0.5);
     EXPECT_GE(static_cast<float>(last + 0.001L), 0.5f);
     EXPECT_EQ(view.calls.back(), 'T');
+}
+
+// A routine from outside may fault where the check before loading it did
+// not look: the message then says which routine and at which argument,
+// while a built-in's fault keeps the window's plain message.
+TYPED_TEST(FloatingPointErrorInPassTest, FaultOfARoutineFromOutsideNamesItAndTheArgument)
+{
+    using T = TypeParam;
+    const char* const word = PrecisionWord(TPrecisionOf<T>::value);
+    for (const Pass<T>& pass : AllPasses<T>()) {
+        SCOPED_TRACE(pass.name);
+        for (const TRoutineKind kind : {TRoutineKind::Sequence, TRoutineKind::LibraryFunction}) {
+            TRoutine mine = RoutineOf<T>(OutOfDomainFromHalf<T>, "Mine");
+            mine.Kind = kind;
+            TRecordingView view;
+            try {
+                pass.run(view, mine);
+                ADD_FAILURE() << "no fault";
+            } catch (const platform::EMathError& e) {
+                const std::string message = e.what();
+                const std::string expected = std::string("Invalid floating point operation in Mine (") + word + ") at x = ";
+                ASSERT_EQ(message.substr(0, expected.size()), expected);
+                // The argument is one at which the routine faults, with the
+                // digits that give it back exactly as a T.
+                const std::string text = message.substr(expected.size());
+                T x;
+                if constexpr (std::is_same_v<T, float>)
+                    x = std::strtof(text.c_str(), nullptr);
+                else if constexpr (std::is_same_v<T, double>)
+                    x = std::strtod(text.c_str(), nullptr);
+                else
+                    x = std::strtold(text.c_str(), nullptr);
+                EXPECT_GE(x, T(0.5));
+                char again[64];
+                std::snprintf(again, sizeof again, "%.*Lg", TPrecisionTraits<T>::DecimalDigits,
+                              static_cast<long double>(x));
+                EXPECT_EQ(text, again);
+            }
+            platform::ResetFloatingPoint();
+        }
+        TRecordingView builtIn;
+        TRoutine plain = RoutineOf<T>(OutOfDomainFromHalf<T>, "ArcCos_QV_IA32_1");
+        try {
+            pass.run(builtIn, plain);
+            ADD_FAILURE() << "no fault";
+        } catch (const platform::EInvalidOp& e) {
+            EXPECT_STREQ(e.what(), "Invalid floating point operation");
+        }
+        platform::ResetFloatingPoint();
+    }
 }
