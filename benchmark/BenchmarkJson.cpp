@@ -98,6 +98,10 @@ void WriteBenchmarkJson(std::ostream& out, const TBenchmarkContext& context, con
             WriteEntry(out, e, first);
             first = false;
         }
+        // As Google Benchmark does: one repetition has no spread, so no
+        // aggregates (a standard deviation and cv of 0 would be made up).
+        if (result.Repetitions.size() < 2)
+            continue;
         const TSampleStatistics& real = report.RealNs[i];
         const TSampleStatistics& cpu = report.CpuNs[i];
         const struct {

@@ -37,16 +37,21 @@ TBenchmarkReport MakeBenchmarkReport(std::vector<TBenchmarkRow> rows, std::vecto
         const TPrecision precision = report.Rows[report.Results[i].Item.Row].Precision;
         const TBenchmarkMode mode = report.Results[i].Item.Mode;
         std::vector<std::size_t> group;
-        std::vector<TSampleStatistics> groupStats;
+        std::vector<std::vector<double>> groupSamples;
         for (std::size_t j = i; j < n; ++j) {
             if (report.Rows[report.Results[j].Item.Row].Precision == precision
                 && report.Results[j].Item.Mode == mode) {
                 group.push_back(j);
-                groupStats.push_back(report.RealNs[j]);
+                std::vector<double> real;
+                for (const TRepetition& r : report.Results[j].Repetitions)
+                    real.push_back(r.RealNsPerCall);
+                groupSamples.push_back(std::move(real));
                 ranked[j] = true;
             }
         }
-        const std::vector<TRank> ranks = RanksWithTies(groupStats);
+        bool tested = false;
+        const std::vector<TRank> ranks = RanksByTest(groupSamples, tested);
+        report.RanksTested = tested;
         for (std::size_t k = 0; k < group.size(); ++k)
             report.Ranks[group[k]] = ranks[k];
     }
@@ -106,15 +111,23 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
            "            as stored), so no call starts before the one before has ended: the\n"
            "            time from argument to result, plus the few cycles of the link.\n"
            "ns/call:    real time per call over the repetitions: median, min, max, cv\n"
-           "            (standard deviation / mean).\n"
+           "            (standard deviation / mean; \"-\" for one repetition, which has none).\n"
            "cycles:     median ns/call x the time-stamp counter's rate, "
         << FixedText(report.TscHz * 1e-6, 1)
         << " MHz,\n"
            "            from the clock measurement of the CPU description (counter ticks,\n"
-           "            which are core cycles only while the core runs at the counter's rate).\n"
-           "rank:       by median within precision and mode; \"=\" marks a rank shared with the\n"
-           "            fastest row of a group: a row joins it when its median lies within\n"
-           "            that row's min-max spread, or that row's median within its own.\n\n";
+           "            which are core cycles only while the core runs at the counter's rate).\n";
+    if (report.RanksTested)
+        out << "rank:       by median within precision and mode; \"=\" marks a rank shared with the\n"
+               "            fastest row of a group: a row joins it when a two-sided Mann-Whitney\n"
+               "            U test on the two rows' repetitions cannot tell them apart at the 5 %\n"
+               "            level (the test of Google Benchmark's compare.py).\n\n";
+    else
+        out << "rank:       by median alone within precision and mode, \"=\" for equal medians:\n"
+               "            with " << report.Repetitions << (report.Repetitions == 1 ? " repetition" : " repetitions")
+            << " per row the U test cannot tell two rows apart\n"
+               "            at the 5 % level, so a rank here does not say the rows differ\n"
+               "            (--repetitions 4 or more for the test).\n\n";
 
     // The built-ins' names fit 18 columns; a longer name from outside widens
     // the column rather than pushing its row out of line.
@@ -154,7 +167,7 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
             << ' ' << Padded(BenchmarkModeWord(r.Item.Mode), 10, false) << ' '
             << Padded(FixedText(s.Median, 3), 9, true) << ' ' << Padded(FixedText(s.Min, 3), 9, true)
             << ' ' << Padded(FixedText(s.Max, 3), 9, true) << ' '
-            << Padded(FixedText(s.Cv * 100, 2), 6, true) << ' '
+            << Padded(s.Count > 1 ? FixedText(s.Cv * 100, 2) : "-", 6, true) << ' '
             << Padded(FixedText(CyclesPerCall(report, s.Median), 1), 8, true) << ' '
             << Padded(std::to_string(rank.Rank), 4, true) << (rank.Tied ? "=" : "") << '\n';
     }

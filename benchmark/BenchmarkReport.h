@@ -18,6 +18,9 @@ struct TBenchmarkReport {
     std::vector<TSampleStatistics> RealNs;
     std::vector<TSampleStatistics> CpuNs;
     std::vector<TRank> Ranks;
+    // Whether the ranks come from the U test (false: too few repetitions for
+    // it, by median alone).
+    bool RanksTested = false;
     int Repetitions = 0;
     double MinSeconds = 0;
     // The time-stamp counter's rate in hertz, from the clock measurement.

@@ -1,5 +1,7 @@
 #include "benchmark/BenchmarkStatistics.h"
 
+#include "benchmark/MannWhitney.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -26,32 +28,19 @@ TSampleStatistics SampleStatistics(std::vector<double> samples)
     return s;
 }
 
-namespace {
-
-bool Within(double value, const TSampleStatistics& row)
+std::vector<TRank> RanksWithTies(const std::vector<double>& medians,
+                                 const std::function<bool(std::size_t, std::size_t)>& tie)
 {
-    return row.Min <= value && value <= row.Max;
-}
-
-bool Tie(const TSampleStatistics& a, const TSampleStatistics& b)
-{
-    return Within(a.Median, b) || Within(b.Median, a);
-}
-
-}  // namespace
-
-std::vector<TRank> RanksWithTies(const std::vector<TSampleStatistics>& rows)
-{
-    std::vector<std::size_t> order(rows.size());
+    std::vector<std::size_t> order(medians.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [&rows](std::size_t a, std::size_t b) { return rows[a].Median < rows[b].Median; });
+                     [&medians](std::size_t a, std::size_t b) { return medians[a] < medians[b]; });
 
-    std::vector<TRank> ranks(rows.size());
+    std::vector<TRank> ranks(medians.size());
     std::size_t leader = 0;
     for (std::size_t position = 0; position < order.size(); ++position) {
         const std::size_t row = order[position];
-        if (position > 0 && Tie(rows[order[leader]], rows[row])) {
+        if (position > 0 && tie(order[leader], row)) {
             ranks[row].Rank = ranks[order[leader]].Rank;
             ranks[row].Tied = true;
             ranks[order[leader]].Tied = true;
@@ -61,4 +50,22 @@ std::vector<TRank> RanksWithTies(const std::vector<TSampleStatistics>& rows)
         }
     }
     return ranks;
+}
+
+std::vector<TRank> RanksByTest(const std::vector<std::vector<double>>& samples, bool& tested)
+{
+    std::vector<double> medians;
+    tested = !samples.empty();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        medians.push_back(SampleStatistics(samples[i]).Median);
+        for (std::size_t j = 0; j < i; ++j)
+            if (MannWhitneyMinimumPValue(static_cast<int>(samples[i].size()), static_cast<int>(samples[j].size())) >=
+                MannWhitneyLevel)
+                tested = false;
+    }
+    if (!tested)
+        return RanksWithTies(medians, [&medians](std::size_t a, std::size_t b) { return medians[a] == medians[b]; });
+    return RanksWithTies(medians, [&samples](std::size_t a, std::size_t b) {
+        return MannWhitneyPValue(samples[a], samples[b]) >= MannWhitneyLevel;
+    });
 }

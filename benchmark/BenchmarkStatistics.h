@@ -1,5 +1,7 @@
 #pragma once
 // The figures of a row's repetitions, and the ranking of rows by them.
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 struct TSampleStatistics {
@@ -24,9 +26,17 @@ struct TRank {
     bool Tied = false;
 };
 
-// Ranks rows by median, fastest (smallest) first, 1-based. Two rows tie when
-// the median of either lies within the other's spread (min to max). Going up
-// the medians, a row takes the rank of the first row of the current group
-// when it ties with that row; otherwise it opens a group whose rank is its
-// position (1, 1, 3: two rows share the first rank, the next one is third).
-std::vector<TRank> RanksWithTies(const std::vector<TSampleStatistics>& rows);
+// Ranks rows by median, fastest (smallest) first, 1-based. Going up the
+// medians, a row takes the rank of the first row of the current group when
+// `tie(first, row)` says the two cannot be told apart; otherwise it opens a
+// group whose rank is its position (1, 1, 3: two rows share the first rank,
+// the next one is third).
+std::vector<TRank> RanksWithTies(const std::vector<double>& medians,
+                                 const std::function<bool(std::size_t, std::size_t)>& tie);
+
+// The ranks of rows of repetition samples: two rows tie when a two-sided
+// Mann-Whitney U test cannot tell their samples apart at the 5 % level.
+// Where the samples are too few for the test ever to tell two rows apart
+// (three repetitions or fewer each), it is not asked: the rows rank by
+// median alone, equal medians sharing a rank, and `tested` is false.
+std::vector<TRank> RanksByTest(const std::vector<std::vector<double>>& samples, bool& tested);

@@ -32,15 +32,15 @@ TBenchmarkReport PlantedReport()
     std::vector<TBenchmarkRow> rows = {NamedRow("Slow", TPrecision::Double), NamedRow("Fast", TPrecision::Double),
                                        NamedRow("Lone", TPrecision::Single)};
     std::vector<TItemResult> results = {
-        Planted(0, TBenchmarkMode::Throughput, {30, 31, 29}),
-        Planted(0, TBenchmarkMode::Latency, {40, 41, 39}),
-        Planted(1, TBenchmarkMode::Throughput, {20, 21, 19}),
-        // Within Slow's latency spread: a tie.
-        Planted(1, TBenchmarkMode::Latency, {39.5, 40, 39}),
-        Planted(2, TBenchmarkMode::Throughput, {10, 10, 10}),
-        Planted(2, TBenchmarkMode::Latency, {12, 12, 12}),
+        Planted(0, TBenchmarkMode::Throughput, {30, 31, 29, 30.5, 29.5}),
+        Planted(0, TBenchmarkMode::Latency, {40, 41, 39, 40.5, 39.5}),
+        Planted(1, TBenchmarkMode::Throughput, {20, 21, 19, 20.5, 19.5}),
+        // Interleaved with Slow's latency: the U test cannot tell them apart.
+        Planted(1, TBenchmarkMode::Latency, {39.8, 40.2, 39.2, 40.7, 39.6}),
+        Planted(2, TBenchmarkMode::Throughput, {10, 10, 10, 10, 10}),
+        Planted(2, TBenchmarkMode::Latency, {12, 12, 12, 12, 12}),
     };
-    return MakeBenchmarkReport(std::move(rows), std::move(results), 3, 0.25, 2e9);
+    return MakeBenchmarkReport(std::move(rows), std::move(results), 5, 0.25, 2e9);
 }
 
 TEST(BenchmarkReportTest, RanksWithinPrecisionAndMode)
@@ -77,7 +77,7 @@ TEST(BenchmarkReportTest, TableSaysWhatIsMeasuredAndHoldsEveryRow)
     WriteBenchmarkTable(out, PlantedReport());
     const std::string text = out.str();
     for (const char* phrase : {"throughput:", "latency:", "2000.0 MHz", "clock measurement", "1332h",
-                               "3 repetitions", "round robin", "\"=\" marks"})
+                               "5 repetitions", "round robin", "\"=\" marks", "Mann-Whitney"})
         EXPECT_NE(text.find(phrase), std::string::npos) << phrase;
 
     // Single first, then Double; within each, throughput, then latency,
@@ -95,10 +95,47 @@ TEST(BenchmarkReportTest, TableSaysWhatIsMeasuredAndHoldsEveryRow)
         EXPECT_EQ(rows[i].substr(0, 4), name) << rows[i];
         EXPECT_NE(rows[i].find(mode), std::string::npos) << rows[i];
     }
-    // Slow throughput: median 30, min 29, max 31, cv 1/30, 60 cycles, rank 2.
-    EXPECT_TRUE(rows[3].ends_with("30.000    29.000    31.000   3.33     60.0    2")) << rows[3];
+    // Slow throughput: median 30, min 29, max 31, cv sqrt(0.625)/30, 60 cycles, rank 2.
+    EXPECT_TRUE(rows[3].ends_with("30.000    29.000    31.000   2.64     60.0    2")) << rows[3];
     EXPECT_EQ(rows[4].back(), '=');
     EXPECT_EQ(rows[5].back(), '=');
+}
+
+// With three repetitions the U test can never tell rows apart, and one
+// repetition has no spread: the table says so instead of ranking on noise
+// or printing a cv of 0, and the JSON carries no aggregates.
+TEST(BenchmarkReportTest, FewRepetitionsAreSaidAndOneHasNoSpread)
+{
+    for (const int repetitions : {1, 3}) {
+        SCOPED_TRACE(repetitions);
+        std::vector<TBenchmarkRow> rows = {NamedRow("Slow", TPrecision::Double),
+                                           NamedRow("Fast", TPrecision::Double)};
+        const std::vector<double> slow = {30, 31, 29}, fast = {20, 21, 19};
+        std::vector<TItemResult> results = {
+            Planted(0, TBenchmarkMode::Throughput, std::vector<double>(slow.begin(), slow.begin() + repetitions)),
+            Planted(1, TBenchmarkMode::Throughput, std::vector<double>(fast.begin(), fast.begin() + repetitions)),
+        };
+        const TBenchmarkReport report =
+            MakeBenchmarkReport(std::move(rows), std::move(results), repetitions, 0.25, 2e9);
+        EXPECT_FALSE(report.RanksTested);
+        EXPECT_EQ(report.Ranks[1].Rank, 1);
+        EXPECT_EQ(report.Ranks[0].Rank, 2);
+        std::ostringstream table;
+        WriteBenchmarkTable(table, report);
+        EXPECT_NE(table.str().find("by median alone"), std::string::npos);
+        EXPECT_NE(table.str().find("--repetitions 4 or more"), std::string::npos);
+        std::string slowLine;
+        for (const std::string& line : Lines(table.str()))
+            if (line.rfind("Slow ", 0) == 0)
+                slowLine = line;
+        // The cv column: "-" for one repetition, a number for three.
+        EXPECT_EQ(slowLine.find("   - ") != std::string::npos, repetitions == 1) << slowLine;
+
+        std::ostringstream json;
+        WriteBenchmarkJson(json, TBenchmarkContext{}, report);
+        EXPECT_EQ(json.str().find("_stddev") == std::string::npos, repetitions == 1) << json.str();
+        EXPECT_EQ(json.str().find("\"aggregate\"") == std::string::npos, repetitions == 1);
+    }
 }
 
 TEST(BenchmarkReportTest, JsonHoldsContextRepetitionsAndAggregates)
@@ -122,11 +159,11 @@ TEST(BenchmarkReportTest, JsonHoldsContextRepetitionsAndAggregates)
           "\"run_type\": \"iteration\"", "\"repetition_index\": 2", "\"name\": \"Slow/Double/throughput_cv\"",
           "\"aggregate_name\": \"median\"", "\"aggregate_unit\": \"percentage\"", "\"time_unit\": \"ns\""})
         EXPECT_NE(json.find(field), std::string::npos) << field;
-    // Six results, each three repetitions and four aggregates.
+    // Six results, each five repetitions and four aggregates.
     std::size_t entries = 0;
     for (std::size_t at = json.find("\"run_name\""); at != std::string::npos; at = json.find("\"run_name\"", at + 1))
         ++entries;
-    EXPECT_EQ(entries, 6u * 7u);
+    EXPECT_EQ(entries, 6u * 9u);
 }
 
 TEST(BenchmarkReportTest, CsvHasOneRowPerRepetition)
@@ -134,12 +171,12 @@ TEST(BenchmarkReportTest, CsvHasOneRowPerRepetition)
     std::ostringstream out;
     WriteBenchmarkCsv(out, PlantedReport());
     const std::vector<std::string> lines = Lines(out.str());
-    ASSERT_EQ(lines.size(), 1u + 6u * 3u);
+    ASSERT_EQ(lines.size(), 1u + 6u * 5u);
     EXPECT_EQ(lines[0], "routine,precision,mode,repetition_index,iterations,real_ns_per_call,cpu_ns_per_call,"
                         "cycles_per_call");
     EXPECT_EQ(lines[1], "Slow,Double,throughput,0,70,30,31,60");
     EXPECT_EQ(lines[3], "Slow,Double,throughput,2,70,29,30,58");
-    EXPECT_EQ(lines[10], "Fast,Double,latency,0,70,39.5,40.5,79");
+    EXPECT_EQ(lines[16], "Fast,Double,latency,0,70,39.8,40.8,79.6");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "benchmark/BenchmarkStatistics.h"
+#include "benchmark/MannWhitney.h"
 
 #include <gtest/gtest.h>
 
@@ -46,15 +47,6 @@ TEST(BenchmarkStatisticsTest, NoSamplesGiveZerosNotNaN)
     EXPECT_EQ(SampleStatistics({0, 0}).Cv, 0);
 }
 
-TSampleStatistics Spread(double median, double min, double max)
-{
-    TSampleStatistics s;
-    s.Median = median;
-    s.Min = min;
-    s.Max = max;
-    return s;
-}
-
 std::string RankText(const std::vector<TRank>& ranks)
 {
     std::string text;
@@ -63,33 +55,81 @@ std::string RankText(const std::vector<TRank>& ranks)
     return text;
 }
 
-struct TRankCase {
-    const char* name;
-    std::vector<TSampleStatistics> rows;
-    const char* ranks;  // by row, in the rows' order
-};
-
-TEST(BenchmarkStatisticsTest, RanksShareWhereMediansLieWithinEachOthersSpread)
+// The p-values SciPy 1.10.1 gives, computed once with Debian's python3-scipy:
+// scipy.stats.mannwhitneyu(x, y, alternative="two-sided").pvalue. Exact
+// distribution (no ties, small samples), the normal approximation with ties,
+// and with both samples above 8.
+TEST(BenchmarkStatisticsTest, MannWhitneyPValueIsScipys)
 {
-    const TRankCase cases[] = {
-        {"apart", {Spread(3, 2.9, 3.1), Spread(1, 0.9, 1.1), Spread(2, 1.9, 2.1)}, "3 1 2 "},
-        {"second median inside the first's spread",
-         {Spread(10, 9, 12), Spread(11, 10.9, 11.1), Spread(20, 19, 21)}, "1= 1= 3 "},
-        {"first median inside the second's spread only",
-         {Spread(10, 9.9, 10.1), Spread(10.5, 9.95, 11)}, "1= 1= "},
-        {"spreads overlap but neither median lies in the other",
-         {Spread(10, 9, 10.4), Spread(11, 10.6, 12)}, "1 2 "},
-        {"the group is measured against its first row, not a chain",
-         {Spread(1, 0.9, 1.5), Spread(1.4, 1.3, 2.0), Spread(1.9, 1.8, 2.1)}, "1= 1= 3 "},
-        {"a second group after a gap",
-         {Spread(1, 0.5, 1.5), Spread(1.2, 1.1, 1.3), Spread(5, 4, 6), Spread(5.5, 5.4, 5.6)},
-         "1= 1= 3= 3= "},
-        {"equal medians, no spread", {Spread(4, 4, 4), Spread(4, 4, 4)}, "1= 1= "},
-        {"one row", {Spread(4, 3, 5)}, "1 "},
+    const struct {
+        const char* name;
+        std::vector<double> x, y;
+        double p;
+    } cases[] = {
+        {"apart, 5 and 5", {1.0, 1.1, 1.2, 1.3, 1.4}, {2.0, 2.1, 2.2, 2.3, 2.4}, 0.007936507936507936},
+        {"interleaved", {10.0, 10.2, 10.4, 10.9, 11.5}, {10.1, 10.6, 10.8, 11.2, 11.6}, 0.5476190476190477},
+        {"shifted with an outlier", {1.00, 1.02, 1.05, 1.07, 1.30}, {1.04, 1.08, 1.09, 1.11, 1.12},
+         0.30952380952380953},
+        {"ties", {1.0, 1.0, 2.0, 3.0}, {1.0, 2.0, 2.0, 4.0, 5.0}, 0.37485714268334},
+        {"10 and 12", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 10.5, 11.5, 12.5, 13.5, 14.5},
+         0.011129227614007952},
+        {"3 and 7", {5.0, 6.0, 7.0}, {1.0, 2.0, 3.0, 4.0, 8.0, 9.0, 10.0}, 0.8333333333333333},
+        {"apart, 4 and 4", {1.0, 2.0, 3.0, 4.0}, {5.0, 6.0, 7.0, 8.0}, 0.02857142857142857},
     };
-    for (const TRankCase& c : cases)
-        EXPECT_EQ(RankText(RanksWithTies(c.rows)), c.ranks) << c.name;
-    EXPECT_TRUE(RanksWithTies({}).empty());
+    for (const auto& c : cases) {
+        EXPECT_NEAR(MannWhitneyPValue(c.x, c.y), c.p, 1e-12) << c.name;
+        EXPECT_NEAR(MannWhitneyPValue(c.y, c.x), c.p, 1e-12) << c.name << ", swapped";
+    }
+    EXPECT_EQ(MannWhitneyPValue({}, {1.0}), 1.0);
+}
+
+TEST(BenchmarkStatisticsTest, TheTestNeedsFourRepetitionsToTellRowsApart)
+{
+    EXPECT_DOUBLE_EQ(MannWhitneyMinimumPValue(3, 3), 0.1);
+    EXPECT_DOUBLE_EQ(MannWhitneyMinimumPValue(4, 4), 2.0 / 70);
+    EXPECT_DOUBLE_EQ(MannWhitneyMinimumPValue(5, 5), 2.0 / 252);
+    EXPECT_DOUBLE_EQ(MannWhitneyMinimumPValue(1, 1), 1.0);
+    // The smallest p really is what two separated samples give.
+    EXPECT_NEAR(MannWhitneyPValue({1, 2, 3, 4}, {5, 6, 7, 8}), MannWhitneyMinimumPValue(4, 4), 1e-15);
+}
+
+TEST(BenchmarkStatisticsTest, RanksShareWhereTheUTestCannotTellRowsApart)
+{
+    const std::vector<double> fast = {1.0, 1.1, 1.2, 1.3, 1.4};
+    const std::vector<double> alsoFast = {1.05, 1.15, 1.25, 1.35, 1.45};   // interleaved with fast
+    const std::vector<double> between = {1.36, 1.46, 1.5, 1.55, 1.6};      // like alsoFast, not like fast
+    const std::vector<double> slow = {2.0, 2.1, 2.2, 2.3, 2.4};
+    const std::vector<double> alsoSlow = {2.05, 2.15, 2.25, 2.35, 2.45};
+    const struct {
+        const char* name;
+        std::vector<std::vector<double>> rows;
+        const char* ranks;  // by row, in the rows' order
+    } cases[] = {
+        {"apart", {slow, fast}, "2 1 "},
+        {"interleaved", {alsoFast, fast, slow}, "1= 1= 3 "},
+        // between ties with alsoFast but is told apart from fast, the leader.
+        {"the group is measured against its first row, not a chain", {fast, alsoFast, between}, "1= 1= 3 "},
+        {"a second group after a gap", {fast, alsoFast, slow, alsoSlow}, "1= 1= 3= 3= "},
+        {"one row", {fast}, "1 "},
+    };
+    for (const auto& c : cases) {
+        bool tested = false;
+        EXPECT_EQ(RankText(RanksByTest(c.rows, tested)), c.ranks) << c.name;
+        EXPECT_TRUE(tested) << c.name;
+    }
+    bool tested = true;
+    EXPECT_TRUE(RanksByTest({}, tested).empty());
+}
+
+TEST(BenchmarkStatisticsTest, TooFewRepetitionsRankByMedianAlone)
+{
+    // Three repetitions: even samples far apart cannot be told apart at 5 %,
+    // so nothing is tied on the test's word, only equal medians share.
+    bool tested = true;
+    EXPECT_EQ(RankText(RanksByTest({{3, 3.1, 3.2}, {1, 1.1, 1.2}, {1.05, 1.1, 1.3}}, tested)), "3 1= 1= ");
+    EXPECT_FALSE(tested);
+    EXPECT_EQ(RankText(RanksByTest({{2.0}, {1.0}}, tested)), "2 1 ");
+    EXPECT_FALSE(tested);
 }
 
 }  // namespace
