@@ -5,8 +5,20 @@ namespace platform {
 
 // The file a name leads to: its symbolic links followed, link after link,
 // relative ones from the folder of the link. The file itself need not exist
-// (a dangling link leads to the file it would create). Raises EInOutError
-// for a loop of links.
+// (a dangling link leads to the file it would create).
+//
+// The program reads the links itself, so the kernel's rule for links in
+// shared folders (fs.protected_symlinks) never sees them; it is applied
+// here instead: in a sticky folder that others may write (as /tmp), a link
+// is followed only when it is the writer's own (effective user) or the
+// folder owner's. Another user's link there is refused, since it can point
+// anywhere the writer may write, and the writer would write there.
+//
+// False, with the reason in `reason`, for a loop of links or a link that
+// may not be followed.
+bool FollowLinks(const std::string& path, std::string& target, std::string& reason);
+
+// The same; raises EInOutError ("Cannot open file") where that is false.
 std::string FollowLinks(const std::string& path);
 
 }  // namespace platform

@@ -15,8 +15,13 @@ namespace platform {
 
 namespace {
 
-// Opening never waits: a FIFO would wait for its other end.
-constexpr int OpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// Opening never waits: a FIFO would wait for its other end. It follows no
+// link either: the links are followed, and checked, before.
+constexpr int OpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+
+// How often in a row a link may take the name between its being followed
+// and its being opened, before the name counts as a loop.
+constexpr int MaxRetries = 40;
 
 // Writes bytes from the offset from on, at that offset of the file.
 bool WriteAllAt(int fd, const std::string& bytes, std::size_t from)
@@ -61,32 +66,41 @@ void SyncFolder(const std::string& target)
 
 }  // namespace
 
-TFileUpdate::TFileUpdate(const std::string& path) : path_(path), target_(FollowLinks(path))
+TFileUpdate::TFileUpdate(const std::string& path) : path_(path)
 {
+    // A name that was followed can lead elsewhere a moment later: another
+    // writer put a new file in its place, or someone a link. So every wait
+    // (for the file's lock, for the folder's) is followed by the name being
+    // followed again from the start, and the file is kept only when the name
+    // still leads to it; the open itself follows no link, so a link that
+    // took the name after it was followed is followed in the next round,
+    // under the same rule as every other.
+    int linksAppeared = 0;
     for (;;) {
+        target_ = FollowLinks(path_);
         fd_ = ::open(target_.c_str(), O_RDONLY | OpenFlags);
         readable_ = fd_ >= 0;
         if (fd_ < 0 && errno == EACCES) {
             // A file that may be written but not read: Save replaces it all the same.
-            openError_ = errno;
+            openError_ = EACCES;
             fd_ = ::open(target_.c_str(), O_WRONLY | OpenFlags);
-            if (fd_ < 0)
+            if (fd_ < 0 && errno != ELOOP)
                 RaiseInOutError("Cannot open file", path_, openError_);
         }
         if (fd_ < 0) {
+            if (errno == ELOOP && ++linksAppeared < MaxRetries)
+                continue;
             if (errno != ENOENT)
                 RaiseInOutError("Cannot open file", path_, errno);
             // No file yet: its creator holds the folder, so that two first
             // entries do not overwrite each other; a second one finds the
             // file once it holds the folder.
             LockFolder();
-            struct stat now;
-            if (::stat(target_.c_str(), &now) == 0) {
-                ::close(folderFd_);
-                folderFd_ = -1;
-                continue;
-            }
-            return;
+            if (StillLeadsTo(nullptr))
+                return;
+            ::close(folderFd_);
+            folderFd_ = -1;
+            continue;
         }
         if (::fstat(fd_, &st_) != 0) {
             const int code = errno;
@@ -102,14 +116,32 @@ TFileUpdate::TFileUpdate(const std::string& path) : path_(path), target_(FollowL
             RaiseInOutError("Cannot create file", path_, std::string("Not a regular file"));
         }
         Lock(fd_);
-        // A writer before this one may have put a new file in the place of
-        // the one opened: then the lock is that file's.
-        struct stat now;
-        if (::stat(target_.c_str(), &now) == 0 && SameFile(now, st_) && ::fstat(fd_, &st_) == 0)
+        if (StillLeadsTo(&st_) && ::fstat(fd_, &st_) == 0)
             return;
         ::close(fd_);
         fd_ = -1;
     }
+}
+
+bool TFileUpdate::StillLeadsTo(const struct stat* file)
+{
+    std::string again, reason;
+    if (!FollowLinks(path_, again, reason)) {
+        // Nothing is held once this raises: the destructor of an object
+        // whose constructor raised does not run.
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (folderFd_ >= 0)
+            ::close(folderFd_);
+        fd_ = folderFd_ = -1;
+        RaiseInOutError("Cannot open file", path_, reason);
+    }
+    struct stat now;
+    if (again != target_)
+        return false;
+    if (file == nullptr)
+        return ::lstat(target_.c_str(), &now) != 0 && errno == ENOENT;
+    return ::lstat(target_.c_str(), &now) == 0 && SameFile(now, *file);
 }
 
 TFileUpdate::~TFileUpdate()

@@ -1,7 +1,8 @@
 #pragma once
 // Replacing what a file holds, as the user means it when naming the file:
 // - the name's symbolic links lead to the file that is replaced; the links
-//   stay links;
+//   stay links; in a sticky folder that others may write, only the writer's
+//   own links and the folder owner's are followed (see FollowLinks);
 // - the new content goes to a temporary file beside the target, which then
 //   takes the target's place (the old content stays whole until then), with
 //   the target's owner and mode;
@@ -11,7 +12,9 @@
 // - an advisory lock (flock) on the file, taken when the update starts and
 //   held to its end, keeps two writers of the program from losing each
 //   other's content: the second reads what the first wrote. A file that does
-//   not exist yet is created under a lock on its folder;
+//   not exist yet is created under a lock on its folder. After a wait the
+//   name is followed again, so the update is that of the file the name
+//   leads to once the lock is held;
 // - anything but a regular file (a folder, a FIFO, a device) is refused,
 //   opened without waiting for a writer or reader;
 // - a file the writer may not write is refused, although the folder would
@@ -45,6 +48,10 @@ public:
 
 private:
     void LockFolder();
+    // After a wait: whether the name still leads to target_, and target_ is
+    // still file (nullptr: still nothing). Raises, holding nothing, when the
+    // name can no longer be followed.
+    bool StillLeadsTo(const struct stat* file);
     bool KeepOwnerAndMode(int fd) const;
     void WriteInPlace(const std::string& bytes, std::size_t unchanged);
 

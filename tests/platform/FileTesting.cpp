@@ -6,9 +6,11 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <iterator>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,13 +71,13 @@ pid_t EndedProcess()
     return pid;
 }
 
-TChildResult RunInChild(const std::function<void()>& body, bool unprivileged, unsigned seconds)
+TChild::TChild(const std::function<void()>& body, bool unprivileged, unsigned seconds)
 {
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return {TChildEnd::Killed, "pipe failed"};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    pid_ = ::fork();
+    if (pid_ == 0) {
         ::close(pipeFds[0]);
         ::alarm(seconds);
         // A file without end must not take the machine's memory with it.
@@ -101,16 +103,92 @@ TChildResult RunInChild(const std::function<void()>& body, bool unprivileged, un
         ::_exit(static_cast<int>(end));
     }
     ::close(pipeFds[1]);
+    pipe_ = pipeFds[0];
+}
+
+TChild::~TChild()
+{
+    if (!waited_)
+        WaitStatus();
+}
+
+bool TChild::Running() const
+{
+    siginfo_t info{};
+    return pid_ > 0 && !waited_ && ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+int TChild::WaitStatus()
+{
+    waited_ = true;
+    if (pipe_ >= 0) {
+        ::close(pipe_);
+        pipe_ = -1;
+    }
+    int status = 0;
+    if (pid_ < 0)
+        return -1;
+    while (::waitpid(pid_, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return status;
+}
+
+TChildResult TChild::Wait()
+{
     std::string message;
     char buffer[512];
     ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+    while (pipe_ >= 0 && (n = ::read(pipe_, buffer, sizeof buffer)) > 0)
         message.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    const int status = WaitStatus();
+    if (status < 0 || !WIFEXITED(status))
         return {TChildEnd::Killed, message};
     return {static_cast<TChildEnd>(WEXITSTATUS(status)), message};
+}
+
+TChildResult RunInChild(const std::function<void()>& body, bool unprivileged, unsigned seconds)
+{
+    try {
+        TChild child(body, unprivileged, seconds);
+        return child.Wait();
+    } catch (const std::exception& e) {
+        return {TChildEnd::Killed, e.what()};
+    }
+}
+
+bool WaitsForFlock(pid_t pid, ino_t inode)
+{
+    // "1: -> FLOCK  ADVISORY  WRITE pid major:minor:inode 0 EOF": the arrow
+    // marks a lock that is waited for.
+    std::ifstream locks("/proc/locks");
+    const std::string file = ":" + std::to_string(inode);
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, arrow, kind, advisory, type, owner, where;
+        if (!(fields >> number >> arrow >> kind >> advisory >> type >> owner >> where))
+            continue;
+        if (arrow == "->" && kind == "FLOCK" && owner == std::to_string(pid) && where.size() > file.size() &&
+            where.compare(where.size() - file.size(), file.size(), file) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool AwaitFlockWait(const TChild& child, ino_t inode)
+{
+    // The minute only keeps a broken test from hanging; a working child
+    // waits within milliseconds.
+    for (int i = 0; i < 6000; ++i) {
+        if (WaitsForFlock(child.Pid(), inode))
+            return true;
+        if (!child.Running())
+            return false;
+        ::usleep(10000);
+    }
+    return false;
 }
 
 }  // namespace filetesting

@@ -38,6 +38,36 @@ struct TChildResult {
 // SIGALRM after seconds and kept below a few hundred megabytes.
 TChildResult RunInChild(const std::function<void()>& body, bool unprivileged, unsigned seconds = 20);
 
+// The same child, started and waited for apart, for a test that acts while
+// the child runs (holds a lock the child waits for, changes the folder).
+class TChild {
+public:
+    TChild(const std::function<void()>& body, bool unprivileged, unsigned seconds = 20);
+    ~TChild();  // waits for the child, if Wait was not called
+    TChild(const TChild&) = delete;
+    TChild& operator=(const TChild&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    // Whether the child still runs; it is not waited for.
+    bool Running() const;
+    TChildResult Wait();
+    // The wait status of the child, for a test of how it ended.
+    int WaitStatus();
+
+private:
+    pid_t pid_ = -1;
+    int pipe_ = -1;
+    bool waited_ = false;
+};
+
+// Whether process pid waits for an flock on the file or folder of inode, as
+// the kernel's table of locks shows it.
+bool WaitsForFlock(pid_t pid, ino_t inode);
+
+// Waits, for at most a minute, until process pid waits for the flock on
+// inode; false when the child ended first or the minute passed.
+bool AwaitFlockWait(const TChild& child, ino_t inode);
+
 // Makes a file or folder the user nobody's when the test runs as root; the
 // tests that need another owner check IsRoot() first.
 bool IsRoot();
