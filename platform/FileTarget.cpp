@@ -87,4 +87,17 @@ std::string FollowLinks(const std::string& path)
     return target;
 }
 
+bool MayWriteFile(const std::string& path, const struct stat& st)
+{
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
+    // Root passes the check above for any file; the mode still says what
+    // the file's owner meant it to be.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -20,5 +21,11 @@ bool FollowLinks(const std::string& path, std::string& target, std::string& reas
 
 // The same; raises EInOutError ("Cannot open file") where that is false.
 std::string FollowLinks(const std::string& path);
+
+// Whether the writer may change the file that st describes (path names it):
+// the permissions as the system grants them and, for every user, root
+// included, the mode: a file that no one may write (no write bit at all)
+// stays as it is. When not, errno says why.
+bool MayWriteFile(const std::string& path, const struct stat& st);
 
 }  // namespace platform

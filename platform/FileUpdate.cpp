@@ -204,8 +204,8 @@ void TFileUpdate::Replace(const std::string& bytes, std::size_t unchanged)
 {
     const bool exists = fd_ >= 0;
     // The folder may let another file take the name, but a file its owner
-    // made read-only stays as it is.
-    if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+    // made read-only stays as it is, whoever writes.
+    if (exists && !MayWriteFile(target_, st_))
         RaiseInOutError("Cannot create file", path_, errno);
     RemoveLeftoverTemporaries(target_);
     if (exists && st_.st_nlink > 1) {

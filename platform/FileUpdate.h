@@ -18,7 +18,8 @@
 // - anything but a regular file (a folder, a FIFO, a device) is refused,
 //   opened without waiting for a writer or reader;
 // - a file the writer may not write is refused, although the folder would
-//   let its name be given to another file.
+//   let its name be given to another file; so is a file no one may write
+//   (mode 0444), for root too.
 // Failures raise EInOutError and leave the old content as it was.
 #include <cstddef>
 #include <string>

@@ -1,5 +1,6 @@
 #include "platform/ResultFile.h"
 
+#include "platform/FileTarget.h"
 #include "platform/FileUpdate.h"
 #include "platform/ProgramFile.h"
 #include "platform/SaveFolder.h"
@@ -15,13 +16,19 @@ namespace platform {
 
 bool CanWriteResultFile(const std::string& fileName, std::string& error)
 {
+    // The name is followed as the write will follow it, under the same
+    // rule for links in shared folders, so that what the write would refuse
+    // is refused now, before the measurement.
+    std::string target;
+    if (!FollowLinks(fileName, target, error))
+        return false;
     struct stat info {};
-    if (::stat(fileName.c_str(), &info) == 0) {
+    if (::lstat(target.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
             error = std::strerror(EISDIR);
         else if (!S_ISREG(info.st_mode))
             error = "Not a regular file";
-        else if (::access(fileName.c_str(), W_OK) != 0)
+        else if (!MayWriteFile(target, info))
             error = std::strerror(errno);
         return error.empty();
     }
@@ -29,8 +36,9 @@ bool CanWriteResultFile(const std::string& fileName, std::string& error)
         error = std::strerror(errno);
         return false;
     }
-    // A new file: its folder must be there and let a file be made in it.
-    if (!FolderTakesNewFiles(ExtractFilePath(fileName))) {
+    // A new file, perhaps at the end of a dangling link: the folder it
+    // would be made in must be there and let a file be made in it.
+    if (!FolderTakesNewFiles(ExtractFilePath(target))) {
         error = std::strerror(errno);
         return false;
     }

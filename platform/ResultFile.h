@@ -8,10 +8,13 @@
 
 namespace platform {
 
-// Whether the file looks writable; why not in `error`. Nothing is created
-// or opened: a FIFO would wait for a reader, and a file made only to try
-// would have to be removed again. The write at the end still reports what
-// this cannot foresee.
+// Whether the file looks writable; why not in `error`: its links followed
+// as the write follows them (a loop, another user's link in a sticky
+// folder), what they lead to (a folder, a special file, a file no one may
+// write, a folder that is missing or may not be written). Nothing is
+// created or opened: a FIFO would wait for a reader, and a file made only
+// to try would have to be removed again. The write at the end still reports
+// what this cannot foresee.
 bool CanWriteResultFile(const std::string& fileName, std::string& error);
 
 // Replaces the file's content: a write that fails leaves the old content

@@ -3,9 +3,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <grp.h>
+#include <unistd.h>
+
+#include <memory>
 
 namespace {
 
@@ -17,6 +23,24 @@ struct TRun {
     QByteArray Out;
     QByteArray Err;
 };
+
+// Runs that measure as little as they can: one routine, few arguments.
+const QStringList ShortBenchmark = {"--benchmark", "--repetitions", "1", "--min-time", "0.001",
+                                    "--mode", "throughput", "--filter", "^ArcCos_RTL_IA32_1$"};
+const QStringList ShortAccuracy = {"--accuracy", "--precision", "double", "--samples", "100",
+                                   "--filter", "^ArcCos_RTL_IA32_1$"};
+
+// The folder and its entries, with the targets of links, to see that
+// nothing changed.
+QStringList Entries(const QString& folder)
+{
+    QStringList entries;
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        entries << entry.fileName() + (entry.isSymLink() ? " -> " + entry.symLinkTarget() : QString()) + " " +
+                       QString::number(entry.size());
+    return entries;
+}
 
 }  // namespace
 
@@ -30,12 +54,17 @@ private slots:
     void versionIsTheProjectVersion();
     void unknownLongOptionIsAnError_data();
     void unknownLongOptionIsAnError();
+    void resultFileIsCheckedBeforeTheMeasurement_data();
+    void resultFileIsCheckedBeforeTheMeasurement();
 
 private:
     // No display of any kind: what these options do must not need one.
-    TRun run(const QStringList& arguments);
+    // Under root with asNobody, as the user nobody (root may write any
+    // file), from a copy of the program that nobody may run.
+    TRun run(const QStringList& arguments, bool asNobody = false);
 
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QTemporaryDir> programDir_;
 };
 
 void CommandLineTest::init()
@@ -44,7 +73,7 @@ void CommandLineTest::init()
     QVERIFY(dir_->isValid());
 }
 
-TRun CommandLineTest::run(const QStringList& arguments)
+TRun CommandLineTest::run(const QStringList& arguments, bool asNobody)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -52,8 +81,30 @@ TRun CommandLineTest::run(const QStringList& arguments)
         env.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir_->path());
-    process.start(QString::fromLatin1(ProgramPath), arguments);
+    QString program = QString::fromLatin1(ProgramPath);
     TRun result;
+    if (asNobody && geteuid() == 0) {
+        // nobody must reach the program, which a build tree inside a
+        // private folder does not allow, and the working folder.
+        if (!programDir_) {
+            programDir_ = std::make_unique<QTemporaryDir>();
+            const QString copy = programDir_->filePath(QStringLiteral("arccos-bench"));
+            if (!QFile::copy(program, copy))
+                return result;
+            QFile::setPermissions(programDir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                           QFile::ReadOther | QFile::ExeOther);
+            QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        }
+        program = programDir_->filePath(QStringLiteral("arccos-bench"));
+        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+        process.setChildProcessModifier([] {
+            const gid_t nogroup = 65534;
+            if (setgroups(1, &nogroup) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(99);
+        });
+    }
+    process.start(program, arguments);
     if (!process.waitForFinished(RunTimeoutMs)) {
         process.kill();
         process.waitForFinished();
@@ -120,6 +171,58 @@ void CommandLineTest::unknownLongOptionIsAnError()
     QVERIFY2(wrong.Err.contains("--help"), wrong.Err.constData());
     // Nothing ran: no log written, nothing deleted.
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"keep.txt"});
+}
+
+void CommandLineTest::resultFileIsCheckedBeforeTheMeasurement_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("make");  // what stands at the file's name
+    QTest::addColumn<bool>("asNobody");
+    QTest::addColumn<QByteArray>("reason");
+    const QByteArray denied = "Permission denied";
+    const QByteArray missing = "No such file or directory";
+    QTest::newRow("accuracy, read-only file") << ShortAccuracy << "--json" << "read-only" << true << denied;
+    QTest::newRow("accuracy, read-only file, as root") << ShortAccuracy << "--json" << "read-only" << false << denied;
+    QTest::newRow("accuracy, dangling link into a missing folder")
+        << ShortAccuracy << "--json" << "dangling" << true << missing;
+    QTest::newRow("benchmark, read-only file") << ShortBenchmark << "--json" << "read-only" << true << denied;
+    QTest::newRow("benchmark, dangling link into a missing folder")
+        << ShortBenchmark << "--json" << "dangling" << true << missing;
+    QTest::newRow("benchmark csv, link to a read-only file")
+        << ShortBenchmark << "--csv" << "link to read-only" << true << denied;
+}
+
+// What the write at the end would refuse is refused before anything is
+// measured: no table on stdout, one line on stderr, nothing changed.
+void CommandLineTest::resultFileIsCheckedBeforeTheMeasurement()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, option);
+    QFETCH(QString, make);
+    QFETCH(bool, asNobody);
+    QFETCH(QByteArray, reason);
+    const QString name = QStringLiteral("results.out");
+    const QString path = dir_->filePath(name);
+    if (make == QStringLiteral("dangling")) {
+        QVERIFY(QFile::link(QStringLiteral("missing/results.out"), path));
+    } else {
+        const QString file = make == QStringLiteral("read-only") ? path : dir_->filePath(QStringLiteral("real.out"));
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old results\n");
+        old.close();
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        if (file != path)
+            QVERIFY(QFile::link(QStringLiteral("real.out"), path));
+    }
+    const QStringList before = Entries(dir_->path());
+
+    const TRun refused = run(command + QStringList{option, name}, asNobody);
+    QCOMPARE(refused.ExitCode, 1);
+    QCOMPARE(refused.Out, QByteArray());
+    QCOMPARE(refused.Err, "arccos-bench: cannot write " + name.toUtf8() + ": " + reason + "\n");
+    QCOMPARE(Entries(dir_->path()), before);
 }
 
 int main(int argc, char** argv)

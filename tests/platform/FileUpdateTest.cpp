@@ -217,24 +217,39 @@ TEST_F(FileUpdateTest, WritableFileInReadOnlyFolderIsWrittenInPlace)
 }
 
 // A log of mode 0444 in a folder its writer may write: the folder would let
-// the name pass to a new file, but the file itself stays as it was.
+// the name pass to a new file, but the file itself stays as it was, for
+// root too, whom no permission stops.
 TEST_F(FileUpdateTest, ReadOnlyFileInWritableFolderStaysAsItWas)
 {
-    fs::permissions(dir, fs::perms::all);
-    WriteBytes(dir / "log.txt", Old);
-    GiveToNobody(dir / "log.txt");
-    fs::permissions(dir / "log.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const ino_t inode = Stat(dir / "log.txt").st_ino;
+    struct TCase {
+        const char* description;
+        bool unprivileged;
+        bool nobodysFile;
+    };
+    const TCase cases[] = {
+        {"nobody writes nobody's file", true, true},
+        {"root writes nobody's file", false, true},
+        {"root writes its own file", false, false},
+    };
+    for (const TCase& c : cases) {
+        fs::permissions(dir, fs::perms::all);
+        fs::remove(dir / "log.txt");
+        WriteBytes(dir / "log.txt", Old);
+        if (c.nobodysFile)
+            GiveToNobody(dir / "log.txt");
+        fs::permissions(dir / "log.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const ino_t inode = Stat(dir / "log.txt").st_ino;
 
-    const std::string name = (dir / "log.txt").string();
-    const TChildResult result = RunInChild([&] { platform::SaveLines(name, NewLines); }, true);
-    if (result.end == TChildEnd::CannotDropPrivileges)
-        GTEST_SKIP() << "cannot drop root privileges to test file permissions";
-    EXPECT_EQ(result.end, TChildEnd::InOutError) << result.message;
-    EXPECT_EQ(result.message, "Cannot create file \"" + name + "\". Permission denied");
-    EXPECT_EQ(ReadBytes(dir / "log.txt"), Old);
-    EXPECT_EQ(Stat(dir / "log.txt").st_ino, inode);
-    EXPECT_EQ(EntriesIn(dir), 1u);
+        const std::string name = (dir / "log.txt").string();
+        const TChildResult result = RunInChild([&] { platform::SaveLines(name, NewLines); }, c.unprivileged);
+        if (result.end == TChildEnd::CannotDropPrivileges)
+            GTEST_SKIP() << "cannot drop root privileges to test file permissions";
+        EXPECT_EQ(result.end, TChildEnd::InOutError) << c.description << ": " << result.message;
+        EXPECT_EQ(result.message, "Cannot create file \"" + name + "\". Permission denied") << c.description;
+        EXPECT_EQ(ReadBytes(dir / "log.txt"), Old) << c.description;
+        EXPECT_EQ(Stat(dir / "log.txt").st_ino, inode) << c.description;
+        EXPECT_EQ(EntriesIn(dir), 1u) << c.description;
+    }
 }
 
 // Anything but a regular file in the file's place is refused at once: a

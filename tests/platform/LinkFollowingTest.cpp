@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,11 +53,14 @@ std::vector<std::string> Tree(const fs::path& folder)
     return entries;
 }
 
-// The ways the program writes a file a name leads to.
+// The ways the program writes a file a name leads to, and the check of a
+// result file before its measurement, which must refuse what the write
+// would.
 struct TWrite {
     const char* name;
     std::function<void(const std::string& path)> run;
     std::string written;  // what the target then holds
+    bool check = false;   // raises the check's reason alone, as runtime_error
 };
 
 const TWrite Writes[] = {
@@ -75,6 +79,13 @@ const TWrite Writes[] = {
              throw platform::EInOutError(error);
      },
      New},
+    {"result file check",
+     [](const std::string& path) {
+         std::string error;
+         if (!platform::CanWriteResultFile(path, error))
+             throw std::runtime_error(error);
+     },
+     Old, true},
 };
 
 struct TLink {
@@ -161,8 +172,9 @@ TEST_F(LinkFollowingTest, LinksInStickyFoldersFollowTheKernelsRule)
                 for (const TLink& link : c.links)
                     EXPECT_TRUE(fs::is_symlink(dir / link.at)) << what << ": " << link.at;
             } else {
-                EXPECT_EQ(result.end, TChildEnd::InOutError) << what;
-                EXPECT_EQ(result.message, "Cannot open file \"" + name + "\". " + Refused) << what;
+                EXPECT_EQ(result.end, write.check ? TChildEnd::OtherError : TChildEnd::InOutError) << what;
+                EXPECT_EQ(result.message, write.check ? Refused : "Cannot open file \"" + name + "\". " + Refused)
+                    << what;
                 EXPECT_EQ(ReadBytes(dir / c.target), Old) << what;
                 EXPECT_EQ(Tree(dir), before) << what;
             }
