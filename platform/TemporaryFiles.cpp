@@ -3,6 +3,9 @@
 #include "ProgramFile.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +19,38 @@ namespace {
 
 constexpr std::string_view Marker = ".tmp-";
 
-std::string Prefix(const std::string& target) { return "." + ExtractFileName(target) + std::string(Marker); }
+// The longest name a file may have (NAME_MAX on Linux's file systems), and
+// the most digits a process id takes.
+constexpr std::size_t NameLimit = 255;
+constexpr std::size_t PidDigits = 10;
+
+// FNV-1a: a name's short fingerprint, the same in every process.
+std::uint32_t Fingerprint(std::string_view bytes)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const char c : bytes)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
+
+std::string Prefix(const std::string& target)
+{
+    std::string name = ExtractFileName(target);
+    // A name too long to take the dot, the marker and the process id keeps
+    // its start and ends in a fingerprint of the whole name instead, so
+    // that two long names that begin alike do not share their temporaries.
+    const std::size_t room = NameLimit - 1 - Marker.size() - PidDigits;
+    if (name.size() > room) {
+        char fingerprint[16];
+        std::snprintf(fingerprint, sizeof fingerprint, "~%08x", static_cast<unsigned>(Fingerprint(name)));
+        std::size_t keep = room - std::strlen(fingerprint);
+        // Not in the middle of a UTF-8 character.
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+            --keep;
+        name = name.substr(0, keep) + fingerprint;
+    }
+    return "." + name + std::string(Marker);
+}
 
 // The process id that ends a temporary's name; 0 when the rest is not one.
 pid_t PidOf(std::string_view digits)

@@ -2,7 +2,10 @@
 // The temporary file in which a new content is written before it replaces
 // a file: beside the file, hidden, and named after the file and the process
 // writing it, ".ArcCos_1.7.1_Validation_….txt.tmp-4711", so that one left
-// behind by a killed process is recognised and removed later.
+// behind by a killed process is recognised and removed later. A name too
+// long for the additions to fit the file system's limit of 255 bytes keeps
+// its first 230 bytes or so and a fingerprint of the whole name:
+// ".NAME-START~1a2b3c4d.tmp-4711".
 #include <string>
 #include <sys/types.h>
 

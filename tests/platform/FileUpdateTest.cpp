@@ -346,6 +346,48 @@ TEST_F(FileUpdateTest, TemporaryIsHiddenBesideTheTarget)
     EXPECT_EQ(platform::TemporaryFileName("ArcCos.txt", 12), ".ArcCos.txt.tmp-12");
 }
 
+// A name near the file system's limit of 255 bytes: its temporary, with the
+// dot, the marker and the process id added, must still be a name the file
+// system takes, and must still be recognised as the name's leftover.
+TEST_F(FileUpdateTest, LongNamesAreWrittenWithTemporariesThatFit)
+{
+    const std::size_t lengths[] = {200, 239, 240, 244, 250, 255};
+    for (const std::size_t length : lengths) {
+        for (const auto& entry : fs::directory_iterator(dir))
+            fs::remove(entry.path());
+        const std::string name = std::string(length - 4, 'L') + ".txt";
+        const fs::path path = dir / name;
+        WriteBytes(path, Old);
+        const pid_t ended = EndedProcess();
+        const std::string temporaries[] = {platform::TemporaryFileName(path.string(), ended),
+                                           platform::TemporaryFileName(path.string(), 4194304)};
+        for (const fs::path temporary : temporaries) {
+            EXPECT_EQ(temporary.parent_path(), dir) << length;
+            EXPECT_LE(temporary.filename().string().size(), 255u) << length;
+            EXPECT_EQ(temporary.filename().string().substr(0, 101), "." + name.substr(0, 100)) << length;
+        }
+        WriteBytes(temporaries[0], "half an entry");
+
+        platform::SaveLines(path.string(), NewLines);
+
+        EXPECT_EQ(ReadBytes(path), New) << length;
+        EXPECT_FALSE(fs::exists(temporaries[0])) << length << ": the leftover is removed";
+        EXPECT_EQ(EntriesIn(dir), 1u) << length;
+    }
+
+    // Two long names that begin alike have temporaries of their own; a
+    // shortened name is not cut inside a character.
+    const std::string start(240, 'L');
+    EXPECT_NE(platform::TemporaryFileName(start + "one.txt", 12), platform::TemporaryFileName(start + "two.txt", 12));
+    std::string wide;
+    while (wide.size() + 2 <= 254)
+        wide += "\xC3\xA9";  // é
+    const std::string shortened = platform::TemporaryFileName(wide, 12);
+    const std::size_t kept = shortened.find('~') - 1;
+    EXPECT_EQ(kept % 2, 0u) << shortened;
+    EXPECT_EQ(shortened.substr(1, kept), wide.substr(0, kept));
+}
+
 TEST_F(FileUpdateTest, UpdateReadsWhatTheFileHoldsWithRoomToGrow)
 {
     WriteBytes(dir / "log.txt", Old);
