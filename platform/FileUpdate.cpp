@@ -218,6 +218,8 @@ void TFileUpdate::Replace(const std::string& bytes, std::size_t unchanged)
     // within one file system and is atomic. It starts private when it will
     // take the old file's mode, under the umask when it is a new file.
     const std::string temp = TemporaryFileName(target_, ::getpid());
+    // Guarded before it exists, so that no moment of its life is unguarded.
+    const TTemporaryFileGuard guard(temp);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0) {
         const int code = errno;

@@ -2,12 +2,15 @@
 
 #include "ProgramFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <csignal>
 #include <dirent.h>
+#include <mutex>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -72,7 +75,84 @@ bool Running(pid_t pid)
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
+// The temporaries being written, for the signal handler: a slot is Ready
+// once its path is whole, and only then read by the handler.
+enum : int { Free, Filling, Ready };
+struct TGuardSlot {
+    std::atomic<int> State{Free};
+    char Path[PATH_MAX];
+};
+constexpr int GuardSlots = 8;
+TGuardSlot GuardTable[GuardSlots];
+
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemoveTemporariesAndEnd(int signal)
+{
+    // Only async-signal-safe calls from here on.
+    for (TGuardSlot& slot : GuardTable)
+        if (slot.State.load(std::memory_order_acquire) == Ready)
+            ::unlink(slot.Path);
+    // The process ends as the signal would have ended it: its parent sees
+    // the same status. The signal is blocked while this runs; raised again
+    // under the default action, it ends the process once unblocked.
+    struct sigaction defaultAction = {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    ::sigaction(signal, &defaultAction, nullptr);
+    ::raise(signal);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void InstallEndingHandlers()
+{
+    for (const int signal : EndingSignals) {
+        struct sigaction old = {};
+        if (::sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = RemoveTemporariesAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (const int other : EndingSignals)
+            sigaddset(&action.sa_mask, other);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
 }  // namespace
+
+TTemporaryFileGuard::TTemporaryFileGuard(const std::string& path)
+{
+    static std::once_flag installed;
+    std::call_once(installed, InstallEndingHandlers);
+    // Absolute, so that it names the same file wherever the process is then.
+    std::string absolute = path;
+    if (path.empty() || path.front() != '/') {
+        char folder[PATH_MAX];
+        if (::getcwd(folder, sizeof folder) != nullptr)
+            absolute = std::string(folder) + "/" + path;
+    }
+    if (absolute.size() >= PATH_MAX)
+        return;
+    for (int i = 0; i < GuardSlots; ++i) {
+        int free = Free;
+        if (!GuardTable[i].State.compare_exchange_strong(free, Filling, std::memory_order_acquire))
+            continue;
+        std::memcpy(GuardTable[i].Path, absolute.c_str(), absolute.size() + 1);
+        GuardTable[i].State.store(Ready, std::memory_order_release);
+        slot_ = i;
+        return;
+    }
+}
+
+TTemporaryFileGuard::~TTemporaryFileGuard()
+{
+    if (slot_ >= 0)
+        GuardTable[slot_].State.store(Free, std::memory_order_release);
+}
 
 std::string TemporaryFileName(const std::string& target, pid_t pid)
 {

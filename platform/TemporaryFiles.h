@@ -19,4 +19,26 @@ std::string TemporaryFileName(const std::string& target, pid_t pid);
 // at a time under that lock.
 void RemoveLeftoverTemporaries(const std::string& target);
 
+// Held while a temporary file is being written: should SIGINT, SIGTERM or
+// SIGHUP end the process meanwhile (Ctrl+C during Validate All, a shutdown,
+// a closed terminal), the file is removed, and the process then ends by the
+// signal as it would have without this. The first guard installs the
+// handler, for each of these signals that still has its default action: a
+// signal the process ignores (nohup) stays ignored, and one that another
+// part of the program handles stays its.
+//
+// The handler runs at any instruction, so it reads only a fixed table of
+// names made beforehand; a name that does not fit the table (more than a
+// few files at once, a path beyond PATH_MAX) is written unguarded.
+class TTemporaryFileGuard {
+public:
+    explicit TTemporaryFileGuard(const std::string& path);
+    ~TTemporaryFileGuard();
+    TTemporaryFileGuard(const TTemporaryFileGuard&) = delete;
+    TTemporaryFileGuard& operator=(const TTemporaryFileGuard&) = delete;
+
+private:
+    int slot_ = -1;
+};
+
 }  // namespace platform

@@ -122,6 +122,12 @@ bool TChild::Running() const
 int TChild::WaitStatus()
 {
     waited_ = true;
+    // Read to its end first: a child whose message found no reader would
+    // end by SIGPIPE.
+    char buffer[512];
+    ssize_t n;
+    while (pipe_ >= 0 && (n = ::read(pipe_, buffer, sizeof buffer)) > 0)
+        message_.append(buffer, static_cast<std::size_t>(n));
     if (pipe_ >= 0) {
         ::close(pipe_);
         pipe_ = -1;
@@ -137,15 +143,10 @@ int TChild::WaitStatus()
 
 TChildResult TChild::Wait()
 {
-    std::string message;
-    char buffer[512];
-    ssize_t n;
-    while (pipe_ >= 0 && (n = ::read(pipe_, buffer, sizeof buffer)) > 0)
-        message.append(buffer, static_cast<std::size_t>(n));
     const int status = WaitStatus();
     if (status < 0 || !WIFEXITED(status))
-        return {TChildEnd::Killed, message};
-    return {static_cast<TChildEnd>(WEXITSTATUS(status)), message};
+        return {TChildEnd::Killed, message_};
+    return {static_cast<TChildEnd>(WEXITSTATUS(status)), message_};
 }
 
 TChildResult RunInChild(const std::function<void()>& body, bool unprivileged, unsigned seconds)

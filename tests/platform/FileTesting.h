@@ -58,6 +58,7 @@ private:
     pid_t pid_ = -1;
     int pipe_ = -1;
     bool waited_ = false;
+    std::string message_;
 };
 
 // Whether process pid waits for an flock on the file or folder of inode, as

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace filetesting;
@@ -337,6 +338,58 @@ TEST_F(FileUpdateTest, LeftoverTemporariesOfEndedWritersAreRemoved)
     for (const fs::path& p : others)
         EXPECT_TRUE(fs::exists(p)) << p;
     EXPECT_EQ(EntriesIn(dir), 1u + 1u + std::size(others));
+}
+
+// The signal sent while the temporary is being written: the write goes past
+// the child's file size limit, and the SIGXFSZ that this raises sends it.
+int SignalDuringTheWrite = 0;
+extern "C" void SendSignalDuringTheWrite(int) { ::kill(::getpid(), SignalDuringTheWrite); }
+
+// Ctrl+C, a shutdown or a closed terminal while a temporary is being
+// written: the temporary goes, the old file stays, and the process ends by
+// the signal as it would have. A signal the process ignores (a run under
+// nohup) stays ignored; the write then fails on its own, as it would.
+TEST_F(FileUpdateTest, SignalThatEndsTheWriterRemovesItsTemporary)
+{
+    struct TCase {
+        const char* description;
+        int signal;
+        bool ignored;
+    };
+    const TCase cases[] = {
+        {"SIGINT", SIGINT, false},
+        {"SIGTERM", SIGTERM, false},
+        {"SIGHUP", SIGHUP, false},
+        {"SIGHUP, ignored", SIGHUP, true},
+    };
+    const std::string big(64 * 1024, 'x');
+    for (const TCase& c : cases) {
+        for (const auto& entry : fs::directory_iterator(dir))
+            fs::remove(entry.path());
+        WriteBytes(dir / "log.txt", Old);
+        const std::string name = (dir / "log.txt").string();
+        TChild writer(
+            [&] {
+                if (c.ignored)
+                    ::signal(c.signal, SIG_IGN);
+                SignalDuringTheWrite = c.signal;
+                ::signal(SIGXFSZ, SendSignalDuringTheWrite);
+                const rlimit size = {4096, 4096};
+                ::setrlimit(RLIMIT_FSIZE, &size);
+                platform::SaveLines(name, {big});
+            },
+            false);
+        const int status = writer.WaitStatus();
+
+        if (c.ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == static_cast<int>(TChildEnd::InOutError))
+                << c.description << ": status " << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.description << ": status " << status;
+        }
+        EXPECT_EQ(ReadBytes(dir / "log.txt"), Old) << c.description;
+        EXPECT_EQ(EntriesIn(dir), 1u) << c.description << ": a temporary is left";
+    }
 }
 
 TEST_F(FileUpdateTest, TemporaryIsHiddenBesideTheTarget)
