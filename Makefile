@@ -1,18 +1,31 @@
-# Two entry points for a fresh machine: `make run` and `make test`.
+# Two entry points for a fresh machine: `make run` and `make test`. Each
+# first installs the Debian packages it needs (scripts/install-deps): make
+# run those of building and running the program, make test those of the
+# tests too; make package those of the package build.
 BUILD_DIR ?= build
 MAKEFLAGS += --no-print-directory
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Which packages `deps` installs, and whether the build tree holds the tests
+# and benchmarks (which need GoogleTest and Google Benchmark); both follow
+# the target asked for. Switching the tests off and on again recompiles
+# nothing.
+DEPS = run
+TESTING = OFF
+test bench: DEPS = test
+test bench: TESTING = ON
+package: DEPS = package
 
 .PHONY: all deps configure build run test bench install package clean
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(DEPS)
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBUILD_TESTING=$(TESTING) -DARCCOS_BUILD_BENCHMARKS=$(TESTING) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -33,9 +46,10 @@ bench: build
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-# The Debian package, $(BUILD_DIR)/arccos-bench_<version>_amd64.deb.
-package: build
-	@cmake --build $(BUILD_DIR) --target package
+# The Debian package, $(BUILD_DIR)/arccos-bench_<version>_amd64.deb, built
+# by dpkg-buildpackage from debian/ in a copy of the tree.
+package: deps
+	@scripts/make-package $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

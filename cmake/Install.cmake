@@ -43,6 +43,7 @@ install(FILES ${_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalabl
 
 add_custom_target(arccos_data ALL DEPENDS ${_man} ${_man}.gz ${_pngs})
 
+include(${CMAKE_CURRENT_LIST_DIR}/Release.cmake)
 configure_file(${ARCCOS_DATA_SOURCE}/arccos-bench.desktop.in
                ${ARCCOS_DATA_BINARY}/${ARCCOS_APP_ID}.desktop @ONLY)
 configure_file(${ARCCOS_DATA_SOURCE}/arccos-bench.metainfo.xml.in
