@@ -123,6 +123,42 @@ std::string OptionName(const std::string& argument)
     return argument.substr(0, argument.find('='));
 }
 
+// The arguments as CLI11 is to read them. It reads "--flag=value" as the
+// flag set to the value ("--version=false" unset it, and yet the command
+// ran), and "--option=" as the option without its value, which it then took
+// from the next argument ("--json= --benchmark" named the file
+// "--benchmark"). So here a flag given a value is an error, and
+// "--option=" is the option with an empty value, which its check then
+// judges. Nothing after "--" is an option.
+std::optional<std::string> SplitLongOptions(const CLI::App& app, const TArguments& arguments,
+                                            std::vector<std::string>& split)
+{
+    bool options = true;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--")
+            options = false;
+        const std::size_t equals = argument.find('=');
+        const CLI::Option* option = nullptr;
+        if (i > 0 && options && argument.compare(0, 2, "--") == 0 && equals != std::string::npos)
+            option = app.get_option_no_throw(argument.substr(0, equals));
+        if (option == nullptr) {
+            split.push_back(argument);
+            continue;
+        }
+        const std::string name = argument.substr(0, equals);
+        if (option->get_expected_max() == 0)
+            return name + " takes no value";
+        if (equals + 1 == argument.size()) {
+            split.push_back(name);
+            split.push_back(std::string());
+        } else {
+            split.push_back(argument);
+        }
+    }
+    return std::nullopt;
+}
+
 int UsageError(const std::string& message)
 {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", ProgramName, message.c_str(),
@@ -135,8 +171,11 @@ int UsageError(const std::string& message)
 std::optional<int> RunLongOptions(const TArguments& arguments)
 {
     TParser parser = MakeParser();
+    std::vector<std::string> split;
+    if (const std::optional<std::string> wrong = SplitLongOptions(*parser.App, arguments, split))
+        return UsageError(*wrong);
     std::vector<const char*> argv;
-    for (const std::string& argument : arguments)
+    for (const std::string& argument : split)
         argv.push_back(argument.c_str());
     if (argv.empty())
         argv.push_back(ProgramName);

@@ -14,7 +14,29 @@
 #include "accuracy/SampleArguments.h"
 #include "benchmark/BenchmarkCommand.h"
 
+#include <charconv>
+#include <cstdint>
+#include <optional>
 #include <string>
+
+namespace {
+
+// A whole number as people write it: decimal digits alone, leading zeros
+// meaning nothing. Every number option is read as text and converted here,
+// once: CLI11's own conversion reads "010" as octal and "0x10" as hex.
+std::optional<std::uint64_t> ParseWholeNumber(const std::string& text, std::uint64_t max)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end || value > max)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
 
 std::vector<TLongCommand> LongCommands()
 {
@@ -33,7 +55,10 @@ std::vector<TLongCommand> LongCommands()
                     return CLI::Validator(
                         [parse, what](std::string& text) { return parse(text) ? std::string() : what; }, "");
                 };
-                parser.add_option("--repetitions", options.Repetitions, "repetitions of each row, round robin (5)")
+                parser.add_option_function<std::string>(
+                          "--repetitions",
+                          [&options](const std::string& text) { options.Repetitions = *ParseRepetitions(text); },
+                          "repetitions of each row, round robin (5)")
                     ->type_name("N")
                     ->check(checked(ParseRepetitions, "a whole number from 1 to 1000"))
                     ->needs(asks);
@@ -43,7 +68,10 @@ std::vector<TLongCommand> LongCommands()
                     ->type_name("MODE")
                     ->check(checked(ParseModeChoice, "throughput, latency or both"))
                     ->needs(asks);
-                parser.add_option("--min-time", options.MinSeconds, "seconds per repetition (0.3)")
+                parser.add_option_function<std::string>(
+                          "--min-time",
+                          [&options](const std::string& text) { options.MinSeconds = *ParseMinSeconds(text); },
+                          "seconds per repetition (0.3)")
                     ->type_name("S")
                     ->check(checked(ParseMinSeconds, "seconds above 0, at most 60"))
                     ->needs(asks);
@@ -67,15 +95,21 @@ std::vector<TLongCommand> LongCommands()
                 parser.add_option("--precision", options.Precision, "only this precision")
                     ->check(CLI::IsMember({"single", "double", "extended"}))
                     ->needs(asks);
-                parser.add_option_function<std::uint64_t>(
+                parser.add_option_function<std::string>(
                           "--samples",
-                          [&options](const std::uint64_t& n) {
-                              options.Samples = n;
+                          [&options](const std::string& text) {
+                              options.Samples = *ParseWholeNumber(text, accuracy::MaxSamples);
                               options.SamplesGiven = true;
                           },
                           "random Double and Extended arguments (100000)")
                     ->type_name("N")
-                    ->check(CLI::Range(std::uint64_t(0), accuracy::MaxSamples).description(""))
+                    ->check(CLI::Validator(
+                        [](std::string& text) {
+                            return ParseWholeNumber(text, accuracy::MaxSamples)
+                                       ? std::string()
+                                       : "a whole number from 0 to " + std::to_string(accuracy::MaxSamples);
+                        },
+                        ""))
                     ->needs(asks);
                 return asks;
             },

@@ -2,6 +2,18 @@
 
 #include <regex>
 
+namespace {
+
+// An empty FILE would name no file: --json "" would write nothing and end
+// as though it had.
+CLI::Validator NamesAFile()
+{
+    return CLI::Validator([](std::string& text) { return text.empty() ? std::string("FILE is empty") : std::string(); },
+                          "");
+}
+
+}  // namespace
+
 void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
 {
     const std::string results = "Results (with --benchmark or --accuracy)";
@@ -9,9 +21,11 @@ void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
         parser.add_option("--json", options.JsonFile,
                           "with --benchmark: Google Benchmark JSON; with --accuracy: the table's rows")
             ->type_name("FILE")
+            ->check(NamesAFile())
             ->group(results);
     options.CsvOption = parser.add_option("--csv", options.CsvFile, "with --benchmark: one row per repetition")
                             ->type_name("FILE")
+                            ->check(NamesAFile())
                             ->group(results);
     options.FilterOption =
         parser.add_option("--filter", options.Filter, "only the routines whose name REGEX matches (grep -E)")
@@ -22,6 +36,7 @@ void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
     parser.add_option("--sequence", options.Sequences,
                       "an x87 sequence in FILE, measured in all three precisions (repeatable; see README)")
         ->type_name("FILE")
+        ->check(NamesAFile())
         ->group(routines);
     parser.add_option("--function", options.Functions,
                       "LIBRARY:SYMBOL:PRECISION, a function of a shared library, PRECISION single, double "

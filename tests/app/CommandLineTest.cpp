@@ -25,10 +25,11 @@ struct TRun {
 };
 
 // Runs that measure as little as they can: one routine, few arguments.
-const QStringList ShortBenchmark = {"--benchmark", "--repetitions", "1", "--min-time", "0.001",
-                                    "--mode", "throughput", "--filter", "^ArcCos_RTL_IA32_1$"};
-const QStringList ShortAccuracy = {"--accuracy", "--precision", "double", "--samples", "100",
-                                   "--filter", "^ArcCos_RTL_IA32_1$"};
+const QStringList BenchmarkOfOne = {"--benchmark", "--min-time", "0.001", "--mode", "throughput",
+                                    "--filter", "^ArcCos_RTL_IA32_1$"};
+const QStringList ShortBenchmark = BenchmarkOfOne + QStringList{"--repetitions", "1"};
+const QStringList AccuracyOfOne = {"--accuracy", "--precision", "double", "--filter", "^ArcCos_RTL_IA32_1$"};
+const QStringList ShortAccuracy = AccuracyOfOne + QStringList{"--samples", "100"};
 
 // The folder and its entries, with the targets of links, to see that
 // nothing changed.
@@ -54,6 +55,8 @@ private slots:
     void versionIsTheProjectVersion();
     void unknownLongOptionIsAnError_data();
     void unknownLongOptionIsAnError();
+    void wholeNumbersAreDecimal_data();
+    void wholeNumbersAreDecimal();
     void resultFileIsCheckedBeforeTheMeasurement_data();
     void resultFileIsCheckedBeforeTheMeasurement();
 
@@ -154,6 +157,26 @@ void CommandLineTest::unknownLongOptionIsAnError_data()
     QTest::newRow("negative time") << QStringList{"--benchmark", "--min-time", "-1"} << QByteArray("--min-time");
     QTest::newRow("json alone") << QStringList{"--json", "x.json"} << QByteArray("--benchmark");
     QTest::newRow("two commands") << QStringList{"--benchmark", "--version"} << QByteArray("--benchmark");
+    // A flag takes no value: given one, it is not taken as set.
+    QTest::newRow("--version=false") << QStringList{"--version=false"} << QByteArray("--version takes no value");
+    QTest::newRow("--benchmark=no") << QStringList{"--benchmark=no"} << QByteArray("--benchmark takes no value");
+    QTest::newRow("--list=1") << QStringList{"--list=1"} << QByteArray("--list takes no value");
+    // An empty FILE names no file; "--json=" does not take the next option
+    // for its file. Should one of these run, it runs briefly.
+    QTest::newRow("--json= before the command")
+        << QStringList{"--json="} + ShortBenchmark << QByteArray("--json: FILE is empty");
+    QTest::newRow("--json empty") << ShortBenchmark + QStringList{"--json", ""} << QByteArray("--json: FILE is empty");
+    QTest::newRow("--csv=") << ShortBenchmark + QStringList{"--csv="} << QByteArray("--csv: FILE is empty");
+    QTest::newRow("--sequence empty") << QStringList{"--sequence", "", "--list"}
+                                      << QByteArray("--sequence: FILE is empty");
+    // Whole numbers are decimal: no hex, no exponent, no sign.
+    QTest::newRow("hex samples") << AccuracyOfOne + QStringList{"--samples", "0x10"} << QByteArray("--samples");
+    QTest::newRow("samples with an exponent") << AccuracyOfOne + QStringList{"--samples", "1e2"}
+                                              << QByteArray("--samples");
+    QTest::newRow("hex repetitions") << BenchmarkOfOne + QStringList{"--repetitions", "0x2"}
+                                     << QByteArray("--repetitions");
+    QTest::newRow("signed repetitions") << BenchmarkOfOne + QStringList{"--repetitions", "+2"}
+                                        << QByteArray("--repetitions");
 }
 
 void CommandLineTest::unknownLongOptionIsAnError()
@@ -171,6 +194,54 @@ void CommandLineTest::unknownLongOptionIsAnError()
     QVERIFY2(wrong.Err.contains("--help"), wrong.Err.constData());
     // Nothing ran: no log written, nothing deleted.
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"keep.txt"});
+}
+
+// The first line of the table that holds a word, without the cells that
+// change from run to run.
+QByteArray LineWith(const QByteArray& out, const QByteArray& word)
+{
+    for (const QByteArray& line : out.split('\n'))
+        if (line.contains(word))
+            return line;
+    return QByteArray();
+}
+
+void CommandLineTest::wholeNumbersAreDecimal_data()
+{
+    // An option's value with leading zeros, and the same number as written
+    // plainly; the runs must agree on what was asked.
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QByteArray>("shownIn");  // a word of the output line that shows the number
+    QTest::newRow("repetitions 010") << BenchmarkOfOne << "--repetitions" << "010" << "10" << QByteArray("repetitions of");
+    QTest::newRow("repetitions 08") << BenchmarkOfOne << "--repetitions" << "08" << "8" << QByteArray("repetitions of");
+    QTest::newRow("samples 010") << AccuracyOfOne << "--samples" << "010" << "10" << QByteArray("ArcCos_RTL_IA32_1");
+}
+
+void CommandLineTest::wholeNumbersAreDecimal()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, option);
+    QFETCH(QString, given);
+    QFETCH(QString, plain);
+    QFETCH(QByteArray, shownIn);
+    const TRun withZeros = run(command + QStringList{option, given});
+    const TRun asWritten = run(command + QStringList{option, plain});
+    QCOMPARE(withZeros.ExitCode, 0);
+    QCOMPARE(asWritten.ExitCode, 0);
+    const QByteArray shown = LineWith(asWritten.Out, shownIn);
+    QVERIFY2(!shown.isEmpty(), asWritten.Out.constData());
+    if (option == QStringLiteral("--repetitions"))
+        QVERIFY2(shown.contains(" " + plain.toUtf8() + " repetitions of"), shown.constData());
+    // The accuracy row counts the arguments, samples among them; the
+    // benchmark's header says how many repetitions it ran.
+    const QByteArray line = LineWith(withZeros.Out, shownIn);
+    if (option == QStringLiteral("--samples"))
+        QCOMPARE(line.simplified().split(' ').mid(0, 3), shown.simplified().split(' ').mid(0, 3));
+    else
+        QCOMPARE(line, shown);
 }
 
 void CommandLineTest::resultFileIsCheckedBeforeTheMeasurement_data()
