@@ -31,9 +31,10 @@ check_icons() {
   done
 }
 
-# The program as a user starts it from a shell: no display anywhere.
+# The program as cron or `su -` starts it: no display anywhere, and no
+# XDG_RUNTIME_DIR.
 run_headless() {
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR "$@"
 }
 
 check_version() {
@@ -56,6 +57,7 @@ check_validation() {
   fi
   work=$(mktemp -d "$scratch/work.XXXXXX")
   (cd "$work" && run_headless "$program" /V 2>"$work.err") || fail "$program /V failed: $(cat "$work.err")"
+  [[ ! -s $work.err ]] || fail "$program /V wrote to stderr: $(cat "$work.err")"
   log="$work/$(basename "$reference_log")"
   [[ -f $log ]] || fail "$program /V wrote no $(basename "$reference_log") in its working folder"
   head -n 1 "$log" | grep -q '"arccos-bench" validation version ' || fail "$log has no header"
