@@ -2,14 +2,19 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QLibraryInfo>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -93,21 +98,63 @@ bool WaylandUsable()
     return WaylandCompositorAnswers() && QtHasWaylandPlugin();
 }
 
+// Whether Qt starts on the platform (a name with its options): tried in a
+// child process, because Qt ends the process that tries (abort, a core) when
+// a platform cannot start (a name no plugin has, eglfs without a GPU) or
+// has no screen for a window (linuxfb without a frame buffer). The child is
+// a copy of this process at start-up, before Qt or any other thread exists.
+bool PlatformStarts(std::string_view platform)
+{
+    const std::string named(platform);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        // Qt's complaint and the abort's core belong to the trial, not to
+        // the user's run; a platform that waits for ever counts as failing.
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
+        const rlimit noCore = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::alarm(20);
+        ::setenv("QT_QPA_PLATFORM", named.c_str(), 1);
+        int argc = 1;
+        char name[] = "arccos-bench";
+        char* argv[] = {name, nullptr};
+        QGuiApplication application(argc, argv);
+        // linuxfb without a frame buffer starts with no screen, and Qt ends
+        // the program when the first window cannot be made.
+        ::_exit(QGuiApplication::primaryScreen() != nullptr ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // "xcb", "wayland-egl", "offscreen" ...: a list by ";" of names, each with
-// its own options after ":".
+// its own options after ":". Qt tries them in order and starts on the first
+// that it can start; so does this check.
 bool NamedPlatformUsable(const std::string& names)
 {
     std::string_view rest = names;
     while (!rest.empty()) {
         const std::size_t end = rest.find(';');
-        std::string_view name = rest.substr(0, end);
+        const std::string_view platform = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        name = name.substr(0, name.find(':'));
+        const std::string_view name = platform.substr(0, platform.find(':'));
         if (name.empty())
             continue;
-        const bool usable = name == "xcb"                   ? XServerAnswers()
-                            : name.substr(0, 7) == "wayland" ? WaylandUsable()
-                                                             : true;
+        // Platforms that need a server are asked directly; the two that need
+        // nothing always start; any other is tried.
+        const bool usable = name == "xcb"                                  ? XServerAnswers()
+                            : name.substr(0, 7) == "wayland"                ? WaylandUsable()
+                            : name == "offscreen" || name == "minimal" ? true
+                                                                            : PlatformStarts(platform);
         if (usable)
             return true;
     }

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -57,8 +58,14 @@ int main(int argc, char** argv)
             DeleteLogFiles(names.ValidationFileName, names.BenchmarkFileName);
             return 0;
         } else {
-            std::fprintf(stderr, "arccos-bench: no display to show the window on; the switches /B and /V run "
-                                 "unattended (see --help)\n");
+            const char* named = std::getenv("QT_QPA_PLATFORM");
+            const std::string why = named != nullptr && *named != '\0'
+                                        ? std::string(" (QT_QPA_PLATFORM=") + named + " cannot start here)"
+                                        : std::string();
+            std::fprintf(stderr,
+                         "arccos-bench: no display to show the window on%s; the switches /B and /V run "
+                         "unattended (see --help)\n",
+                         why.c_str());
             return 1;
         }
     }

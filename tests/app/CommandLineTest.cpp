@@ -57,6 +57,8 @@ private slots:
     void unknownLongOptionIsAnError();
     void wholeNumbersAreDecimal_data();
     void wholeNumbersAreDecimal();
+    void platformThatCannotStartIsNoDisplay_data();
+    void platformThatCannotStartIsNoDisplay();
     void resultFileIsCheckedBeforeTheMeasurement_data();
     void resultFileIsCheckedBeforeTheMeasurement();
 
@@ -64,7 +66,8 @@ private:
     // No display of any kind: what these options do must not need one.
     // Under root with asNobody, as the user nobody (root may write any
     // file), from a copy of the program that nobody may run.
-    TRun run(const QStringList& arguments, bool asNobody = false);
+    // environment: NAME=VALUE, set for this run.
+    TRun run(const QStringList& arguments, bool asNobody = false, const QStringList& environment = {});
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QTemporaryDir> programDir_;
@@ -76,12 +79,14 @@ void CommandLineTest::init()
     QVERIFY(dir_->isValid());
 }
 
-TRun CommandLineTest::run(const QStringList& arguments, bool asNobody)
+TRun CommandLineTest::run(const QStringList& arguments, bool asNobody, const QStringList& environment)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
+    for (const QString& variable : environment)
+        env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir_->path());
     QString program = QString::fromLatin1(ProgramPath);
@@ -242,6 +247,44 @@ void CommandLineTest::wholeNumbersAreDecimal()
         QCOMPARE(line.simplified().split(' ').mid(0, 3), shown.simplified().split(' ').mid(0, 3));
     else
         QCOMPARE(line, shown);
+}
+
+void CommandLineTest::platformThatCannotStartIsNoDisplay_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("needsADevice");  // one that would start where the device is there
+    QTest::newRow("no such platform") << "arccos-bench-no-such-platform" << false;
+    QTest::newRow("no such platform, then another") << "arccos-bench-no-such-platform;linuxfb" << true;
+    QTest::newRow("eglfs") << "eglfs" << true;
+    QTest::newRow("linuxfb") << "linuxfb" << true;
+}
+
+// Qt ends a program (abort, a core) whose platform cannot start. A platform
+// named in QT_QPA_PLATFORM that cannot start here is no display: /V runs
+// offscreen, and the window says that it cannot be shown.
+void CommandLineTest::platformThatCannotStartIsNoDisplay()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, needsADevice);
+    if (needsADevice && (QFile::exists(QStringLiteral("/dev/fb0")) || QFile::exists(QStringLiteral("/dev/dri"))))
+        QSKIP("this machine has a frame buffer or a GPU, where the platform may start");
+    const QStringList environment{QStringLiteral("QT_QPA_PLATFORM=") + platform};
+
+    const TRun window = run({}, false, environment);
+    QCOMPARE(window.ExitCode, 1);
+    QCOMPARE(window.Out, QByteArray());
+    QVERIFY2(window.Err.startsWith("arccos-bench: no display") && window.Err.count('\n') == 1,
+             window.Err.constData());
+    QVERIFY2(window.Err.contains(platform.toUtf8()), window.Err.constData());
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    const TRun validate = run({QStringLiteral("/V")}, false, environment);
+    QCOMPARE(validate.ExitCode, 0);
+    const QStringList logs = QDir(dir_->path()).entryList({QStringLiteral("ArcCos_*_Validation_*.txt")}, QDir::Files);
+    QCOMPARE(logs.size(), 1);
+    QFile log(dir_->filePath(logs.front()));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().endsWith("\r\n\r\n"));
 }
 
 void CommandLineTest::resultFileIsCheckedBeforeTheMeasurement_data()
