@@ -53,15 +53,18 @@ TFixed FixedFromMpfr(mpfr_ptr value)
 // 64 x 64-bit multiplications, without a branch.
 inline TFixed MulScaled(TFixed a, std::int64_t t)
 {
+    using TUnsigned = unsigned __int128;
     const auto high = static_cast<std::int64_t>(a >> 64);
     const auto low = static_cast<std::uint64_t>(a);
     const TFixed highProduct = static_cast<TFixed>(high) * t;  // |.| < 2^124
     // low * t, with t's sign: the unsigned product less low 2^64 when t < 0.
+    // |low t| < 2^126 fits the signed type, but the two terms need not: the
+    // difference is taken modulo 2^128, in unsigned arithmetic, where it
+    // cannot overflow, and converted once, exactly.
     const auto mask = static_cast<std::uint64_t>(t >> 63);
-    const TFixed lowProduct =
-        static_cast<TFixed>(static_cast<unsigned __int128>(low) * static_cast<std::uint64_t>(t)) -
-        (static_cast<TFixed>(low & mask) << 64);
-    return (highProduct << 2) + (lowProduct >> 62);
+    const TUnsigned lowProduct = static_cast<TUnsigned>(low) * static_cast<std::uint64_t>(t) -
+                                 (static_cast<TUnsigned>(low & mask) << 64);
+    return highProduct * 4 + (static_cast<TFixed>(lowProduct) >> 62);
 }
 
 }  // namespace

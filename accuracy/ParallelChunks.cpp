@@ -2,6 +2,7 @@
 
 #include "platform/FloatingPoint.h"
 
+#include <mpfr.h>
 #include <sched.h>
 
 #include <chrono>
@@ -53,6 +54,10 @@ bool RunChunks(std::size_t count, const TRunControl& control,
                 failure = std::current_exception();
             failed = true;
         }
+        // MPFR keeps caches per thread (constants, its pool of numbers),
+        // which a thread must free itself before it ends; the shared ones
+        // are left to the threads still running.
+        mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE);
         std::lock_guard lock(mutex);
         if (--running == 0)
             finished.notify_all();
