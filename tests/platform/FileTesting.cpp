@@ -81,8 +81,13 @@ TChild::TChild(const std::function<void()>& body, bool unprivileged, unsigned se
         ::close(pipeFds[0]);
         ::alarm(seconds);
         // A file without end must not take the machine's memory with it.
+        // AddressSanitizer has reserved terabytes of address space for its
+        // shadow memory before main: under it the limit would fail every
+        // allocation, and the sanitizer reports such a runaway itself.
+#if !defined(__SANITIZE_ADDRESS__)
         const rlimit memory = {1ul << 30, 1ul << 30};
         ::setrlimit(RLIMIT_AS, &memory);
+#endif
         if (unprivileged && ::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyGroup) != 0 || ::setuid(NobodyUser) != 0)
                 ::_exit(static_cast<int>(TChildEnd::CannotDropPrivileges));

@@ -35,7 +35,8 @@ struct TChildResult {
 
 // Runs body in a forked child, as the user nobody when unprivileged is set
 // and the test runs as root (otherwise as the test's own user), ended by
-// SIGALRM after seconds and kept below a few hundred megabytes.
+// SIGALRM after seconds and kept below a gigabyte of address space (but
+// under AddressSanitizer, whose shadow memory alone is far more).
 TChildResult RunInChild(const std::function<void()>& body, bool unprivileged, unsigned seconds = 20);
 
 // The same child, started and waited for apart, for a test that acts while
