@@ -8,7 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -30,6 +34,24 @@ const QStringList BenchmarkOfOne = {"--benchmark", "--min-time", "0.001", "--mod
 const QStringList ShortBenchmark = BenchmarkOfOne + QStringList{"--repetitions", "1"};
 const QStringList AccuracyOfOne = {"--accuracy", "--precision", "double", "--filter", "^ArcCos_RTL_IA32_1$"};
 const QStringList ShortAccuracy = AccuracyOfOne + QStringList{"--samples", "100"};
+
+// Whether process pid waits for an flock on the file or folder of inode, as
+// the kernel's table of locks shows it: "1: -> FLOCK  ADVISORY  WRITE pid
+// major:minor:inode 0 EOF", the arrow marking a lock waited for.
+bool WaitsForFlock(qint64 pid, ino_t inode)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray file = ':' + QByteArray::number(static_cast<qulonglong>(inode));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 7 && fields[1] == "->" && fields[2] == "FLOCK" && fields[5].toLongLong() == pid &&
+            fields[6].endsWith(file))
+            return true;
+    }
+    return false;
+}
 
 // The folder and its entries, with the targets of links, to see that
 // nothing changed.
@@ -59,6 +81,8 @@ private slots:
     void wholeNumbersAreDecimal();
     void platformThatCannotStartIsNoDisplay_data();
     void platformThatCannotStartIsNoDisplay();
+    void accuracyRunMeasuresWithoutTheLock_data();
+    void accuracyRunMeasuresWithoutTheLock();
     void resultFileIsCheckedBeforeTheMeasurement_data();
     void resultFileIsCheckedBeforeTheMeasurement();
 
@@ -285,6 +309,74 @@ void CommandLineTest::platformThatCannotStartIsNoDisplay()
     QFile log(dir_->filePath(logs.front()));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().endsWith("\r\n\r\n"));
+}
+
+void CommandLineTest::accuracyRunMeasuresWithoutTheLock_data()
+{
+    // What a writer of the program holds: the file once it exists, its
+    // folder while it is being made.
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("the file's lock") << true;
+    QTest::newRow("the folder's lock, a new file") << false;
+}
+
+// The JSON file of --accuracy is checked before the run and written after
+// it, and nothing is locked in between: with another writer holding the
+// lock from the start, the whole table is printed, and only the write at
+// the end waits. Standard output is a terminal, so each line of the table
+// shows as it is printed rather than when the program ends.
+void CommandLineTest::accuracyRunMeasuresWithoutTheLock()
+{
+    QFETCH(bool, fileExists);
+    const QString json = dir_->filePath(QStringLiteral("results.json"));
+    if (fileExists) {
+        QFile old(json);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old results\n");
+    }
+    const QByteArray held = QFile::encodeName(fileExists ? json : dir_->path());
+    const int lock = open(held.constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(lock >= 0);
+    QCOMPARE(flock(lock, LOCK_EX), 0);
+    struct stat st;
+    QCOMPARE(fstat(lock, &st), 0);
+
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(terminal >= 0);
+    QVERIFY(grantpt(terminal) == 0 && unlockpt(terminal) == 0);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir_->path());
+    process.setStandardOutputFile(QString::fromLocal8Bit(ptsname(terminal)));
+    process.start(QString::fromLatin1(ProgramPath), ShortAccuracy + QStringList{"--json", "results.json"});
+    QVERIFY(process.waitForStarted());
+    // The minute keeps a broken program from hanging the test; the run
+    // itself takes well under a second.
+    bool waits = false;
+    for (int i = 0; i < 3000 && !(waits = WaitsForFlock(process.processId(), st.st_ino)) &&
+                    process.state() != QProcess::NotRunning;
+         ++i)
+        process.waitForFinished(20);
+    QByteArray shown;
+    char buffer[4096];
+    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, n);
+    close(lock);
+    QVERIFY2(waits, "the run did not wait for the lock at its end");
+    // The table's last line, with the run's time: printed before the write.
+    QVERIFY2(shown.contains("ArcCos_RTL_IA32_1") && shown.contains(" threads."), shown.constData());
+
+    QVERIFY(process.waitForFinished(RunTimeoutMs));
+    close(terminal);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QFile written(json);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains("ArcCos_RTL_IA32_1"));
 }
 
 void CommandLineTest::resultFileIsCheckedBeforeTheMeasurement_data()
