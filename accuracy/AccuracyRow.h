@@ -4,12 +4,44 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace accuracy {
+
+// Where an argument of a check comes from. The counts of each tell how often
+// a routine misrounds in ordinary use (the random arguments, every float)
+// apart from the points chosen because they are hard.
+enum class TArgumentClass {
+    Floats,       // the exhaustive Single check: every float of its range
+    Sweep,        // the validation sweep's points
+    HardRegion,   // 1 - k 2^-p and -1 + k 2^-p on the fixed grid
+    Neighbours,   // of 0 and +-0.5
+    Random,       // the seeded samples
+    BinadeEdges,  // the search: 1 - (2^j - i) 2^-p and -1 + (2^j - i) 2^-p
+    LocalSearch,  // the search: around the worst arguments found
+};
+
+struct TClassCount {
+    TArgumentClass Class = TArgumentClass::Random;
+    std::uint64_t Arguments = 0;
+    std::uint64_t NotCorrectlyRounded = 0;
+};
+
+// What the search for larger errors did for one routine.
+struct TSearchSummary {
+    bool Ran = false;
+    std::uint64_t Starts = 0;     // local searches begun
+    std::uint64_t Converged = 0;  // of them, ended where no step found a larger error
+    std::uint64_t Steps = 0;      // arguments stepped to, a repeated one each time
+};
 
 struct TAccuracyRow {
     std::string Routine;
     TPrecision Precision = TPrecision::Single;
+    // Whether the routine returns its result unrounded (the x87 form, ST(0)
+    // as it is); a routine of the C form returns a value of its precision,
+    // which has no unrounded figure.
+    bool Unrounded = true;
     std::uint64_t Arguments = 0;  // arguments checked
     // The stored result (rounded to nearest to the precision) against
     // arccos, in ulps of the precision, and the first argument (in the
@@ -18,12 +50,19 @@ struct TAccuracyRow {
     long double MaxStoredArgument = 0;
     std::uint64_t NotCorrectlyRounded = 0;
     // The result as returned, unrounded, in ulps of a 64-bit significand.
+    // Meaningful only when Unrounded: for the C form it is the stored
+    // result's error again, counted in units 2^(64 - p) times smaller, and
+    // no view shows it.
     long double MaxUnroundedUlps = 0;
     long double MaxUnroundedArgument = 0;
     // Arguments whose figures MPFR computed itself: every argument of a
     // sampled check; for Single the filter's undecided cases and the
     // candidates for the largest errors.
     std::uint64_t ExactEvaluations = 0;
+    // Arguments and misroundings by where the arguments come from, in the
+    // check's order; they add up to Arguments and NotCorrectlyRounded.
+    std::vector<TClassCount> Classes;
+    TSearchSummary Search;
     std::string Method;  // how the arguments were chosen and checked
     bool Complete = true;  // false when the run was cancelled before the end
 };

@@ -1,6 +1,7 @@
 #include "accuracy/SampleArguments.h"
 
 #include "accuracy/ExactMeasure.h"
+#include "accuracy/WorstCaseSearch.h"
 
 #include <bit>
 #include <cmath>
@@ -83,19 +84,21 @@ T NextDown(T x)
     return std::nextafter(x, static_cast<T>(-2));
 }
 
-}  // namespace
-
+// The parts of the set, each appended in the set's order.
 template <class T>
-std::vector<T> SampleArguments(std::uint64_t samples)
+void AppendSweep(std::vector<T>& arguments)
 {
-    std::vector<T> arguments;
-    // The sweep, as the validation steps it.
+    // As the validation steps it.
     T x = -1;
     while (x < 1) {
         arguments.push_back(x);
         x = static_cast<T>(static_cast<long double>(x) + 0.001L);
     }
-    // Near +-1.
+}
+
+template <class T>
+void AppendNearOne(std::vector<T>& arguments)
+{
     const int lastBit = SignificandBits<T>;
     for (int step = 0; step < NearOneExponents; ++step) {
         const int p = lastBit - 8 * step;
@@ -105,7 +108,11 @@ std::vector<T> SampleArguments(std::uint64_t samples)
             arguments.push_back(static_cast<T>(-1 + offset));
         }
     }
-    // Neighbours of 0 and +-0.5.
+}
+
+template <class T>
+void AppendNeighbours(std::vector<T>& arguments)
+{
     arguments.push_back(static_cast<T>(0));
     arguments.push_back(-static_cast<T>(0));
     T up = 0, down = 0;
@@ -125,14 +132,49 @@ std::vector<T> SampleArguments(std::uint64_t samples)
             arguments.push_back(below);
         }
     }
-    // The seeded samples.
+}
+
+template <class T>
+void AppendRandom(std::vector<T>& arguments, std::uint64_t samples)
+{
     std::mt19937_64 generator(SampleSeed);
     const std::uint64_t patterns = samples / 2;
     for (std::uint64_t i = 0; i < patterns; ++i)
         arguments.push_back(UniformPattern(generator, T{}));
     for (std::uint64_t i = patterns; i < samples; ++i)
         arguments.push_back(UniformValue<T>(generator));
+}
+
+}  // namespace
+
+template <class T>
+std::vector<T> SampleArguments(std::uint64_t samples)
+{
+    std::vector<T> arguments;
+    AppendSweep(arguments);
+    AppendNearOne(arguments);
+    AppendNeighbours(arguments);
+    AppendRandom(arguments, samples);
     return arguments;
+}
+
+template <class T>
+std::vector<TClassCount> SampleClasses(std::uint64_t samples)
+{
+    std::vector<T> part;
+    std::vector<TClassCount> classes;
+    auto add = [&](TArgumentClass kind) {
+        classes.push_back({kind, part.size(), 0});
+        part.clear();
+    };
+    AppendSweep(part);
+    add(TArgumentClass::Sweep);
+    AppendNearOne(part);
+    add(TArgumentClass::HardRegion);
+    AppendNeighbours(part);
+    add(TArgumentClass::Neighbours);
+    classes.push_back({TArgumentClass::Random, samples, 0});
+    return classes;
 }
 
 template <class T>
@@ -145,11 +187,13 @@ std::string SampleMethod(std::uint64_t samples)
            " neighbours each side of 0 and +-0.5; " + std::to_string(samples / 2) +
            " uniform in bit pattern and " + std::to_string(samples - samples / 2) +
            " uniform in value over [-1, 1] (mt19937_64, seed " + std::to_string(SampleSeed) +
-           "); every one measured with MPFR";
+           "); " + SearchMethod<T>() + "; every one measured with MPFR";
 }
 
 template std::vector<double> SampleArguments<double>(std::uint64_t);
 template std::vector<long double> SampleArguments<long double>(std::uint64_t);
+template std::vector<TClassCount> SampleClasses<double>(std::uint64_t);
+template std::vector<TClassCount> SampleClasses<long double>(std::uint64_t);
 template std::string SampleMethod<double>(std::uint64_t);
 template std::string SampleMethod<long double>(std::uint64_t);
 

@@ -13,6 +13,10 @@
 // * samples / 2 arguments uniform in bit pattern over [-1, 1] (sign, then
 //   the pattern uniform over those of 0 to 1), and samples - samples / 2
 //   uniform in value (2u - 1, u uniform of 64 bits, rounded to T).
+//
+// The check adds the search of WorstCaseSearch.h to them.
+#include "accuracy/AccuracyRow.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,7 +34,13 @@ constexpr std::uint64_t SampleSeed = 20260101;
 template <class T>
 std::vector<T> SampleArguments(std::uint64_t samples);
 
-// How SampleArguments<T>(samples) chooses them, for the report.
+// The parts of SampleArguments<T>(samples) in its order, each with its
+// number of arguments.
+template <class T>
+std::vector<TClassCount> SampleClasses(std::uint64_t samples);
+
+// How SampleArguments<T>(samples) chooses them and how the check searches
+// beyond them, for the report.
 template <class T>
 std::string SampleMethod(std::uint64_t samples);
 

@@ -2,22 +2,90 @@
 
 #include "accuracy/ExactMeasure.h"
 #include "accuracy/RoutineFault.h"
+#include "accuracy/SampleArguments.h"
+#include "accuracy/WorstCaseSearch.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <stdexcept>
 
 namespace accuracy {
 namespace {
 
 constexpr std::size_t ChunkSize = 1024;
+constexpr std::size_t ClassCount = static_cast<std::size_t>(TArgumentClass::LocalSearch) + 1;
 
-struct TSampleTally {
-    std::uint64_t Checked = 0;
-    std::uint64_t NotCorrectlyRounded = 0;
-    long double MaxStoredUlps = -1;
-    long double MaxStoredArgument = 0;
-    long double MaxUnroundedUlps = -1;
-    long double MaxUnroundedArgument = 0;
+// The largest error and its argument; among equal errors the first in the
+// check's order, so that merging in any order gives the same.
+template <class T>
+struct TWorst {
+    long double Ulps = -1;
+    std::uint64_t Order = std::numeric_limits<std::uint64_t>::max();
+    T Argument = 0;
+
+    void Offer(long double ulps, std::uint64_t order, T x)
+    {
+        if (ulps > Ulps || (ulps == Ulps && order < Order)) {
+            Ulps = ulps;
+            Order = order;
+            Argument = x;
+        }
+    }
 };
+
+template <class T>
+struct TTally {
+    std::array<std::uint64_t, ClassCount> Arguments{};
+    std::array<std::uint64_t, ClassCount> NotCorrectlyRounded{};
+    TWorst<T> Stored, Unrounded;
+    TSearchStarts<T> StoredStarts, UnroundedStarts;
+
+    void Add(TArgumentClass kind, const TExactMeasure& m, std::uint64_t order, T x, bool unrounded)
+    {
+        const auto c = static_cast<std::size_t>(kind);
+        ++Arguments[c];
+        NotCorrectlyRounded[c] += m.CorrectlyRounded ? 0 : 1;
+        Stored.Offer(m.StoredUlps, order, x);
+        StoredStarts.Offer(m.StoredUlps, order, x);
+        Unrounded.Offer(m.UnroundedUlps, order, x);
+        if (unrounded)
+            UnroundedStarts.Offer(m.UnroundedUlps, order, x);
+    }
+
+    void Merge(const TTally& other)
+    {
+        for (std::size_t c = 0; c < ClassCount; ++c) {
+            Arguments[c] += other.Arguments[c];
+            NotCorrectlyRounded[c] += other.NotCorrectlyRounded[c];
+        }
+        Stored.Offer(other.Stored.Ulps, other.Stored.Order, other.Stored.Argument);
+        Unrounded.Offer(other.Unrounded.Ulps, other.Unrounded.Order, other.Unrounded.Argument);
+        StoredStarts.Merge(other.StoredStarts);
+        UnroundedStarts.Merge(other.UnroundedStarts);
+    }
+};
+
+// Bit for bit, -0 apart from +0.
+template <class T>
+bool Same(T a, T b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
+// The classes of the seeded arguments, which must be a set of
+// SampleArguments: its fixed part first, then the random samples.
+template <class T>
+std::vector<TClassCount> ClassesOf(const std::vector<T>& arguments)
+{
+    const std::vector<T> fixed = SampleArguments<T>(0);
+    if (arguments.size() < fixed.size() || !std::equal(fixed.begin(), fixed.end(), arguments.begin(), Same<T>))
+        throw std::invalid_argument("the sampled check takes the arguments of SampleArguments");
+    return SampleClasses<T>(arguments.size() - fixed.size());
+}
 
 }  // namespace
 
@@ -27,72 +95,117 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
                                        const TRunControl& control)
 {
     const std::size_t routineCount = routines.size();
-    const std::size_t chunks = (arguments.size() + ChunkSize - 1) / ChunkSize;
-    std::vector<std::vector<TSampleTally>> tallies(chunks);
-    const bool complete = RunChunks(chunks, control, [&](std::size_t chunk) {
-        std::vector<TSampleTally>& tally = tallies[chunk];
-        tally.resize(routineCount);
+    // The seeded arguments, then the binade edges, in one order.
+    std::vector<TClassCount> layout = ClassesOf(arguments);
+    const std::vector<T> edges = BinadeEdgeArguments<T>();
+    layout.push_back({TArgumentClass::BinadeEdges, edges.size(), 0});
+    std::vector<std::size_t> classEnds;
+    for (const TClassCount& part : layout)
+        classEnds.push_back((classEnds.empty() ? 0 : classEnds.back()) + part.Arguments);
+    const std::size_t total = arguments.size() + edges.size();
+
+    std::vector<TTally<T>> tallies(routineCount);
+    std::mutex merging;
+    const std::size_t chunks = (total + ChunkSize - 1) / ChunkSize;
+    bool complete = RunChunks(chunks, control, [&](std::size_t chunk) {
+        std::vector<TTally<T>> tally(routineCount);
         TExactArcCos<T> exact;
-        const std::size_t end = std::min(arguments.size(), (chunk + 1) * ChunkSize);
+        const std::size_t end = std::min(total, (chunk + 1) * ChunkSize);
+        std::size_t part = std::upper_bound(classEnds.begin(), classEnds.end(), chunk * ChunkSize) - classEnds.begin();
         for (std::size_t i = chunk * ChunkSize; i < end; ++i) {
-            const T x = arguments[i];
+            while (i >= classEnds[part])
+                ++part;
+            const T x = i < arguments.size() ? arguments[i] : edges[i - arguments.size()];
             exact.SetArgument(x);
             std::size_t k = 0;
             try {
                 for (; k < routineCount; ++k) {
                     const long double y = routines[k].Routine(x);
-                    const TExactMeasure m = exact.Measure(static_cast<T>(y), y);
-                    TSampleTally& t = tally[k];
-                    ++t.Checked;
-                    t.NotCorrectlyRounded += m.CorrectlyRounded ? 0 : 1;
-                    if (m.StoredUlps > t.MaxStoredUlps) {
-                        t.MaxStoredUlps = m.StoredUlps;
-                        t.MaxStoredArgument = x;
-                    }
-                    if (m.UnroundedUlps > t.MaxUnroundedUlps) {
-                        t.MaxUnroundedUlps = m.UnroundedUlps;
-                        t.MaxUnroundedArgument = x;
-                    }
+                    tally[k].Add(layout[part].Class, exact.Measure(static_cast<T>(y), y), i, x,
+                                 routines[k].Routine.ReturnsUnrounded());
                 }
             } catch (const platform::EMathError& fault) {
                 ThrowRoutineFault(fault, routines[k].Name, TPrecisionOf<T>::value, x);
             }
-            if (control.Done != nullptr)
+            // The progress counts the seeded arguments, which the run announced.
+            if (control.Done != nullptr && i < arguments.size())
                 control.Done->fetch_add(1, std::memory_order_relaxed);
             if (Cancelled(control))
                 return;
         }
+        const std::lock_guard<std::mutex> lock(merging);
+        for (std::size_t k = 0; k < routineCount; ++k)
+            tallies[k].Merge(tally[k]);
     });
+
+    // The local search, a routine a task: its steps depend on what it found,
+    // so each routine's search runs in order on one thread.
+    std::vector<TSearchSummary> searches(routineCount);
+    if (complete)
+        complete = RunChunks(routineCount, control, [&](std::size_t k) {
+            const TAccuracyRoutine<T>& routine = routines[k];
+            const bool unrounded = routine.Routine.ReturnsUnrounded();
+            TTally<T>& tally = tallies[k];
+            TSearchSummary& summary = searches[k];
+            summary.Ran = true;
+            TExactArcCos<T> exact;
+            std::map<TArgumentIndex, TExactMeasure> measured;
+            auto measure = [&](T x) -> const TExactMeasure& {
+                const TArgumentIndex index = ArgumentIndex(x);
+                const auto found = measured.find(index);
+                if (found != measured.end())
+                    return found->second;
+                long double y;
+                try {
+                    y = routine.Routine(x);
+                } catch (const platform::EMathError& fault) {
+                    ThrowRoutineFault(fault, routine.Name, TPrecisionOf<T>::value, x);
+                }
+                exact.SetArgument(x);
+                const TExactMeasure m = exact.Measure(static_cast<T>(y), y);
+                // After every argument before it in the check's order.
+                tally.Add(TArgumentClass::LocalSearch, m, total + measured.size(), x, false);
+                return measured.emplace(index, m).first->second;
+            };
+            const auto stop = [&] { return Cancelled(control); };
+            // The starts of both, taken before either search adds to them.
+            const std::vector<TSearchStart<T>> storedStarts = tally.StoredStarts.Starts();
+            const std::vector<TSearchStart<T>> unroundedStarts =
+                unrounded ? tally.UnroundedStarts.Starts() : std::vector<TSearchStart<T>>{};
+            for (const bool ofUnrounded : {false, true})
+                for (const TSearchStart<T>& start : ofUnrounded ? unroundedStarts : storedStarts) {
+                    const TLocalSearchResult<T> result = LocalSearch<T>(
+                        start.Argument, start.Ulps,
+                        [&](T x) { return ofUnrounded ? measure(x).UnroundedUlps : measure(x).StoredUlps; }, stop);
+                    ++summary.Starts;
+                    summary.Converged += result.Converged ? 1 : 0;
+                    summary.Steps += result.Steps;
+                }
+        });
 
     std::vector<TAccuracyRow> rows;
     for (std::size_t k = 0; k < routineCount; ++k) {
+        const TTally<T>& t = tallies[k];
         TAccuracyRow row;
         row.Routine = routines[k].Name;
         row.Precision = TPrecisionOf<T>::value;
+        row.Unrounded = routines[k].Routine.ReturnsUnrounded();
         row.Method = method;
         row.Complete = complete;
-        bool any = false;
-        // In the chunks' order, so the first of equal largest errors wins
-        // whatever the number of threads.
-        for (const auto& chunk : tallies) {
-            if (chunk.empty())
-                continue;
-            const TSampleTally& t = chunk[k];
-            row.Arguments += t.Checked;
-            row.NotCorrectlyRounded += t.NotCorrectlyRounded;
-            if (t.Checked == 0)
-                continue;
-            if (!any || t.MaxStoredUlps > row.MaxStoredUlps) {
-                row.MaxStoredUlps = t.MaxStoredUlps;
-                row.MaxStoredArgument = t.MaxStoredArgument;
-            }
-            if (!any || t.MaxUnroundedUlps > row.MaxUnroundedUlps) {
-                row.MaxUnroundedUlps = t.MaxUnroundedUlps;
-                row.MaxUnroundedArgument = t.MaxUnroundedArgument;
-            }
-            any = true;
+        for (const TArgumentClass kind : {TArgumentClass::Sweep, TArgumentClass::HardRegion,
+                                          TArgumentClass::Neighbours, TArgumentClass::Random,
+                                          TArgumentClass::BinadeEdges, TArgumentClass::LocalSearch}) {
+            const auto c = static_cast<std::size_t>(kind);
+            row.Classes.push_back({kind, t.Arguments[c], t.NotCorrectlyRounded[c]});
+            row.Arguments += t.Arguments[c];
+            row.NotCorrectlyRounded += t.NotCorrectlyRounded[c];
         }
+        row.MaxStoredUlps = std::max(t.Stored.Ulps, 0.0L);
+        row.MaxStoredArgument = t.Stored.Argument;
+        row.MaxUnroundedUlps = std::max(t.Unrounded.Ulps, 0.0L);
+        row.MaxUnroundedArgument = t.Unrounded.Argument;
         row.ExactEvaluations = row.Arguments;
+        row.Search = searches[k];
         rows.push_back(row);
     }
     return rows;

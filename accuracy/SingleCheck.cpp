@@ -258,6 +258,7 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
         TAccuracyRow row;
         row.Routine = routines[k].Name;
         row.Precision = TPrecision::Single;
+        row.Unrounded = routines[k].Routine.ReturnsUnrounded();
         row.Complete = complete;
         row.Method = (range.First == 0 && range.Count == SingleArgumentCount
                           ? std::string("every float in [-1, 1], both zeros")
@@ -290,6 +291,7 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
                 if (c.Approximate >= unroundedFloor)
                     candidates.push_back(c.Index);
         }
+        row.Classes = {{TArgumentClass::Floats, row.Arguments, row.NotCorrectlyRounded}};
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
         bool haveStored = false, haveUnrounded = false;

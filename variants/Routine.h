@@ -81,6 +81,9 @@ public:
     TRoutineCall(TArcCosFunction<T> x87) : x87_(x87) {}
 
     long double operator()(T x) const { return x87_ ? x87_(x) : static_cast<long double>(c_(x)); }
+    // Whether what it returns is unrounded (the x87 form) rather than a T
+    // already rounded by the routine itself (the C form).
+    bool ReturnsUnrounded() const { return x87_ != nullptr; }
 
 private:
     TArcCosFunction<T> x87_ = nullptr;
