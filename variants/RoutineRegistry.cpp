@@ -4,6 +4,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 const char* RoutineKindWord(TRoutineKind kind)
@@ -84,12 +85,20 @@ std::vector<TRoutine> TRoutineRegistry::BuiltIns(TPrecision precision) const
     return found;
 }
 
+namespace {
+
+bool FromOutside(const TRoutine& routine)
+{
+    return routine.Kind == TRoutineKind::Sequence || routine.Kind == TRoutineKind::LibraryFunction;
+}
+
+}  // namespace
+
 std::vector<TRoutine> TRoutineRegistry::Added(TPrecision precision) const
 {
     std::vector<TRoutine> found;
     for (const TRoutine& routine : routines_)
-        if (routine.Precision() == precision &&
-            (routine.Kind == TRoutineKind::Sequence || routine.Kind == TRoutineKind::LibraryFunction))
+        if (routine.Precision() == precision && FromOutside(routine))
             found.push_back(routine);
     return found;
 }
@@ -108,6 +117,19 @@ void TRoutineRegistry::Add(TRoutine routine)
         throw std::invalid_argument("a " + std::string(PrecisionWord(routine.Precision())) + " routine named " +
                                     routine.Name + " is there already");
     routines_.push_back(std::move(routine));
+}
+
+void TRoutineRegistry::Remove(const std::string& name, TPrecision precision)
+{
+    const auto found = std::find_if(routines_.begin(), routines_.end(), [&](const TRoutine& routine) {
+        return routine.Name == name && routine.Precision() == precision;
+    });
+    const std::string what = "a " + std::string(PrecisionWord(precision)) + " routine named " + name;
+    if (found == routines_.end())
+        throw std::invalid_argument(what + " is not there");
+    if (!FromOutside(*found))
+        throw std::invalid_argument(what + " is the program's own and stays");
+    routines_.erase(found);
 }
 
 TRoutineRegistry& ArcCosRoutines()

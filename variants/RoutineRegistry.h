@@ -33,6 +33,12 @@ public:
     // precision already has is refused with std::invalid_argument.
     void Add(TRoutine routine);
 
+    // Takes a routine from outside out again; the others keep their order.
+    // A name no routine from outside of the precision has (a built-in's, the
+    // C library's, none) is refused with std::invalid_argument. Its code
+    // stays loaded: a copy of the routine taken earlier may still call it.
+    void Remove(const std::string& name, TPrecision precision);
+
 private:
     std::vector<TRoutine> routines_;
 };

@@ -217,6 +217,46 @@ TEST(RoutineRegistry, ANameIsTakenOncePerPrecision)
     EXPECT_EQ(Names(registry.Added(TPrecision::Extended)), (std::vector<std::string>{"mine", "Mine"}));
 }
 
+TEST(RoutineRegistry, ARoutineFromOutsideIsRemovedByNameAndPrecisionAlone)
+{
+    TRoutineRegistry registry;
+    registry.Add(Added("mine", TPrecision::Single));
+    registry.Add(Added("mine", TPrecision::Double));
+    registry.Add(Added("other", TPrecision::Double));
+    registry.Add(Added("last", TPrecision::Double));
+    const std::vector<TRoutine> before = registry.Routines();
+
+    registry.Remove("other", TPrecision::Double);
+    std::vector<std::string> expected;
+    for (const TRoutine& routine : before)
+        if (routine.Name != "other")
+            expected.push_back(routine.Name);
+    EXPECT_EQ(Names(registry.Routines()), expected);
+    // The same name in another precision stays.
+    registry.Remove("mine", TPrecision::Double);
+    EXPECT_EQ(Names(registry.Added(TPrecision::Single)), std::vector<std::string>{"mine"});
+    EXPECT_EQ(Names(registry.Added(TPrecision::Double)), std::vector<std::string>{"last"});
+    // Taken out, the name is free again.
+    EXPECT_NO_THROW(registry.Add(Added("other", TPrecision::Double)));
+
+    // The program's own routines stay, and a name that is not there is an error.
+    const std::vector<std::string> kept = Names(registry.Routines());
+    const struct {
+        const char* name;
+        TPrecision precision;
+    } refused[] = {
+        {"ArcCos_QV_IA32_1", TPrecision::Double},
+        {"acosl", TPrecision::Extended},
+        {"last", TPrecision::Single},
+        {"nowhere", TPrecision::Double},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.name) + " " + PrecisionWord(c.precision));
+        EXPECT_THROW(registry.Remove(c.name, c.precision), std::invalid_argument);
+        EXPECT_EQ(Names(registry.Routines()), kept);
+    }
+}
+
 TEST(RoutineRegistry, ATestsRegistryHoldsExactlyItsRoutines)
 {
     const TRoutineRegistry registry(
