@@ -51,10 +51,65 @@ std::string UlpText(long double ulps)
     return text;
 }
 
+namespace {
+
+// U+2013, for a figure that is not there.
+const std::string Missing = "\u2013";
+
+// Characters of UTF-8 text: the bytes that do not continue a character.
+std::size_t Width(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+std::string MisroundedRateText(const TAccuracyRow& row)
+{
+    for (const TClassCount& c : row.Classes) {
+        if ((c.Class != TArgumentClass::Random && c.Class != TArgumentClass::Floats) || c.Arguments == 0)
+            continue;
+        // Ten-thousandths of a percent, rounded to nearest (ties to even) in
+        // integers: count 10^6 / n exactly. A count of at most 2^32 times
+        // 2 10^6 stays below 2^64.
+        const std::uint64_t scaled = c.NotCorrectlyRounded * 1000000u;
+        std::uint64_t units = scaled / c.Arguments;
+        const std::uint64_t remainder = scaled % c.Arguments;
+        if (2 * remainder > c.Arguments || (2 * remainder == c.Arguments && units % 2 == 1))
+            ++units;
+        char text[48];
+        std::snprintf(text, sizeof text, "%" PRIu64 ".%04" PRIu64 " %%", units / 10000, units % 10000);
+        return text;
+    }
+    return Missing;
+}
+
+const char* ArgumentClassKey(TArgumentClass kind)
+{
+    switch (kind) {
+    case TArgumentClass::Floats:
+        return "floats";
+    case TArgumentClass::Sweep:
+        return "sweep";
+    case TArgumentClass::HardRegion:
+        return "hard_region";
+    case TArgumentClass::Neighbours:
+        return "neighbours";
+    case TArgumentClass::Random:
+        return "random";
+    case TArgumentClass::BinadeEdges:
+        return "binade_edges";
+    case TArgumentClass::LocalSearch:
+        break;
+    }
+    return "local_search";
+}
+
 std::vector<std::string> AccuracyColumns()
 {
-    return {"Routine", "Precision", "Arguments", "Max ulp", "at (hex)", "at (decimal)", "Not correctly rounded",
-            "Unrounded max ulp"};
+    return {"Routine",      "Precision",           "Arguments", "Max ulp", "at (hex)",
+            "at (decimal)", "Not correctly rounded", "Rate",    "Unrounded max ulp"};
 }
 
 std::vector<std::string> AccuracyCells(const TAccuracyRow& row)
@@ -66,7 +121,16 @@ std::vector<std::string> AccuracyCells(const TAccuracyRow& row)
             ArgumentHex(row.Precision, row.MaxStoredArgument),
             ArgumentDecimal(row.Precision, row.MaxStoredArgument),
             std::to_string(row.NotCorrectlyRounded),
-            UlpText(row.MaxUnroundedUlps)};
+            MisroundedRateText(row),
+            row.Unrounded ? UlpText(row.MaxUnroundedUlps) : Missing};
+}
+
+std::string AccuracyLegend()
+{
+    return "Reference: GNU MPFR's arccos, correctly rounded. Max ulp: the result stored in its precision.\n"
+           "Rate: the share not correctly rounded among the random arguments (Single: among every float),\n"
+           "as ordinary use meets it. Unrounded: the result as returned, in ulps of a 64-bit significand;\n"
+           "" + Missing + " for a routine of the C form, which returns a value of its precision.\n";
 }
 
 std::string AccuracyTableText(const std::vector<TAccuracyRow>& rows)
@@ -77,14 +141,14 @@ std::string AccuracyTableText(const std::vector<TAccuracyRow>& rows)
     std::vector<std::size_t> widths(lines.front().size(), 0);
     for (const auto& line : lines)
         for (std::size_t i = 0; i < line.size(); ++i)
-            widths[i] = std::max(widths[i], line[i].size());
+            widths[i] = std::max(widths[i], Width(line[i]));
     // Names and words to the left, numbers to the right.
     auto leftAligned = [](std::size_t column) { return column <= 1 || column == 4; };
     std::string text;
     for (const auto& line : lines) {
         std::string out;
         for (std::size_t i = 0; i < line.size(); ++i) {
-            const std::string pad(widths[i] - line[i].size(), ' ');
+            const std::string pad(widths[i] - Width(line[i]), ' ');
             if (i > 0)
                 out += "  ";
             out += leftAligned(i) ? line[i] + pad : pad + line[i];

@@ -23,12 +23,26 @@ std::string ArgumentDecimal(TPrecision precision, long double x);
 // An error in ulps to 4 decimals ("inf" for a result that is no number).
 std::string UlpText(long double ulps);
 
-// The table's columns, and a row's cells in the same order.
+// What a routine misrounds in ordinary use, in percent to 4 decimals,
+// correctly rounded: among the random arguments of a sampled check, among
+// every float of the Single check ("0.0230 %"); "–" where it has none.
+std::string MisroundedRateText(const TAccuracyRow& row);
+
+// The key of an argument class in the JSON: "floats", "sweep",
+// "hard_region", "neighbours", "random", "binade_edges", "local_search".
+const char* ArgumentClassKey(TArgumentClass kind);
+
+// The table's columns, and a row's cells in the same order. A figure that a
+// row has not (the unrounded error of a routine of the C form) is "–".
 std::vector<std::string> AccuracyColumns();
 std::vector<std::string> AccuracyCells(const TAccuracyRow& row);
 
-// The header and the rows, columns padded to their widest cell and separated
-// by two spaces, each line ending in "\n".
+// What the columns mean, for below the table: lines ending in "\n".
+std::string AccuracyLegend();
+
+// The header and the rows, columns padded to their widest cell (in
+// characters, as a terminal shows UTF-8) and separated by two spaces, each
+// line ending in "\n".
 std::string AccuracyTableText(const std::vector<TAccuracyRow>& rows);
 
 }  // namespace accuracy

@@ -83,8 +83,7 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
         progressLine.Finish();
 
         std::fputs(accuracy::AccuracyTableText(rows).c_str(), stdout);
-        std::printf("\nReference: GNU MPFR's arccos, correctly rounded. Max ulp: the result stored in its "
-                    "precision;\nunrounded: the result as returned, in ulps of a 64-bit significand.\n");
+        std::printf("\n%s", accuracy::AccuracyLegend().c_str());
         std::set<std::string> methods;
         for (const accuracy::TAccuracyRow& row : rows)
             if (methods.insert(row.Method).second)

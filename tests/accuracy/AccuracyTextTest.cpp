@@ -1,11 +1,13 @@
 // The accuracy table's texts: arguments in hex and decimal for each
-// precision, errors to four decimals, JSON strings.
+// precision, errors to four decimals, the rate, the dash of a figure a
+// row has not.
 #include "accuracy/AccuracyJson.h"
 #include "accuracy/AccuracyText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -39,6 +41,33 @@ TEST(AccuracyText, ArgumentsAndErrors)
     EXPECT_EQ(UlpText(INFINITY), "inf");
 }
 
+// The rate among the random arguments (every float for Single), in
+// ten-thousandths of a percent: count 10^6 / n rounded to nearest, ties to
+// even, worked out by hand from the fractions.
+TEST(AccuracyText, RateIsTheRandomArgumentsShareCorrectlyRounded)
+{
+    const struct {
+        TArgumentClass Class;
+        std::uint64_t Arguments, Wrong;
+        const char* Text;
+    } cases[] = {
+        {TArgumentClass::Random, 100000, 23, "0.0230 %"},              // 230 exactly
+        {TArgumentClass::Floats, 2130706434, 5422146, "0.2545 %"},     // 2544.76...
+        {TArgumentClass::Random, 2000000, 1, "0.0000 %"},              // 0.5: to even
+        {TArgumentClass::Random, 2000000, 3, "0.0002 %"},              // 1.5: to even
+        {TArgumentClass::Random, 3, 2, "66.6667 %"},                   // 666666.67
+        {TArgumentClass::Random, 7, 7, "100.0000 %"},
+        {TArgumentClass::Random, 0, 0, "\u2013"},                      // no random arguments
+        {TArgumentClass::HardRegion, 1000, 10, "\u2013"},              // hard points are no rate
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TAccuracyRow row;
+        row.Classes = {{TArgumentClass::Sweep, 50, 50}, {c.Class, c.Arguments, c.Wrong}};
+        EXPECT_EQ(MisroundedRateText(row), c.Text);
+    }
+}
+
 TEST(AccuracyText, TableHasAHeaderAndARowEach)
 {
     TAccuracyRow row;
@@ -48,13 +77,20 @@ TEST(AccuracyText, TableHasAHeaderAndARowEach)
     row.MaxStoredUlps = 0.5004L;
     row.MaxStoredArgument = -0.5L;
     row.NotCorrectlyRounded = 25;
+    row.Classes = {{TArgumentClass::HardRegion, 43348, 12}, {TArgumentClass::Random, 100000, 13}};
     row.MaxUnroundedUlps = 1.2394L;
-    const std::string text = AccuracyTableText({row, row});
+    // The C form's row has no unrounded figure: a dash, one character wide.
+    TAccuracyRow library = row;
+    library.Routine = "acos (C library)";
+    library.Unrounded = false;
+    const std::string text = AccuracyTableText({row, library});
     const std::string expected =
-        "Routine           Precision  Arguments  Max ulp  at (hex)            at (decimal)  Not correctly rounded  Unrounded max ulp\n"
-        "ArcCos_QV_IA32_1  Double        143348   0.5004  0xBFE0000000000000          -0.5                     25             1.2394\n"
-        "ArcCos_QV_IA32_1  Double        143348   0.5004  0xBFE0000000000000          -0.5                     25             1.2394\n";
+        "Routine           Precision  Arguments  Max ulp  at (hex)            at (decimal)  Not correctly rounded      Rate  Unrounded max ulp\n"
+        "ArcCos_QV_IA32_1  Double        143348   0.5004  0xBFE0000000000000          -0.5                     25  0.0130 %             1.2394\n"
+        "acos (C library)  Double        143348   0.5004  0xBFE0000000000000          -0.5                     25  0.0130 %                  \u2013\n";
     EXPECT_EQ(text, expected);
+    EXPECT_EQ(AccuracyCells(library).back(), "\u2013");
+    EXPECT_EQ(AccuracyCells(library).size(), AccuracyColumns().size());
 }
 
 }  // namespace
