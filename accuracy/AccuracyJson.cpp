@@ -1,72 +1,100 @@
 #include "accuracy/AccuracyJson.h"
 
 #include "accuracy/AccuracyText.h"
-#include "platform/JsonText.h"
+#include "accuracy/WorstCaseSearch.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
 
 namespace accuracy {
-
-using platform::JsonString;
-
 namespace {
 
-std::string JsonNumber(long double value)
+// Keys in the order written, as a reader sees them in the file.
+using TJson = nlohmann::ordered_json;
+
+TJson Argument(TPrecision precision, long double x)
 {
-    if (!std::isfinite(value))
-        return "null";
-    char text[64];
-    // 21 significant digits tell every extended value from its neighbours.
-    std::snprintf(text, sizeof text, "%.21Lg", value);
-    return text;
+    if (precision == TPrecision::Extended)
+        return ExtendedDecimal(x);
+    // A float or a double is a double exactly, and nlohmann writes a double
+    // with the digits that read back as it.
+    return static_cast<double>(x);
 }
 
-std::string JsonNumber(std::uint64_t value)
+// A non-finite double is written as null.
+TJson Ulps(long double ulps)
 {
-    return std::to_string(value);
+    return static_cast<double>(ulps);
+}
+
+TJson Row(const TAccuracyRow& r)
+{
+    TJson row;
+    row["routine"] = r.Routine;
+    row["precision"] = PrecisionWord(r.Precision);
+    row["form"] = r.Unrounded ? "x87" : "C";
+    row["arguments"] = r.Arguments;
+    row["max_ulp"] = Ulps(r.MaxStoredUlps);
+    row["max_ulp_argument_hex"] = ArgumentHex(r.Precision, r.MaxStoredArgument);
+    row["max_ulp_argument"] = Argument(r.Precision, r.MaxStoredArgument);
+    row["not_correctly_rounded"] = r.NotCorrectlyRounded;
+    row["unrounded_max_ulp"] = r.Unrounded ? Ulps(r.MaxUnroundedUlps) : TJson();
+    row["unrounded_max_ulp_argument_hex"] =
+        r.Unrounded ? TJson(ArgumentHex(r.Precision, r.MaxUnroundedArgument)) : TJson();
+    row["unrounded_max_ulp_argument"] = r.Unrounded ? Argument(r.Precision, r.MaxUnroundedArgument) : TJson();
+    row["mpfr_evaluations"] = r.ExactEvaluations;
+    TJson classes = TJson::object();
+    for (const TClassCount& c : r.Classes)
+        classes[ArgumentClassKey(c.Class)] = {{"arguments", c.Arguments}, {"not_correctly_rounded", c.NotCorrectlyRounded}};
+    row["classes"] = classes;
+    row["search"] = r.Search.Ran ? TJson{{"starts", r.Search.Starts},
+                                         {"converged", r.Search.Converged},
+                                         {"steps", r.Search.Steps}}
+                                 : TJson();
+    row["method"] = r.Method;
+    return row;
 }
 
 }  // namespace
 
+std::string ExtendedDecimal(long double x)
+{
+    char text[64];
+    // glibc converts exactly and rounds correctly; '#' keeps the zeros.
+    std::snprintf(text, sizeof text, "%#.21Lg", x);
+    return text;
+}
 
 std::string AccuracyJson(const TAccuracyContext& context, const std::vector<TAccuracyRow>& rows)
 {
-    std::string methods;
+    TJson methods = TJson::object();
+    bool searched = false;
     for (const TAccuracyRow& row : rows) {
-        const std::string entry = JsonString(PrecisionWord(row.Precision)) + ": " + JsonString(row.Method);
-        if (methods.find(entry) == std::string::npos)
-            methods += (methods.empty() ? "" : ", ") + entry;
+        const char* word = PrecisionWord(row.Precision);
+        if (!methods.contains(word))
+            methods[word] = row.Method;
+        searched = searched || row.Search.Ran;
     }
-    char wall[32];
-    std::snprintf(wall, sizeof wall, "%.3f", context.WallSeconds);
-    std::string out = "{\n  \"context\": {\n";
-    out += "    \"program_version\": " + JsonString(context.ProgramVersion) + ",\n";
-    out += "    \"cpu\": " + JsonString(context.CpuDescription) + ",\n";
-    out += "    \"date\": " + JsonString(context.Date) + ",\n";
-    out += "    \"threads\": " + std::to_string(context.Threads) + ",\n";
-    out += "    \"wall_seconds\": " + std::string(wall) + ",\n";
-    out += "    \"reference\": \"GNU MPFR mpfr_acos, correctly rounded\",\n";
-    out += "    \"arguments_method\": {" + methods + "}\n  },\n  \"rows\": [";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const TAccuracyRow& r = rows[i];
-        out += i == 0 ? "\n" : ",\n";
-        out += "    {\"routine\": " + JsonString(r.Routine);
-        out += ", \"precision\": " + JsonString(PrecisionWord(r.Precision));
-        out += ", \"arguments\": " + JsonNumber(r.Arguments);
-        out += ", \"max_ulp\": " + JsonNumber(r.MaxStoredUlps);
-        out += ", \"max_ulp_argument_hex\": " + JsonString(ArgumentHex(r.Precision, r.MaxStoredArgument));
-        out += ", \"max_ulp_argument\": " + JsonNumber(r.MaxStoredArgument);
-        out += ", \"not_correctly_rounded\": " + JsonNumber(r.NotCorrectlyRounded);
-        out += ", \"unrounded_max_ulp\": " + JsonNumber(r.MaxUnroundedUlps);
-        out += ", \"unrounded_max_ulp_argument_hex\": " +
-               JsonString(ArgumentHex(r.Precision, r.MaxUnroundedArgument));
-        out += ", \"unrounded_max_ulp_argument\": " + JsonNumber(r.MaxUnroundedArgument);
-        out += ", \"mpfr_evaluations\": " + JsonNumber(r.ExactEvaluations);
-        out += ", \"method\": " + JsonString(r.Method) + "}";
-    }
-    out += rows.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
+    TJson contextObject;
+    contextObject["program_version"] = context.ProgramVersion;
+    contextObject["cpu"] = context.CpuDescription;
+    contextObject["date"] = context.Date;
+    contextObject["threads"] = context.Threads;
+    // Milliseconds are all a wall time tells.
+    contextObject["wall_seconds"] = std::round(context.WallSeconds * 1000) / 1000;
+    contextObject["reference"] = "GNU MPFR mpfr_acos, correctly rounded";
+    contextObject["arguments_method"] = methods;
+    if (searched)
+        contextObject["search"] = {{"edge_offsets", EdgeOffsets},
+                                   {"starts_per_error", SearchStarts},
+                                   {"steps_per_start", SearchStepsPerStart}};
+    TJson rowArray = TJson::array();
+    for (const TAccuracyRow& row : rows)
+        rowArray.push_back(Row(row));
+    const TJson document = {{"context", contextObject}, {"rows", rowArray}};
+    return document.dump(2, ' ', false, TJson::error_handler_t::replace) + "\n";
 }
 
 }  // namespace accuracy

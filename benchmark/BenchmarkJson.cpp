@@ -1,38 +1,33 @@
 #include "benchmark/BenchmarkJson.h"
 
-#include "benchmark/PlainNumbers.h"
-#include "platform/JsonText.h"
+#include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
-void WriteContext(std::ostream& out, const TBenchmarkContext& context)
+// Keys in Google Benchmark's order, so the file reads like one of its own.
+using TJson = nlohmann::ordered_json;
+
+TJson Context(const TBenchmarkContext& context)
 {
-    out << "  \"context\": {\n"
-        << "    \"date\": " << platform::JsonString(context.Date) << ",\n"
-        << "    \"host_name\": " << platform::JsonString(context.HostName) << ",\n"
-        << "    \"executable\": " << platform::JsonString(context.Executable) << ",\n"
-        << "    \"num_cpus\": " << context.NumCpus << ",\n"
-        // A whole number, as Google Benchmark writes it.
-        << "    \"mhz_per_cpu\": " << std::llround(context.MhzPerCpu) << ",\n"
-        << "    \"caches\": [";
-    for (std::size_t i = 0; i < context.Caches.size(); ++i) {
-        const TCacheInfo& c = context.Caches[i];
-        out << (i ? ",\n" : "\n") << "      {\n"
-            << "        \"type\": " << platform::JsonString(c.Type) << ",\n"
-            << "        \"level\": " << c.Level << ",\n"
-            << "        \"size\": " << c.Size << ",\n"
-            << "        \"num_sharing\": " << c.NumSharing << "\n"
-            << "      }";
-    }
-    out << (context.Caches.empty() ? "],\n" : "\n    ],\n") << "    \"load_avg\": [";
-    for (std::size_t i = 0; i < context.LoadAvg.size(); ++i)
-        out << (i ? "," : "") << JsonNumber(context.LoadAvg[i]);
-    out << "],\n"
-        << "    \"library_build_type\": " << platform::JsonString(context.LibraryBuildType) << "\n"
-        << "  },\n";
+    TJson caches = TJson::array();
+    for (const TCacheInfo& c : context.Caches)
+        caches.push_back({{"type", c.Type}, {"level", c.Level}, {"size", c.Size}, {"num_sharing", c.NumSharing}});
+    TJson load = TJson::array();
+    for (const double value : context.LoadAvg)
+        load.push_back(value);
+    TJson out;
+    out["date"] = context.Date;
+    out["host_name"] = context.HostName;
+    out["executable"] = context.Executable;
+    out["num_cpus"] = context.NumCpus;
+    // A whole number, as Google Benchmark writes it.
+    out["mhz_per_cpu"] = std::isfinite(context.MhzPerCpu) ? TJson(std::llround(context.MhzPerCpu)) : TJson();
+    out["caches"] = caches;
+    out["load_avg"] = load;
+    out["library_build_type"] = context.LibraryBuildType;
+    return out;
 }
 
 struct TEntry {
@@ -49,38 +44,36 @@ struct TEntry {
     double Cycles = 0;
 };
 
-void WriteEntry(std::ostream& out, const TEntry& e, bool first)
+// A time that is no finite number (a run too short to time) is null.
+TJson Entry(const TEntry& e)
 {
-    out << (first ? "\n" : ",\n") << "    {\n"
-        << "      \"name\": " << platform::JsonString(e.Name) << ",\n"
-        << "      \"family_index\": " << e.Family << ",\n"
-        << "      \"per_family_instance_index\": 0,\n"
-        << "      \"run_name\": " << platform::JsonString(e.RunName) << ",\n"
-        << "      \"run_type\": " << (e.Aggregate ? "\"aggregate\"" : "\"iteration\"") << ",\n"
-        << "      \"repetitions\": " << e.Repetitions << ",\n";
+    TJson out;
+    out["name"] = e.Name;
+    out["family_index"] = e.Family;
+    out["per_family_instance_index"] = 0;
+    out["run_name"] = e.RunName;
+    out["run_type"] = e.Aggregate ? "aggregate" : "iteration";
+    out["repetitions"] = e.Repetitions;
     if (!e.Aggregate)
-        out << "      \"repetition_index\": " << e.RepetitionIndex << ",\n";
-    out << "      \"threads\": 1,\n";
-    if (e.Aggregate)
-        out << "      \"aggregate_name\": " << platform::JsonString(e.AggregateName) << ",\n"
-            << "      \"aggregate_unit\": " << (e.AggregateName == "cv" ? "\"percentage\"" : "\"time\"")
-            << ",\n";
-    out << "      \"iterations\": " << e.Iterations << ",\n"
-        << "      \"real_time\": " << JsonNumber(e.RealTime) << ",\n"
-        << "      \"cpu_time\": " << JsonNumber(e.CpuTime) << ",\n"
-        << "      \"time_unit\": \"ns\",\n"
-        << "      \"cycles_per_call\": " << JsonNumber(e.Cycles) << "\n"
-        << "    }";
+        out["repetition_index"] = e.RepetitionIndex;
+    out["threads"] = 1;
+    if (e.Aggregate) {
+        out["aggregate_name"] = e.AggregateName;
+        out["aggregate_unit"] = e.AggregateName == "cv" ? "percentage" : "time";
+    }
+    out["iterations"] = e.Iterations;
+    out["real_time"] = e.RealTime;
+    out["cpu_time"] = e.CpuTime;
+    out["time_unit"] = "ns";
+    out["cycles_per_call"] = e.Cycles;
+    return out;
 }
 
 }  // namespace
 
 void WriteBenchmarkJson(std::ostream& out, const TBenchmarkContext& context, const TBenchmarkReport& report)
 {
-    out << "{\n";
-    WriteContext(out, context);
-    out << "  \"benchmarks\": [";
-    bool first = true;
+    TJson benchmarks = TJson::array();
     for (std::size_t i = 0; i < report.Results.size(); ++i) {
         const TItemResult& result = report.Results[i];
         TEntry e;
@@ -95,8 +88,7 @@ void WriteBenchmarkJson(std::ostream& out, const TBenchmarkContext& context, con
             e.RealTime = r.RealNsPerCall;
             e.CpuTime = r.CpuNsPerCall;
             e.Cycles = CyclesPerCall(report, r.RealNsPerCall);
-            WriteEntry(out, e, first);
-            first = false;
+            benchmarks.push_back(Entry(e));
         }
         // As Google Benchmark does: one repetition has no spread, so no
         // aggregates (a standard deviation and cv of 0 would be made up).
@@ -122,8 +114,12 @@ void WriteBenchmarkJson(std::ostream& out, const TBenchmarkContext& context, con
             e.CpuTime = a.cpu;
             // A count of cycles means something for the times, not for the cv.
             e.Cycles = e.AggregateName == "cv" ? a.real : CyclesPerCall(report, a.real);
-            WriteEntry(out, e, first);
+            benchmarks.push_back(Entry(e));
         }
     }
-    out << "\n  ]\n}\n";
+    const TJson document = {{"context", Context(context)}, {"benchmarks", benchmarks}};
+    // A text that is not UTF-8 (a host or a path of other bytes) has its
+    // stray bytes replaced by U+FFFD: the file stays JSON that every reader
+    // takes, and a non-finite number is written as null.
+    out << document.dump(2, ' ', false, TJson::error_handler_t::replace) << "\n";
 }

@@ -1,6 +1,6 @@
 // The accuracy table's texts: arguments in hex and decimal for each
 // precision, errors to four decimals, the rate, the dash of a figure a
-// row has not.
+// row has not, the Extended decimals of the JSON.
 #include "accuracy/AccuracyJson.h"
 #include "accuracy/AccuracyText.h"
 
@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -91,6 +92,29 @@ TEST(AccuracyText, TableHasAHeaderAndARowEach)
     EXPECT_EQ(text, expected);
     EXPECT_EQ(AccuracyCells(library).back(), "\u2013");
     EXPECT_EQ(AccuracyCells(library).size(), AccuracyColumns().size());
+}
+
+// 21 significant digits, trailing zeros kept: enough for strtold to give
+// back the same 80 bits (glibc converts both ways correctly rounded).
+TEST(AccuracyJson, ExtendedDecimalHasEveryDigit)
+{
+    const struct {
+        long double X;
+        const char* Text;
+    } cases[] = {
+        // 1 - 475 2^-64, whose 20 digits the table shows.
+        {1 - 475 * 0x1p-64L, "0.999999999999999974250"},
+        {1 - 0x1p-64L, "0.999999999999999999946"},
+        {0.5L, "0.500000000000000000000"},
+        {-0.0L, "-0.00000000000000000000"},
+        {-0x1p-16445L, "-3.64519953188247460253e-4951"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(ExtendedDecimal(c.X), c.Text);
+        const long double back = std::strtold(c.Text, nullptr);
+        EXPECT_EQ(ArgumentHex(TPrecision::Extended, back), ArgumentHex(TPrecision::Extended, c.X));
+    }
 }
 
 }  // namespace

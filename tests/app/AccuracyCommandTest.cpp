@@ -117,10 +117,19 @@ void AccuracyCommandTest::tableAndJsonHoldEveryRow()
         const QJsonObject row = rows[i].toObject();
         QCOMPARE(row.value("routine").toString(), names[i]);
         QCOMPARE(row.value("precision").toString(), word);
-        for (const char* key : {"arguments", "max_ulp", "max_ulp_argument", "not_correctly_rounded",
-                                "unrounded_max_ulp", "unrounded_max_ulp_argument", "mpfr_evaluations"})
+        for (const char* key : {"arguments", "max_ulp", "not_correctly_rounded", "mpfr_evaluations"})
             QVERIFY2(row.value(key).isDouble(), key);
         QVERIFY(row.value("arguments").toDouble() > 1000);
+        // The classes of the arguments add up to them.
+        double classes = 0;
+        for (const QJsonValue c : row.value("classes").toObject())
+            classes += c.toObject().value("arguments").toDouble();
+        QCOMPARE(classes, row.value("arguments").toDouble());
+        // The C library's routine returns its own precision: no unrounded figures.
+        const bool cForm = i == rows.size() - 1;
+        QCOMPARE(row.value("form").toString(), QString::fromLatin1(cForm ? "C" : "x87"));
+        for (const char* key : {"unrounded_max_ulp", "unrounded_max_ulp_argument_hex", "unrounded_max_ulp_argument"})
+            QVERIFY2(row.value(key).isNull() == cForm, key);
         const QString hex = row.value("max_ulp_argument_hex").toString();
         QVERIFY2(hex.startsWith("0x"), qPrintable(hex));
         if (word == "Double") {
@@ -130,7 +139,9 @@ void AccuracyCommandTest::tableAndJsonHoldEveryRow()
             QVERIFY(ok);
             QCOMPARE(row.value("max_ulp_argument").toDouble(), std::bit_cast<double>(bits));
         } else {
+            // 80 bits, and the value in 21 significant digits.
             QCOMPARE(hex.size(), 22);
+            QVERIFY(row.value("max_ulp_argument").isString());
         }
         // The table's line of the same row shows the same figures.
         const QByteArray line = lines[1 + i];

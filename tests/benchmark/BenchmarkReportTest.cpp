@@ -4,6 +4,7 @@
 #include "benchmark/BenchmarkReport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sstream>
 #include <string>
@@ -151,19 +152,41 @@ TEST(BenchmarkReportTest, JsonHoldsContextRepetitionsAndAggregates)
     context.LibraryBuildType = "release";
     std::ostringstream out;
     WriteBenchmarkJson(out, context, PlantedReport());
-    const std::string json = out.str();
-    for (const char* field :
-         {"\"date\": \"2026-12-22T07:08:06+00:00\"", "\"host_name\": \"host \\\"quoted\\\"\"",
-          "\"num_cpus\": 4", "\"mhz_per_cpu\": 2000", "\"num_sharing\": 2", "\"load_avg\": [0.5,0.25,0.125]",
-          "\"library_build_type\": \"release\"", "\"name\": \"Slow/Double/throughput\"",
-          "\"run_type\": \"iteration\"", "\"repetition_index\": 2", "\"name\": \"Slow/Double/throughput_cv\"",
-          "\"aggregate_name\": \"median\"", "\"aggregate_unit\": \"percentage\"", "\"time_unit\": \"ns\""})
-        EXPECT_NE(json.find(field), std::string::npos) << field;
-    // Six results, each five repetitions and four aggregates.
-    std::size_t entries = 0;
-    for (std::size_t at = json.find("\"run_name\""); at != std::string::npos; at = json.find("\"run_name\"", at + 1))
-        ++entries;
-    EXPECT_EQ(entries, 6u * 9u);
+    const nlohmann::json json = nlohmann::json::parse(out.str());
+    const nlohmann::json& c = json.at("context");
+    EXPECT_EQ(c.at("date"), "2026-12-22T07:08:06+00:00");
+    EXPECT_EQ(c.at("host_name"), "host \"quoted\"");
+    EXPECT_EQ(c.at("executable"), "/usr/bin/arccos-bench");
+    EXPECT_EQ(c.at("num_cpus"), 4);
+    EXPECT_TRUE(c.at("mhz_per_cpu").is_number_integer());  // whole, as Google Benchmark writes it
+    EXPECT_EQ(c.at("mhz_per_cpu"), 2000);
+    EXPECT_EQ(c.at("caches"), nlohmann::json::parse(R"([{"type": "Data", "level": 1, "size": 32768, "num_sharing": 2}])"));
+    EXPECT_EQ(c.at("load_avg"), nlohmann::json::parse("[0.5, 0.25, 0.125]"));
+    EXPECT_EQ(c.at("library_build_type"), "release");
+
+    // Six results, each five repetitions, then four aggregates.
+    const nlohmann::json& entries = json.at("benchmarks");
+    ASSERT_EQ(entries.size(), 6u * 9u);
+    const nlohmann::json& third = entries.at(2);
+    EXPECT_EQ(third.at("name"), "Slow/Double/throughput");
+    EXPECT_EQ(third.at("run_name"), "Slow/Double/throughput");
+    EXPECT_EQ(third.at("run_type"), "iteration");
+    EXPECT_EQ(third.at("repetitions"), 5);
+    EXPECT_EQ(third.at("repetition_index"), 2);
+    EXPECT_EQ(third.at("iterations"), 70);
+    EXPECT_EQ(third.at("real_time"), 29.0);
+    EXPECT_EQ(third.at("cpu_time"), 30.0);
+    EXPECT_EQ(third.at("time_unit"), "ns");
+    EXPECT_EQ(third.at("cycles_per_call"), 58.0);
+    const nlohmann::json& cv = entries.at(8);
+    EXPECT_EQ(cv.at("name"), "Slow/Double/throughput_cv");
+    EXPECT_EQ(cv.at("run_type"), "aggregate");
+    EXPECT_EQ(cv.at("aggregate_name"), "cv");
+    EXPECT_EQ(cv.at("aggregate_unit"), "percentage");
+    EXPECT_FALSE(cv.contains("repetition_index"));
+    EXPECT_EQ(entries.at(6).at("aggregate_name"), "median");
+    EXPECT_EQ(entries.at(6).at("aggregate_unit"), "time");
+    EXPECT_EQ(entries.at(6).at("real_time"), 30.0);
 }
 
 TEST(BenchmarkReportTest, CsvHasOneRowPerRepetition)
