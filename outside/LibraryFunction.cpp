@@ -53,7 +53,15 @@ TFunctionName ParseFunctionName(const std::string& text)
 
 TRoutine LoadLibraryFunction(const std::string& text, std::chrono::milliseconds timeLimit)
 {
-    const TFunctionName name = ParseFunctionName(text);
+    return LoadLibraryFunction(ParseFunctionName(text), timeLimit);
+}
+
+TRoutine LoadLibraryFunction(const TFunctionName& name, std::chrono::milliseconds timeLimit)
+{
+    if (name.Library.empty())
+        throw EUsageError("no library named: a path, or a name the dynamic loader finds such as libm.so.6");
+    if (name.Symbol.empty())
+        throw EUsageError("no symbol named: the function of " + LibraryText(name.Library) + " to add");
     CheckInChild({name.Symbol, name.Precision, TRoutineForm::C, name.Library, name.Symbol, LibraryText(name.Library)},
                  timeLimit);
 

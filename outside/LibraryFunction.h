@@ -29,4 +29,8 @@ TFunctionName ParseFunctionName(const std::string& text);
 // refused the function.
 TRoutine LoadLibraryFunction(const std::string& text, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit);
 
+// The same for the parts given one by one (the window's fields); throws
+// EUsageError for an empty library or symbol.
+TRoutine LoadLibraryFunction(const TFunctionName& name, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit);
+
 }  // namespace outside

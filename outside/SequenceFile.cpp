@@ -5,6 +5,7 @@
 #include "outside/TemporaryFolder.h"
 #include "platform/Exceptions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -103,6 +104,11 @@ void WriteFile(const std::string& path, const std::string& content)
         platform::RaiseInOutError("Cannot write file", path, errno);
 }
 
+[[noreturn]] void TooLarge(const std::string& shown)
+{
+    throw EUsageError("the sequence '" + shown + "' is too large for the body of a routine");
+}
+
 [[noreturn]] void Unreadable(const std::string& file, int error)
 {
     throw EUsageError("cannot read the sequence file '" + file + "': " + std::strerror(error));
@@ -145,9 +151,6 @@ std::string ReadBody(const std::string& file)
         body.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    // A last line without its newline would be joined to the wrapper's next.
-    if (!body.empty() && body.back() != '\n')
-        body += '\n';
     return body;
 }
 
@@ -260,49 +263,84 @@ TArcCosFunction<T> Symbol(void* library, const std::string& symbol, const std::s
 
 }  // namespace
 
+bool IsRoutineName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (const unsigned char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
 std::string SequenceName(const std::string& file)
 {
     const auto slash = file.find_last_of('/');
     const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
     const std::string stem = base.substr(0, base.find_last_of('.'));
-    if (stem.empty())
-        return {};
-    for (const unsigned char c : stem)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-            return {};
-    return stem;
+    return IsRoutineName(stem) ? stem : std::string();
 }
 
 std::vector<TRoutine> LoadSequence(const std::string& file, std::chrono::milliseconds timeLimit)
 {
-    const std::string name = SequenceName(file);
-    if (name.empty())
+    TSequenceText text;
+    text.Name = SequenceName(file);
+    if (text.Name.empty())
         throw EUsageError("the sequence file '" + file +
                          "' gives its routines no name: the file's name without its extension must be letters, "
                          "digits and _ only");
-    const std::string body = ReadBody(file);
+    text.Body = ReadBody(file);
+    text.ShownName = file;
+    text.Source = file;
+    // An .include or .incbin in the body finds its files beside the body's own file.
+    std::error_code ignored;
+    text.IncludeFolder = std::filesystem::absolute(file, ignored).parent_path().string();
+    return LoadSequenceText(text, timeLimit);
+}
+
+std::vector<TRoutine> LoadSequenceText(const TSequenceText& text, std::chrono::milliseconds timeLimit)
+{
+    const std::string& name = text.Name;
+    const std::string& file = text.ShownName;
+    if (!IsRoutineName(name))
+        throw EUsageError("'" + name + "' cannot name a routine: a name is letters, digits and _ only");
+    std::vector<const TWidth*> widths;
+    for (const auto& width : Widths)
+        if (std::find(text.Precisions.begin(), text.Precisions.end(), width.Precision) != text.Precisions.end())
+            widths.push_back(&width);
+    if (widths.empty())
+        throw EUsageError("the sequence '" + file + "' is for no precision: choose Single, Double or Extended");
+    if (text.Body.size() > static_cast<std::size_t>(LargestFile))
+        TooLarge(file);
+    std::string body = text.Body;
+    // A last line without its newline would be joined to the wrapper's next.
+    if (!body.empty() && body.back() != '\n')
+        body += '\n';
 
     TTemporaryFolder folder("arccos-sequence");
     WriteFile(folder.File(BodyName), body);
-    // An .include or .incbin in the body finds its files beside the body's own file.
-    std::error_code ignored;
-    const std::string fileFolder = std::filesystem::absolute(file, ignored).parent_path().string();
+    std::vector<std::string> include;
+    if (!text.IncludeFolder.empty())
+        include = {"-I", text.IncludeFolder};
     // --eh-frame-hdr, which gcc passes and ld alone does not: without the
     // header the unwinder finds no frame data in a loaded object, and an x87
     // fault the routine raises (thrown from the SIGFPE handler) cannot leave
     // it, so the program ends in std::terminate instead of reporting it.
     std::vector<std::string> link = {"-shared", "--eh-frame-hdr", "-z", "noexecstack", "-z", "defs",
                                      "-o", LibraryName};
-    for (const auto& width : Widths) {
-        WriteFile(folder.File(WrapperOf(width)), Wrapper(width));
-        Run(Assembler, {"--64", "-I", fileFolder, "-o", ObjectOf(width), WrapperOf(width)}, folder, file);
-        link.push_back(ObjectOf(width));
+    for (const TWidth* width : widths) {
+        WriteFile(folder.File(WrapperOf(*width)), Wrapper(*width));
+        std::vector<std::string> assemble = {"--64"};
+        assemble.insert(assemble.end(), include.begin(), include.end());
+        assemble.insert(assemble.end(), {"-o", ObjectOf(*width), WrapperOf(*width)});
+        Run(Assembler, assemble, folder, file);
+        link.push_back(ObjectOf(*width));
     }
     Run(Linker, link, folder, file);
 
     const std::string library = folder.File(LibraryName);
-    for (const auto& width : Widths)
-        CheckInChild({name, width.Precision, TRoutineForm::X87, library, SymbolOf(width),
+    for (const TWidth* width : widths)
+        CheckInChild({name, width->Precision, TRoutineForm::X87, library, SymbolOf(*width),
                       "the sequence '" + file + "', assembled,"},
                      timeLimit);
 
@@ -312,17 +350,27 @@ std::vector<TRoutine> LoadSequence(const std::string& file, std::chrono::millise
         throw EUsageError("the sequence '" + file + "', assembled, cannot be loaded: " + (error ? error : ""));
     }
     // The mapping stays when the folder and its files are gone.
-    const auto routine = [&](TRoutineCallable callable) {
+    std::vector<TRoutine> routines;
+    for (const TWidth* width : widths) {
         TRoutine r;
         r.Name = name;
         r.Kind = TRoutineKind::Sequence;
-        r.Source = file;
-        r.Callable = callable;
-        return r;
-    };
-    return {routine(X87Callable<float>(Symbol<float>(handle, SymbolOf(Widths[0]), file))),
-            routine(X87Callable<double>(Symbol<double>(handle, SymbolOf(Widths[1]), file))),
-            routine(X87Callable<long double>(Symbol<long double>(handle, SymbolOf(Widths[2]), file)))};
+        r.Source = text.Source;
+        const std::string symbol = SymbolOf(*width);
+        switch (width->Precision) {
+        case TPrecision::Single:
+            r.Callable = X87Callable<float>(Symbol<float>(handle, symbol, file));
+            break;
+        case TPrecision::Double:
+            r.Callable = X87Callable<double>(Symbol<double>(handle, symbol, file));
+            break;
+        case TPrecision::Extended:
+            r.Callable = X87Callable<long double>(Symbol<long double>(handle, symbol, file));
+            break;
+        }
+        routines.push_back(std::move(r));
+    }
+    return routines;
 }
 
 }  // namespace outside

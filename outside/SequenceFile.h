@@ -23,6 +23,35 @@
 
 namespace outside {
 
+// A body given as text (the window's editor) instead of as a file.
+struct TSequenceText {
+    // The routines' name: letters, digits and _ only.
+    std::string Name;
+    std::string Body;
+    // What the messages of the assembler, the linker and the loader call
+    // the text in place of its temporary copy: the file it came from, or
+    // the name the user gave it.
+    std::string ShownName;
+    // The routines' source, as TRoutine keeps it: the file whose content
+    // the body is, "" for a text that is no file's.
+    std::string Source;
+    // Where .include and .incbin find their files; "" for no folder.
+    std::string IncludeFolder;
+    // The precisions to make a routine for, each once; in the result they
+    // come Single, Double, Extended, whatever the order here.
+    std::vector<TPrecision> Precisions = {TPrecision::Single, TPrecision::Double, TPrecision::Extended};
+};
+
+// Assembles the body with 'as' and 'ld' in a private temporary folder,
+// checks each of its routines in a child process (RoutineCheck.h) and, when
+// all pass, loads them, of kind Sequence. Throws EUsageError for a text it
+// cannot use (the name, no precision, too large, rejected by the assembler
+// or the linker with their messages under ShownName and the body's own line
+// numbers, or no assembler), ERefused when the check refused a routine;
+// then nothing is loaded.
+std::vector<TRoutine> LoadSequenceText(const TSequenceText& text,
+                                       std::chrono::milliseconds timeLimit = DefaultCallTimeLimit);
+
 // Assembles the file with 'as' and 'ld' in a private temporary folder,
 // checks each routine in a child process (RoutineCheck.h) and, when all
 // three pass, loads them: Single, Double, Extended, of kind Sequence with
@@ -35,5 +64,9 @@ std::vector<TRoutine> LoadSequence(const std::string& file, std::chrono::millise
 // The routine's name a file gives, "" when the file gives none: its name
 // without its last extension, when that is letters, digits and _ only.
 std::string SequenceName(const std::string& file);
+
+// Whether a text can name a sequence's routines: letters, digits and _
+// only, at least one of them.
+bool IsRoutineName(const std::string& name);
 
 }  // namespace outside
