@@ -1,6 +1,7 @@
 #pragma once
 // Routines from outside, all of it for a caller: the sequence files
-// (--sequence FILE), the library functions (--function LIBRARY:SYMBOL:PRECISION),
+// (--sequence FILE) and bodies given as text, the library functions
+// (--function LIBRARY:SYMBOL:PRECISION) and the names a library offers,
 // the errors that turn them away, and the check's child mode, which main
 // dispatches to first thing:
 //
@@ -16,6 +17,7 @@
 //     } catch (const outside::ERefused& e) {     // exit status 1
 //     }
 #include "outside/LibraryFunction.h"
+#include "outside/LibrarySymbols.h"
 #include "outside/OutsideErrors.h"
 #include "outside/RoutineCheck.h"
 #include "outside/SequenceFile.h"
