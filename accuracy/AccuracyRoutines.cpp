@@ -1,7 +1,5 @@
 #include "accuracy/AccuracyRoutines.h"
 
-#include "variants/RoutineRegistry.h"
-
 namespace accuracy {
 
 std::string AccuracyRoutineName(const TRoutine& routine)
@@ -12,20 +10,29 @@ std::string AccuracyRoutineName(const TRoutine& routine)
 }
 
 template <class T>
-std::vector<TAccuracyRoutine<T>> AccuracyRoutines(const std::function<bool(const std::string&)>& keep)
+std::vector<TAccuracyRoutine<T>> AccuracyRoutines(const TRoutineRegistry& registry,
+                                                  const std::function<bool(const std::string&)>& keep)
 {
     std::vector<TAccuracyRoutine<T>> routines;
-    for (const TRoutine& routine : ArcCosRoutines().OfPrecision(TPrecisionOf<T>::value))
+    for (const TRoutine& routine : registry.OfPrecision(TPrecisionOf<T>::value))
         if (!keep || keep(routine.Name))
             routines.push_back({AccuracyRoutineName(routine), TRoutineCall<T>(routine)});
     return routines;
 }
 
-template std::vector<TAccuracyRoutine<float>> AccuracyRoutines<float>(
-    const std::function<bool(const std::string&)>&);
-template std::vector<TAccuracyRoutine<double>> AccuracyRoutines<double>(
-    const std::function<bool(const std::string&)>&);
-template std::vector<TAccuracyRoutine<long double>> AccuracyRoutines<long double>(
-    const std::function<bool(const std::string&)>&);
+template <class T>
+std::vector<TAccuracyRoutine<T>> AccuracyRoutines(const std::function<bool(const std::string&)>& keep)
+{
+    return AccuracyRoutines<T>(ArcCosRoutines(), keep);
+}
+
+using TKeep = std::function<bool(const std::string&)>;
+template std::vector<TAccuracyRoutine<float>> AccuracyRoutines<float>(const TKeep&);
+template std::vector<TAccuracyRoutine<double>> AccuracyRoutines<double>(const TKeep&);
+template std::vector<TAccuracyRoutine<long double>> AccuracyRoutines<long double>(const TKeep&);
+template std::vector<TAccuracyRoutine<float>> AccuracyRoutines<float>(const TRoutineRegistry&, const TKeep&);
+template std::vector<TAccuracyRoutine<double>> AccuracyRoutines<double>(const TRoutineRegistry&, const TKeep&);
+template std::vector<TAccuracyRoutine<long double>> AccuracyRoutines<long double>(const TRoutineRegistry&,
+                                                                                  const TKeep&);
 
 }  // namespace accuracy

@@ -3,6 +3,7 @@
 // variants of each precision, the C library's acosf, acos and acosl beside
 // them to compare with, then the routines added from outside.
 #include "variants/Routine.h"
+#include "variants/RoutineRegistry.h"
 
 #include <functional>
 #include <string>
@@ -22,8 +23,11 @@ struct TAccuracyRoutine {
 std::string AccuracyRoutineName(const TRoutine& routine);
 
 // The registry's routines of T, in its order, as far as `keep` takes them
-// by name.
+// by name: the program's registry, or the one given.
 template <class T>
 std::vector<TAccuracyRoutine<T>> AccuracyRoutines(const std::function<bool(const std::string&)>& keep = {});
+template <class T>
+std::vector<TAccuracyRoutine<T>> AccuracyRoutines(const TRoutineRegistry& registry,
+                                                  const std::function<bool(const std::string&)>& keep = {});
 
 }  // namespace accuracy

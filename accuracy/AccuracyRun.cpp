@@ -7,15 +7,28 @@ namespace accuracy {
 
 namespace {
 
+template <class T>
+std::vector<TAccuracyRoutine<T>> RoutinesOf(const TAccuracyOptions& options)
+{
+    return AccuracyRoutines<T>(options.Routines ? *options.Routines : ArcCosRoutines(), options.Keep);
+}
+
 // A precision is checked when it is asked for and the filter leaves it a
 // routine: an exhaustive pass over nothing would only cost minutes.
 template <class T>
 bool Checks(const TAccuracyOptions& options, bool asked)
 {
-    return asked && !AccuracyRoutines<T>(options.Keep).empty();
+    return asked && !RoutinesOf<T>(options).empty();
 }
 
 }  // namespace
+
+std::size_t AccuracyRowCount(const TAccuracyOptions& options)
+{
+    return (options.Single ? RoutinesOf<float>(options).size() : 0) +
+        (options.Double ? RoutinesOf<double>(options).size() : 0) +
+        (options.Extended ? RoutinesOf<long double>(options).size() : 0);
+}
 
 std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options)
 {
@@ -60,10 +73,10 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
     auto sampled = [&](auto type) {
         using T = decltype(type);
         const std::vector<T> arguments = SampleArguments<T>(options.Samples);
-        return CheckSamples<T>(AccuracyRoutines<T>(options.Keep), arguments, SampleMethod<T>(options.Samples), control);
+        return CheckSamples<T>(RoutinesOf<T>(options), arguments, SampleMethod<T>(options.Samples), control);
     };
 
-    if (Checks<float>(options, options.Single) && !finish(CheckSingle(AccuracyRoutines<float>(options.Keep), options.SingleRange, control)))
+    if (Checks<float>(options, options.Single) && !finish(CheckSingle(RoutinesOf<float>(options), options.SingleRange, control)))
         return all;
     if (Checks<double>(options, options.Double) && !finish(sampled(double{})))
         return all;

@@ -5,6 +5,7 @@
 #include "accuracy/ParallelChunks.h"
 #include "accuracy/SampleArguments.h"
 #include "accuracy/SingleCheck.h"
+#include "variants/RoutineRegistry.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +24,9 @@ struct TAccuracyOptions {
     int Threads = 0;                         // 0: every usable processor
     // Which routines, by name; all of them when empty.
     std::function<bool(const std::string&)> Keep;
+    // Whose routines: the program's registry when null. The run reads it
+    // on its own thread, so nothing may change it meanwhile.
+    const TRoutineRegistry* Routines = nullptr;
 };
 
 struct TAccuracyProgress {
@@ -40,6 +44,10 @@ struct TAccuracyCallbacks {
 
 // The arguments the options ask for, over all precisions.
 std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options);
+
+// The rows a run that is not cancelled gives: one per routine the options
+// take, in the precisions they ask for.
+std::size_t AccuracyRowCount(const TAccuracyOptions& options);
 
 // Every row, Single, Double, Extended, each the routines of the registry in
 // its order (the four variants, the C library's routine, those from outside). A cancelled run returns the rows that finished, and no
