@@ -1,5 +1,7 @@
 #include "AccuracyDialog.h"
 
+#include "SpeedButtonIcons.h"
+
 #include "accuracy/AccuracyText.h"
 
 #include <QClipboard>
@@ -11,11 +13,13 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -45,8 +49,9 @@ QIcon AccuracyIcon()
 
 }  // namespace
 
-TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions options)
-    : QDialog(parent), options_(options)
+TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions options,
+                                 const TRoutineRegistry& routines)
+    : QDialog(parent), options_(options), routines_(routines)
 {
     setWindowTitle(QStringLiteral("Accuracy"));
     setModal(false);
@@ -61,7 +66,7 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // Fifteen rows of one line each fit without scrolling.
+    // Every row of one line fits without scrolling (FitRows).
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
@@ -82,7 +87,8 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
     layout->addWidget(table_, 1);
     layout->addWidget(progress_);
     layout->addLayout(buttons);
-    resize(1200, 21 * (fontMetrics().height() + 6) + 60);
+    resize(1200, 0);
+    FitRows();
 
     connect(cancelButton_, &QPushButton::clicked, this, &TAccuracyDialog::Cancel);
     connect(copyButton_, &QPushButton::clicked, this,
@@ -98,11 +104,32 @@ TAccuracyDialog::~TAccuracyDialog()
     Join();
 }
 
+int TAccuracyDialog::ExpectedRows() const
+{
+    accuracy::TAccuracyOptions options = options_;
+    options.Routines = running_ ? &measured_ : &routines_;
+    return static_cast<int>(accuracy::AccuracyRowCount(options));
+}
+
+void TAccuracyDialog::FitRows()
+{
+    // The rows with the header, the progress bar and the buttons: six rows'
+    // height and the layout's margins beside them.
+    int height = (ExpectedRows() + 6) * (fontMetrics().height() + 6) + 60;
+    if (const QScreen* place = screen())
+        height = std::min(height, place->availableGeometry().height());
+    if (height > this->height())
+        resize(width(), height);
+}
+
 void TAccuracyDialog::Start()
 {
     if (running_)
         return;
     Join();
+    measured_ = routines_;
+    options_.Routines = &measured_;
+    FitRows();
     rows_.clear();
     table_->setRowCount(0);
     cancel_ = false;
@@ -126,9 +153,7 @@ void TAccuracyDialog::Start()
         callbacks.Progress = [this](const accuracy::TAccuracyProgress& progress) {
             done_ = progress.Done;
         };
-        // Five rows a precision when every check ran to its end.
-        const std::size_t expected =
-            5 * ((options_.Single ? 1 : 0) + (options_.Double ? 1 : 0) + (options_.Extended ? 1 : 0));
+        const std::size_t expected = accuracy::AccuracyRowCount(options_);
         bool complete = false;
         QString error;
         try {
@@ -223,37 +248,18 @@ void TAccuracyDialog::Join()
         worker_.join();
 }
 
-QToolButton* AddAccuracyToolButton(QWidget* panel, QWidget* window)
+QToolButton* AddAccuracyToolButton(QWidget* panel, QWidget* window, const TRoutineRegistry& routines)
 {
-    // After the right-most button, at the tool bar's spacing of 32 pixels.
-    int x = 16;
-    int y = 8;
-    QSize size(23, 22);
-    for (QToolButton* other : panel->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
-        if (other->x() + 32 > x) {
-            x = other->x() + 32;
-            y = other->y();
-            size = other->size();
-        }
-    }
-    auto* button = new QToolButton(panel);
-    button->setObjectName(QStringLiteral("AccuracySpeedButton"));
-    button->setGeometry(QRect(QPoint(x, y), size));
-    button->setAutoRaise(true);
-    button->setToolTip(QStringLiteral("Accuracy"));
-    button->setAccessibleName(QStringLiteral("Accuracy"));
-    button->setIcon(AccuracyIcon());
-    button->setIconSize(QSize(16, 16));
-    button->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(button, &QToolButton::clicked, window, [window] {
+    QToolButton* button =
+        AppendToolButton(panel, QStringLiteral("AccuracySpeedButton"), QStringLiteral("Accuracy"), AccuracyIcon());
+    QObject::connect(button, &QToolButton::clicked, window, [window, &routines] {
         auto* dialog = window->findChild<TAccuracyDialog*>(QString(), Qt::FindDirectChildrenOnly);
         if (dialog == nullptr)
-            dialog = new TAccuracyDialog(window);
+            dialog = new TAccuracyDialog(window, {}, routines);
         dialog->show();
         dialog->raise();
         dialog->activateWindow();
         dialog->Start();
     });
-    button->show();
     return button;
 }

@@ -4,6 +4,7 @@
 // runs on threads of its own, so the main window stays usable; closing the
 // dialog cancels it.
 #include "accuracy/AccuracyRun.h"
+#include "variants/RoutineRegistry.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -23,11 +24,16 @@ class TAccuracyDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TAccuracyDialog(QWidget* parent = nullptr, accuracy::TAccuracyOptions options = {});
+    // Measures the routines of `routines` (the program's registry unless a
+    // caller gives its own) as they are when a run starts.
+    explicit TAccuracyDialog(QWidget* parent = nullptr, accuracy::TAccuracyOptions options = {},
+                             const TRoutineRegistry& routines = ArcCosRoutines());
     ~TAccuracyDialog() override;
 
     // Starts a run unless one is running; rows of an earlier run are cleared.
     void Start();
+    // The rows the run gives when it is not cancelled.
+    int ExpectedRows() const;
     void Cancel();
     bool IsRunning() const { return running_; }
     const std::vector<accuracy::TAccuracyRow>& Rows() const { return rows_; }
@@ -52,8 +58,14 @@ private:
     void ShowProgress();
     void RunEnded(bool complete, const QString& error);
     void Join();
+    // Tall enough for every row of the routines there are now.
+    void FitRows();
 
     accuracy::TAccuracyOptions options_;
+    const TRoutineRegistry& routines_;
+    // What a run measures: the routines as they were when it started, so
+    // that the window may add and remove some while it runs.
+    TRoutineRegistry measured_{std::vector<TRoutine>{}};
     std::vector<accuracy::TAccuracyRow> rows_;
     std::thread worker_;
     std::atomic<bool> cancel_{false};
@@ -71,6 +83,6 @@ private:
 };
 
 // The tool bar's fifth button, "Accuracy", placed after the last one on the
-// panel; it opens the window's one Accuracy dialog (made on first use) and
-// starts a run there unless one is running.
-QToolButton* AddAccuracyToolButton(QWidget* panel, QWidget* window);
+// panel; it opens the window's one Accuracy dialog (made on first use, on the
+// window's routines) and starts a run there unless one is running.
+QToolButton* AddAccuracyToolButton(QWidget* panel, QWidget* window, const TRoutineRegistry& routines);

@@ -32,7 +32,7 @@ void TMainForm::BenchmarkAllButtonClick()
     const TPrecision precisions[] = {TPrecision::Single, TPrecision::Double, TPrecision::Extended};
     int total = 0;
     for (const TPrecision precision : precisions)
-        total += GroupOf(precision)->count() + static_cast<int>(routines_.Added(precision).size());
+        total += GroupOf(precision)->count();
     int done = 0;
     auto run = [&](const TRoutine& routine) {
         if (batchProgress_)
@@ -41,6 +41,8 @@ void TMainForm::BenchmarkAllButtonClick()
         SortReportByPrecision(ReportLines());
         SortReportByRuntime(ReportLines());
     };
+    // Every item of each group: the routines added from outside follow the
+    // four built-ins.
     for (const TPrecision precision : precisions) {
         RadioGroup* group = GroupOf(precision);
         const int count = group->count();
@@ -48,9 +50,6 @@ void TMainForm::BenchmarkAllButtonClick()
             group->setItemIndex(i);
             run(SelectedRoutine(precision));
         }
-        // The routines added from outside follow the four of their precision.
-        for (const TRoutine& routine : routines_.Added(precision))
-            run(routine);
     }
 
     // Gone before anything else can be said on the terminal.

@@ -5,6 +5,7 @@
 #include "AccuracyDialog.h"
 #include "CurveOverlay.h"
 #include "MainUnit.h"
+#include "RadioColumn.h"
 #include "RadioGroup.h"
 #include "SpeedButtonIcons.h"
 #include "ui_MainForm.h"
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <qcustomplot.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -34,32 +36,83 @@ QFont WindowFont()
 
 }  // namespace
 
-// Each group lists its precision's four built-in variants, the first (the
-// platform routine) selected.
-void TMainForm::SetupRadioGroups()
+// Each group lists its precision's four built-in variants and then the
+// routines from outside of its precision, the first (the platform routine)
+// selected at the start.
+void TMainForm::ShowRoutines()
 {
     for (const TPrecision precision : {TPrecision::Single, TPrecision::Double, TPrecision::Extended}) {
         std::vector<TRoutine>& routines = groupRoutines_[static_cast<int>(precision)];
-        routines = routines_.BuiltIns(precision);
-        QStringList items;
-        for (const TRoutine& routine : routines)
-            items << QString::fromStdString(routine.Name);
         RadioGroup* group = GroupOf(precision);
+        // The selected item by its name, which is its precision's alone,
+        // not by a place that an item taken out before it moves.
+        const int selected = group->itemIndex();
+        const std::string selectedName =
+            selected >= 0 && selected < static_cast<int>(routines.size()) ? routines[selected].Name : std::string();
+
+        routines = routines_.BuiltIns(precision);
+        const std::size_t builtIns = routines.size();
+        for (TRoutine& routine : routines_.Added(precision))
+            routines.push_back(std::move(routine));
+        QStringList items;
+        int index = 0;
+        for (std::size_t i = 0; i < routines.size(); ++i) {
+            items << QString::fromStdString(routines[i].Name);
+            if (!selectedName.empty() && routines[i].Name == selectedName)
+                index = static_cast<int>(i);
+        }
         group->setItems(items);
-        group->setItemIndex(0);
+        // A name too long for the group is read whole in the tip, with where
+        // the routine came from.
+        for (std::size_t i = builtIns; i < routines.size(); ++i) {
+            std::string tip = routines[i].Name + ": " + RoutineKindWord(routines[i].Kind);
+            if (!routines[i].Source.empty())
+                tip += " " + routines[i].Source;
+            group->button(static_cast<int>(i))->setToolTip(QString::fromStdString(tip));
+        }
+        group->setItemIndex(index);
     }
+    LayOutRadioGroups();
+    SetupTabOrder();
+}
+
+void TMainForm::LayOutRadioGroups()
+{
+    RadioGroup* groups[] = {ui->FunctionSelectionSingleRadioGroup, ui->FunctionSelectionDoubleRadioGroup,
+                            ui->FunctionSelectionExtendedRadioGroup};
+    std::array<int, 3> counts{};
+    TRadioRows rows;
+    for (int i = 0; i < 3; ++i)
+        counts[i] = groups[i]->count();
+    // The rows of the form's groups of four, and no narrower than an item.
+    rows.Step = (formColumn_.Groups[0].height() - groups[0]->frameHeight()) / 4;
+    for (RadioGroup* group : groups) {
+        if (group->count() > 0) {
+            rows.Least = group->button(0)->sizeHint().height();
+            break;
+        }
+    }
+    const TRadioColumn column = LayOutRadioColumn(formColumn_, counts, rows);
+    for (int i = 0; i < 3; ++i)
+        groups[i]->setGeometry(column.Groups[i]);
+    ui->CloseBitBtn->setGeometry(column.Close);
+    // A Close button moved below the column stays in view, as far above the
+    // window's bottom as the form has it.
+    const int margin = formHeight_ - formColumn_.Close.bottom() - 1;
+    if (column.Close.bottom() + 1 + margin > height())
+        resize(width(), column.Close.bottom() + 1 + margin);
 }
 
 void TMainForm::SetupControls()
 {
-    SetupRadioGroups();
     SetupFonts();
     SetupEdits();
     SetupToolBar();
     SetupPushButtons();
     SetupChart();
-    SetupTabOrder();
     PlaceOnScreen();
+    // The groups' rows are measured in the window's font, set above.
+    ShowRoutines();
 }
 
 void TMainForm::SetupFonts()
@@ -113,7 +166,9 @@ void TMainForm::SetupToolBar()
         button->setFocusPolicy(Qt::NoFocus);
     }
     ui->CloseBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    AddAccuracyToolButton(ui->Panel1, this);
+    AddAccuracyToolButton(ui->Panel1, this, routines_);
+    routinesButton_ =
+        AppendToolButton(ui->Panel1, QStringLiteral("RoutinesSpeedButton"), QStringLiteral("Routines"), RoutinesIcon());
 }
 
 void TMainForm::SetupPushButtons()

@@ -5,6 +5,7 @@
 #include "ProgramArguments.h"
 #include "RadioGroup.h"
 #include "ReportLines.h"
+#include "RoutinesDialog.h"
 #include "ui_MainForm.h"
 
 #include "platform/FloatingPoint.h"
@@ -30,13 +31,17 @@ TMainForm::TErrorReporter& ErrorReporter()
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent, const TRoutineRegistry& routines)
+TMainForm::TMainForm(QWidget* parent, TRoutineRegistry& routines)
     : QMainWindow(parent),
       routines_(routines),
       ui(std::make_unique<Ui::TMainForm>()),
       chartAxes_(std::make_unique<TChartAxes>())
 {
     ui->setupUi(this);
+    formColumn_ = {{ui->FunctionSelectionSingleRadioGroup->geometry(), ui->FunctionSelectionDoubleRadioGroup->geometry(),
+                    ui->FunctionSelectionExtendedRadioGroup->geometry()},
+                   ui->CloseBitBtn->geometry()};
+    formHeight_ = height();
     reportLines_ = std::make_unique<TReportLines>(ui->ReportRichEdit);
     SetupControls();
     ConnectHandlers();
@@ -76,6 +81,7 @@ void TMainForm::ConnectHandlers()
     onClick(ui->PrintSpeedButton, &TMainForm::PrintSpeedButtonClick);
     onClick(ui->SpeedButton1, &TMainForm::SpeedButton1Click);
     onClick(ui->AboutSpeedButton, &TMainForm::AboutSpeedButtonClick);
+    onClick(routinesButton_, &TMainForm::RoutinesSpeedButtonClick);
     connect(ui->CloseBitBtn, &QPushButton::clicked, this, &QWidget::close);
 
     auto onGroupClick = [this](RadioGroup* group, void (TMainForm::*handler)()) {
@@ -179,6 +185,18 @@ const TRoutine& TMainForm::SelectedRoutine(TPrecision precision) const
     const std::vector<TRoutine>& routines = groupRoutines_[static_cast<int>(precision)];
     const int index = GroupOf(precision)->itemIndex();
     return routines.at(index >= 0 && index < static_cast<int>(routines.size()) ? index : 0);
+}
+
+void TMainForm::RoutinesSpeedButtonClick()
+{
+    if (routinesDialog_ == nullptr) {
+        routinesDialog_ = new TRoutinesDialog(routines_, this);
+        connect(routinesDialog_, &TRoutinesDialog::RoutinesChanged, this,
+                [this] { RunCommand(&TMainForm::ShowRoutines); });
+    }
+    routinesDialog_->show();
+    routinesDialog_->raise();
+    routinesDialog_->activateWindow();
 }
 
 void TMainForm::NoOfClocksPerRunEditClick()

@@ -9,6 +9,7 @@
 #include "variants/RoutineRegistry.h"
 
 #include "FramePacer.h"
+#include "RadioColumn.h"
 
 #include <QMainWindow>
 
@@ -26,18 +27,21 @@ class RadioGroup;
 class QCustomPlot;
 class CurveOverlay;
 class QPlainTextEdit;
+class QToolButton;
 class TAboutForm;
 class TChartAxes;
 class TProgressLine;
 class TReportLines;
+class TRoutinesDialog;
 
 class TMainForm : public QMainWindow, public IValidationView, public IBenchmarkView {
     Q_OBJECT
 
 public:
     // The routines the radio groups offer and the commands run come from
-    // `routines` (the program's registry unless a test gives its own).
-    explicit TMainForm(QWidget* parent = nullptr, const TRoutineRegistry& routines = ArcCosRoutines());
+    // `routines` (the program's registry unless a test gives its own); the
+    // Routines dialog adds to it and takes from it.
+    explicit TMainForm(QWidget* parent = nullptr, TRoutineRegistry& routines = ArcCosRoutines());
     ~TMainForm() override;
 
     // Shows a command's error; by default a critical message box. A run
@@ -55,6 +59,8 @@ public:
     // The About dialog, made hidden with the window and shown by the tool
     // bar's about button.
     TAboutForm& AboutForm() const { return *aboutForm_; }
+    // The Routines dialog, once the tool bar's button has opened it.
+    TRoutinesDialog* RoutinesDialog() const { return routinesDialog_; }
 
     const std::string& validationFileName() const { return ValidationFileName; }
     const std::string& benchmarkFileName() const { return BenchmarkFileName; }
@@ -76,6 +82,12 @@ public:
     std::string SelectedVariantName(TPrecision precision) const;
     // The routine of that item (the platform routine when none is selected).
     const TRoutine& SelectedRoutine(TPrecision precision) const;
+
+    // Lists the registry's routines in the radio groups again, after one
+    // was added or removed: the built-ins, then those from outside. The
+    // selected routine stays selected while it is there; the platform
+    // routine takes over from one that is gone.
+    void ShowRoutines();
 
     // Carries out the repaint a point left waiting for the frame, if any.
     void ShowPending();
@@ -105,6 +117,7 @@ public slots:
     void PrintSpeedButtonClick();
     void SpeedButton1Click();
     void AboutSpeedButtonClick();
+    void RoutinesSpeedButtonClick();
 
     void WMBatchMode();
 
@@ -120,7 +133,6 @@ private:
     void SetupToolBar();
     void SetupPushButtons();
     void SetupChart();
-    void SetupRadioGroups();
     void SetupTabOrder();
     void PlaceOnScreen();
 
@@ -128,18 +140,25 @@ private:
     void SetEditColor(QLineEdit* edit, platform::TColor color);
     static void SetEditText(QLineEdit* edit, const QString& text);
     RadioGroup* GroupOf(TPrecision precision) const;
+    // The groups and what is below them placed for the items they hold.
+    void LayOutRadioGroups();
     // Paints everything changed since the last repaint, at once.
     void RepaintNow();
     void ClearMaxError();
 
-    const TRoutineRegistry& routines_;
+    TRoutineRegistry& routines_;
     // Per precision, the routines of its radio group's items, in item order.
     std::vector<TRoutine> groupRoutines_[3];
+    // The radio groups and the Close button as the form file places them.
+    TRadioColumn formColumn_;
+    int formHeight_ = 0;
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<TReportLines> reportLines_;
     std::unique_ptr<TChartAxes> chartAxes_;
     CurveOverlay* curve_ = nullptr;
     TAboutForm* aboutForm_ = nullptr;
+    TRoutinesDialog* routinesDialog_ = nullptr;
+    QToolButton* routinesButton_ = nullptr;
     // What the next repaint must paint, and whether one is waiting.
     unsigned dirty_ = 0;
     bool pending_ = false;

@@ -83,13 +83,18 @@ void RadioGroup::changeEvent(QEvent* event)
         layoutButtons();
 }
 
+int RadioGroup::frameHeight() const
+{
+    return QFontMetrics(font()).height() + 2 + 4;
+}
+
 void RadioGroup::layoutButtons()
 {
     // The items share the height below the title evenly, one per row.
     if (buttons_.isEmpty())
         return;
     const int top = QFontMetrics(font()).height() + 2;
-    const int available = height() - top - 4;
+    const int available = height() - frameHeight();
     const int rowHeight = available / static_cast<int>(buttons_.size());
     for (int i = 0; i < buttons_.size(); ++i)
         buttons_[i]->setGeometry(8, top + i * rowHeight, width() - 16, rowHeight);

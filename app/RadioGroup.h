@@ -29,6 +29,10 @@ public:
 
     QRadioButton* button(int index) const { return buttons_.value(index); }
 
+    // The height beside the items' rows: the title above them and the
+    // margin below.
+    int frameHeight() const;
+
 signals:
     void clicked();
 

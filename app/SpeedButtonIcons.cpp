@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QToolButton>
 
 #include <functional>
 
@@ -95,6 +96,48 @@ QIcon AboutIcon()
         p.setPen(QColor(20, 20, 120));
         p.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, QStringLiteral("?"));
     });
+}
+
+QIcon RoutinesIcon()
+{
+    return Drawn([](QPainter& p) {
+        // A page of code, its lines indented as a sequence's are, and a
+        // green plus for the routine it adds.
+        Page(p, QRectF(1.5, 1.5, 10, 13));
+        p.setPen(QPen(QColor(40, 60, 140), 1));
+        const QLineF lines[] = {{3.5, 4.5, 9.5, 4.5}, {5.5, 7, 10, 7}, {5.5, 9.5, 8.5, 9.5}, {3.5, 12, 8.5, 12}};
+        for (const QLineF& line : lines)
+            p.drawLine(line);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 150, 0));
+        p.drawRect(QRectF(11, 7, 2.5, 8.5));
+        p.drawRect(QRectF(8, 10, 8.5, 2.5));
+    });
+}
+
+QToolButton* AppendToolButton(QWidget* panel, const QString& objectName, const QString& tip, const QIcon& icon)
+{
+    int x = 16;
+    int y = 8;
+    QSize size(23, 22);
+    for (QToolButton* other : panel->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (other->x() + 32 > x) {
+            x = other->x() + 32;
+            y = other->y();
+            size = other->size();
+        }
+    }
+    auto* button = new QToolButton(panel);
+    button->setObjectName(objectName);
+    button->setGeometry(QRect(QPoint(x, y), size));
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setIcon(icon);
+    button->setIconSize(QSize(16, 16));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->show();
+    return button;
 }
 
 QPixmap ProgramIconPixmap(int size)

@@ -24,15 +24,15 @@ void TMainForm::ValidateExtendedPrecisionButtonClick()
 
 void TMainForm::ValidateAllButtonClick()
 {
+    // Every item of each group, the routines added from outside after the
+    // four built-ins, as a click on each would run it.
     const struct {
-        TPrecision precision;
         RadioGroup* group;
         void (TMainForm::*validate)();
     } precisions[] = {
-        {TPrecision::Single, ui->FunctionSelectionSingleRadioGroup, &TMainForm::ValidateSinglePrecisionButtonClick},
-        {TPrecision::Double, ui->FunctionSelectionDoubleRadioGroup, &TMainForm::ValidateDoublePrecisionButtonClick},
-        {TPrecision::Extended, ui->FunctionSelectionExtendedRadioGroup,
-         &TMainForm::ValidateExtendedPrecisionButtonClick},
+        {ui->FunctionSelectionSingleRadioGroup, &TMainForm::ValidateSinglePrecisionButtonClick},
+        {ui->FunctionSelectionDoubleRadioGroup, &TMainForm::ValidateDoublePrecisionButtonClick},
+        {ui->FunctionSelectionExtendedRadioGroup, &TMainForm::ValidateExtendedPrecisionButtonClick},
     };
     for (const auto& precision : precisions) {
         const int count = precision.group->count();
@@ -40,9 +40,6 @@ void TMainForm::ValidateAllButtonClick()
             precision.group->setItemIndex(i);
             (this->*precision.validate)();
         }
-        // The routines added from outside follow the four of their precision.
-        for (const TRoutine& routine : routines_.Added(precision.precision))
-            ValidatePrecision(*this, routine);
     }
 
     WriteLogEntry(ValidationFileName, ValidationLogWord, CurrentLogHeader, ReportLines(), *LogLines);

@@ -93,6 +93,7 @@ private slots:
     void benchmarkAllRanksLogsAndLeavesPlw();
     void logThatCannotBeWrittenKeepsTheReport();
     void validateAllRunsTheAddedRoutinesAfterTheBuiltIns();
+    void benchmarkAllRanksAndLogsTheAddedRoutine();
 
 private:
     template <class W>
@@ -538,7 +539,8 @@ void CommandsTest::validateAllRunsTheAddedRoutinesAfterTheBuiltIns()
     routines.Add({"ArcCos_QV_outside", TRoutineKind::Sequence, "qv.s", X87Callable(ArcCosQVDouble)});
     showForm(std::move(routines));
 
-    // The groups list the built-ins of the registry given, nothing added.
+    // The groups list the built-ins of the registry given, then the routine
+    // added to their precision.
     const struct {
         TPrecision precision;
         const char* group;
@@ -550,6 +552,8 @@ void CommandsTest::validateAllRunsTheAddedRoutinesAfterTheBuiltIns()
         for (const TRoutine& routine : routines_.BuiltIns(g.precision))
             names << QString::fromStdString(routine.Name);
         QCOMPARE(names.size(), 4);
+        if (g.precision == TPrecision::Double)
+            names << QStringLiteral("ArcCos_QV_outside");
         QCOMPARE(control<RadioGroup>(g.group)->items(), names);
     }
 
@@ -576,6 +580,45 @@ void CommandsTest::validateAllRunsTheAddedRoutinesAfterTheBuiltIns()
     const QStringList log = FileLines(form_->validationFileName());
     QCOMPARE(log.size(), 2 + 39 + 1);
     QCOMPARE(log.mid(2, 39), report);
+    // Run as an item of its group, it is the one selected at the end.
+    QCOMPARE(control<RadioGroup>("FunctionSelectionDoubleRadioGroup")->itemIndex(), 4);
+    QCOMPARE(form_->SelectedRoutine(TPrecision::Double).Name, std::string("ArcCos_QV_outside"));
+}
+
+void CommandsTest::benchmarkAllRanksAndLogsTheAddedRoutine()
+{
+    // Double alone, so that the run stays short: its four built-ins and
+    // QV's code under a name of its own, as a routine from outside.
+    std::vector<TRoutine> routines = TRoutineRegistry().BuiltIns(TPrecision::Double);
+    routines.push_back({"ArcCos_QV_outside", TRoutineKind::Sequence, "qv.s", X87Callable(ArcCosQVDouble)});
+    showForm(TRoutineRegistry(std::move(routines)));
+    auto* group = control<RadioGroup>("FunctionSelectionDoubleRadioGroup");
+    QCOMPARE(group->count(), 5);
+
+    click("BenchmarkAllButton");
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+    // Five lines, fastest first, the added routine ranked among the built-ins.
+    const QStringList report = LinesOf(form_->ReportLines());
+    QCOMPARE(report.size(), 5);
+    QStringList names;
+    int previous = -1;
+    for (const QString& line : report) {
+        const QStringList fields = line.split(u'\t');
+        QCOMPARE(fields.size(), 3);
+        QCOMPARE(fields[1], QStringLiteral("Double"));
+        QVERIFY2(fields[2].toInt() >= previous, qPrintable(line));
+        previous = fields[2].toInt();
+        names << fields[0];
+    }
+    names.sort();
+    QStringList expected = group->items();
+    expected.sort();
+    QCOMPARE(names, expected);
+    QCOMPARE(group->itemIndex(), 4);
+
+    const QStringList log = FileLines(form_->benchmarkFileName());
+    QCOMPARE(log.size(), 2 + 5 + 1);
+    QCOMPARE(log.mid(2, 5), report);
 }
 
 int main(int argc, char** argv)
