@@ -1,5 +1,6 @@
 #include "AccuracyDialog.h"
 
+#include "BackgroundMeasurements.h"
 #include "SpeedButtonIcons.h"
 
 #include "accuracy/AccuracyText.h"
@@ -144,7 +145,9 @@ void TAccuracyDialog::Start()
 
     // Rows and the end reach the dialog as queued calls, which Qt drops if
     // the dialog is gone; the destructor waits for the thread first anyway.
-    worker_ = std::thread([this] {
+    // The window disables its timed commands while the thread runs, however it ends.
+    worker_ = std::thread([this, measuring = BackgroundMeasurements().Hold(QStringLiteral(
+                                     "the accuracy check runs on every processor"))] {
         accuracy::TAccuracyCallbacks callbacks;
         callbacks.Cancel = &cancel_;
         callbacks.Row = [this](const accuracy::TAccuracyRow& row) {

@@ -36,7 +36,9 @@ void TMainForm::WMBatchMode()
     // a script's or a log's stderr receives nothing new.
     TProgressLine progress(std::cerr, switches.Benchmark && StandardErrorIsTerminal());
     batchProgress_ = &progress;
+    batchRun_ = true;
     const bool ended = RunCommand(command);
+    batchRun_ = false;
     progress.Finish();
     batchProgress_ = nullptr;
     if (ended) {

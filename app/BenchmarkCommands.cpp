@@ -26,6 +26,7 @@ void TMainForm::RunExtendedButtonClick()
 
 void TMainForm::BenchmarkAllButtonClick()
 {
+    const TLongCommand longCommand(*this);
     ui->BenchmarkAllButton->setText(QStringLiteral("Running"));
     repaint();
 
@@ -35,20 +36,24 @@ void TMainForm::BenchmarkAllButtonClick()
         total += GroupOf(precision)->count();
     int done = 0;
     auto run = [&](const TRoutine& routine) {
+        ++done;
         if (batchProgress_)
-            batchProgress_->Show(++done, total, routine.Name + " " + PrecisionWord(routine.Precision()));
+            batchProgress_->Show(done, total, routine.Name + " " + PrecisionWord(routine.Precision()));
         RunBenchmark(*this, routine, BenchmarkLoopCount);
         SortReportByPrecision(ReportLines());
         SortReportByRuntime(ReportLines());
     };
     // Every item of each group: the routines added from outside follow the
-    // four built-ins.
+    // four built-ins. A close asked for during a run ends the command after
+    // it; one asked for during the last waits for the log.
+    bool stopped = false;
     for (const TPrecision precision : precisions) {
         RadioGroup* group = GroupOf(precision);
         const int count = group->count();
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && !stopped; ++i) {
             group->setItemIndex(i);
             run(SelectedRoutine(precision));
+            stopped = done < total && StopBetweenRuns();
         }
     }
 
@@ -60,5 +65,8 @@ void TMainForm::BenchmarkAllButtonClick()
     ui->BenchmarkAllButton->repaint();
     ui->ReportRichEdit->viewport()->repaint();
 
+    // An entry stands for a whole command: none for a part of one.
+    if (stopped)
+        return;
     WriteLogEntry(BenchmarkFileName, BenchmarkLogWord, CurrentLogHeader, ReportLines(), *LogLines);
 }

@@ -1,6 +1,7 @@
 #include "MainUnit.h"
 
 #include "AboutUnit.h"
+#include "BackgroundMeasurements.h"
 #include "ChartAxes.h"
 #include "ProgramArguments.h"
 #include "RadioGroup.h"
@@ -12,10 +13,13 @@
 #include "sysinfo/WindowTexts.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextOption>
+
+#include <utility>
 
 namespace {
 
@@ -46,6 +50,9 @@ TMainForm::TMainForm(QWidget* parent, TRoutineRegistry& routines)
     SetupControls();
     ConnectHandlers();
     aboutForm_ = new TAboutForm(this);
+    connect(&BackgroundMeasurements(), &TBackgroundMeasurements::Changed, this,
+            &TMainForm::ShowBackgroundMeasurements);
+    ShowBackgroundMeasurements();
     FormCreate();
 }
 
@@ -144,12 +151,78 @@ void TMainForm::FormDestroy()
     LogLines.reset();
 }
 
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (longCommands_ > 0) {
+        // The run under way finishes as it would; no other starts.
+        closeAsked_ = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void TMainForm::customEvent(QEvent* event)
 {
-    if (event->type() == BatchModeEvent)
-        WMBatchMode();
-    else
+    if (event->type() == BatchModeEvent) {
+        if (longCommands_ > 0)
+            batchModeAsked_ = true;
+        else
+            WMBatchMode();
+    } else {
         QMainWindow::customEvent(event);
+    }
+}
+
+bool TMainForm::StopBetweenRuns()
+{
+    if (batchRun_)
+        return false;
+    // The paints, the close box, what a dialog's thread handed over: not a
+    // click or a key, which wait for the command's end as they always did.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return closeAsked_;
+}
+
+void TMainForm::EndLongCommand()
+{
+    if (--longCommands_ > 0)
+        return;
+    // What waited is taken up once control is back in an event loop: not
+    // under the command, which may still be unwinding from an error.
+    if (std::exchange(routinesChanged_, false))
+        QMetaObject::invokeMethod(this, [this] { RunCommand(&TMainForm::ShowRoutines); }, Qt::QueuedConnection);
+    if (std::exchange(batchModeAsked_, false))
+        QCoreApplication::postEvent(this, new QEvent(BatchModeEvent));
+    if (std::exchange(closeAsked_, false))
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+// Validate All is among them for its log header: the first one measures
+// the processor's clock (its value stays in every header of the program
+// run), and each one reads the processors' identifiers on threads pinned to
+// them within a time limit.
+void TMainForm::ShowBackgroundMeasurements()
+{
+    const TBackgroundMeasurements& measurements = BackgroundMeasurements();
+    if (measurements.Running()) {
+        if (timedTips_.empty()) {
+            for (QPushButton* button : {ui->RunSingleButton, ui->RunDoubleButton, ui->RunExtendedButton,
+                                        ui->BenchmarkAllButton, ui->ValidateAllButton})
+                timedTips_.emplace_back(button, button->toolTip());
+        }
+        const QString reason = measurements.Reason();
+        for (const auto& [button, tip] : timedTips_) {
+            button->setEnabled(false);
+            button->setToolTip(reason);
+        }
+    } else {
+        for (const auto& [button, tip] : timedTips_) {
+            button->setToolTip(tip);
+            button->setEnabled(true);
+        }
+        timedTips_.clear();
+    }
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
@@ -191,8 +264,12 @@ void TMainForm::RoutinesSpeedButtonClick()
 {
     if (routinesDialog_ == nullptr) {
         routinesDialog_ = new TRoutinesDialog(routines_, this);
-        connect(routinesDialog_, &TRoutinesDialog::RoutinesChanged, this,
-                [this] { RunCommand(&TMainForm::ShowRoutines); });
+        connect(routinesDialog_, &TRoutinesDialog::RoutinesChanged, this, [this] {
+            if (longCommands_ > 0)
+                routinesChanged_ = true;
+            else
+                RunCommand(&TMainForm::ShowRoutines);
+        });
     }
     routinesDialog_->show();
     routinesDialog_->raise();

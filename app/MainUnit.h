@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ui {
@@ -26,7 +27,9 @@ class QLineEdit;
 class RadioGroup;
 class QCustomPlot;
 class CurveOverlay;
+class QCloseEvent;
 class QPlainTextEdit;
+class QPushButton;
 class QToolButton;
 class TAboutForm;
 class TChartAxes;
@@ -122,6 +125,7 @@ public slots:
     void WMBatchMode();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void customEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -146,6 +150,29 @@ private:
     void RepaintNow();
     void ClearMaxError();
 
+    // The timed commands disabled, with a tip that says why, while a
+    // measurement of the program runs beside the window, and given back
+    // their own tips after (BackgroundMeasurements).
+    void ShowBackgroundMeasurements();
+
+    // Benchmark All and Validate All handle the window's events between two
+    // of their runs, though not its input: a close asked for meanwhile ends
+    // the command there, and the window closes after it. While one is under
+    // way, what would change the radio groups beneath it waits for its end.
+    class TLongCommand {
+    public:
+        explicit TLongCommand(TMainForm& form) : form_(form) { ++form_.longCommands_; }
+        ~TLongCommand() { form_.EndLongCommand(); }
+        TLongCommand(const TLongCommand&) = delete;
+        TLongCommand& operator=(const TLongCommand&) = delete;
+
+    private:
+        TMainForm& form_;
+    };
+    // Called between two runs: whether the command is to end here.
+    bool StopBetweenRuns();
+    void EndLongCommand();
+
     TRoutineRegistry& routines_;
     // Per precision, the routines of its radio group's items, in item order.
     std::vector<TRoutine> groupRoutines_[3];
@@ -168,6 +195,17 @@ private:
     // The batch run's progress line on a terminal, while Benchmark All runs
     // for /B; none otherwise.
     TProgressLine* batchProgress_ = nullptr;
+    // A batch run goes to its end and its log, as its switch asks, and takes
+    // no events until then.
+    bool batchRun_ = false;
+
+    // Each timed command's button and its own tip, while they are disabled.
+    std::vector<std::pair<QPushButton*, QString>> timedTips_;
+
+    int longCommands_ = 0;
+    bool closeAsked_ = false;
+    bool routinesChanged_ = false;
+    bool batchModeAsked_ = false;
 
     std::string ValidationFileName;
     std::string BenchmarkFileName;

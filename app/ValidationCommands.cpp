@@ -24,8 +24,11 @@ void TMainForm::ValidateExtendedPrecisionButtonClick()
 
 void TMainForm::ValidateAllButtonClick()
 {
+    const TLongCommand longCommand(*this);
     // Every item of each group, the routines added from outside after the
-    // four built-ins, as a click on each would run it.
+    // four built-ins, as a click on each would run it. A close asked for
+    // during one ends the command after that routine's three passes; one
+    // asked for during the last waits for the log.
     const struct {
         RadioGroup* group;
         void (TMainForm::*validate)();
@@ -34,11 +37,18 @@ void TMainForm::ValidateAllButtonClick()
         {ui->FunctionSelectionDoubleRadioGroup, &TMainForm::ValidateDoublePrecisionButtonClick},
         {ui->FunctionSelectionExtendedRadioGroup, &TMainForm::ValidateExtendedPrecisionButtonClick},
     };
+    int total = 0;
+    for (const auto& precision : precisions)
+        total += precision.group->count();
+    int done = 0;
     for (const auto& precision : precisions) {
         const int count = precision.group->count();
         for (int i = 0; i < count; ++i) {
             precision.group->setItemIndex(i);
             (this->*precision.validate)();
+            // An entry stands for a whole command: none for a part of one.
+            if (++done < total && StopBetweenRuns())
+                return;
         }
     }
 

@@ -8,6 +8,7 @@
 #include "ChartAxes.h"
 #include "CurveOverlay.h"
 #include "RadioGroup.h"
+#include "RoutinesDialog.h"
 
 #include "cpu/KestrionCPUID.h"
 #include "platform/FloatingPoint.h"
@@ -36,6 +37,13 @@
 #include <vector>
 
 namespace {
+
+// The lines of the panel as its document has them, also while one is being
+// added (the panel counts it only after).
+int DocumentLines(const QTextDocument* document)
+{
+    return document->isEmpty() ? 0 : document->blockCount();
+}
 
 // Reachable only from here: a Double routine fed outside [-1, 1].
 long double ArcCosOfFourX(double x)
@@ -94,6 +102,9 @@ private slots:
     void logThatCannotBeWrittenKeepsTheReport();
     void validateAllRunsTheAddedRoutinesAfterTheBuiltIns();
     void benchmarkAllRanksAndLogsTheAddedRoutine();
+    void closeEndsTheCommandBetweenRuns_data();
+    void closeEndsTheCommandBetweenRuns();
+    void routinesChangedDuringBenchmarkAllWaitForItsEnd();
 
 private:
     template <class W>
@@ -619,6 +630,89 @@ void CommandsTest::benchmarkAllRanksAndLogsTheAddedRoutine()
     const QStringList log = FileLines(form_->benchmarkFileName());
     QCOMPARE(log.size(), 2 + 5 + 1);
     QCOMPARE(log.mid(2, 5), report);
+}
+
+void CommandsTest::closeEndsTheCommandBetweenRuns_data()
+{
+    // With the four Double built-ins alone, Benchmark All makes four runs
+    // and Validate All twelve passes, three a routine.
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("closeAtLine");  // the report line whose arrival asks for the close
+    QTest::addColumn<int>("lines");        // the report lines in the end
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("Benchmark All, first run") << "BenchmarkAllButton" << 1 << 1 << false;
+    QTest::newRow("Benchmark All, third run") << "BenchmarkAllButton" << 3 << 3 << false;
+    QTest::newRow("Benchmark All, last run") << "BenchmarkAllButton" << 4 << 4 << true;
+    QTest::newRow("Validate All, second routine") << "ValidateAllButton" << 4 << 6 << false;
+    QTest::newRow("Validate All, last routine") << "ValidateAllButton" << 10 << 12 << true;
+}
+
+void CommandsTest::closeEndsTheCommandBetweenRuns()
+{
+    QFETCH(QString, button);
+    QFETCH(int, closeAtLine);
+    QFETCH(int, lines);
+    QFETCH(bool, logged);
+    showForm(TRoutineRegistry(TRoutineRegistry().BuiltIns(TPrecision::Double)));
+
+    QObject hook;
+    bool asked = false;
+    const QTextDocument* report = control<QPlainTextEdit>("ReportRichEdit")->document();
+    connect(report, &QTextDocument::contentsChanged, &hook, [&] {
+        if (!asked && DocumentLines(report) == closeAtLine) {
+            asked = true;
+            // As the close box asks: through the event loop, while the
+            // command runs.
+            QMetaObject::invokeMethod(form_.get(), &QWidget::close, Qt::QueuedConnection);
+        }
+    });
+    control<QPushButton>(qPrintable(button))->click();
+    QVERIFY(asked);
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+    QCOMPARE(form_->ReportLines().Count(), lines);
+    QCOMPARE(control<QPushButton>("BenchmarkAllButton")->text(), QStringLiteral("Benchmark All"));
+    const std::string log =
+        button == "BenchmarkAllButton" ? form_->benchmarkFileName() : form_->validationFileName();
+    QCOMPARE(platform::FileExists(log), logged);
+    if (logged)
+        QCOMPARE(FileLines(log).mid(2), LinesOf(form_->ReportLines()) << QString());
+    // The close takes effect once the command has returned.
+    QTRY_VERIFY(!form_->isVisible());
+    QCOMPARE(form_->ReportLines().Count(), lines);
+}
+
+void CommandsTest::routinesChangedDuringBenchmarkAllWaitForItsEnd()
+{
+    showForm(TRoutineRegistry(TRoutineRegistry().BuiltIns(TPrecision::Double)));
+    form_->RoutinesSpeedButtonClick();
+    TRoutinesDialog* dialog = form_->RoutinesDialog();
+    QVERIFY(dialog != nullptr);
+    auto* group = control<RadioGroup>("FunctionSelectionDoubleRadioGroup");
+
+    // A routine added while the first run goes on, handed over to the
+    // window as the dialog's thread hands over what it checked.
+    QObject hook;
+    QList<int> itemsAtLine;
+    const QTextDocument* report = control<QPlainTextEdit>("ReportRichEdit")->document();
+    connect(report, &QTextDocument::contentsChanged, &hook, [&] {
+        const int count = DocumentLines(report);
+        if (count <= itemsAtLine.size())
+            return;
+        itemsAtLine << group->count();
+        if (count == 1) {
+            routines_.Add({"ArcCos_QV_outside", TRoutineKind::Sequence, "qv.s", X87Callable(ArcCosQVDouble)});
+            QMetaObject::invokeMethod(dialog, [dialog] { emit dialog->RoutinesChanged(); }, Qt::QueuedConnection);
+        }
+    });
+    click("BenchmarkAllButton");
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+    // The groups stayed as the command found them: four runs, logged.
+    QCOMPARE(itemsAtLine, (QList<int>{4, 4, 4, 4}));
+    QCOMPARE(form_->ReportLines().Count(), 4);
+    QCOMPARE(FileLines(form_->benchmarkFileName()).size(), 2 + 4 + 1);
+    // Then the window lists the added routine.
+    QTRY_COMPARE(group->count(), 5);
+    QCOMPARE(group->items().back(), QStringLiteral("ArcCos_QV_outside"));
 }
 
 int main(int argc, char** argv)
