@@ -5,6 +5,19 @@
 #include <QApplication>
 #include <QFont>
 #include <QLocale>
+#include <QString>
+
+namespace {
+
+QtMessageHandler QtsOwnHandler = nullptr;
+
+void WithoutRuntimeDirNotice(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        QtsOwnHandler(type, context, message);
+}
+
+}  // namespace
 
 void SetupApplication()
 {
@@ -23,4 +36,10 @@ void SetupApplication()
     const QString decimalPoint = QLocale::system().decimalPoint();
     if (decimalPoint.size() == 1 && decimalPoint[0].unicode() < 0x80)
         platform::FormatSettings().DecimalSeparator = static_cast<char>(decimalPoint[0].unicode());
+}
+
+void DropRuntimeDirNotice()
+{
+    if (QtsOwnHandler == nullptr)
+        QtsOwnHandler = qInstallMessageHandler(WithoutRuntimeDirNotice);
 }

@@ -12,27 +12,10 @@
 #include "sysinfo/WindowTexts.h"
 
 #include <QApplication>
-#include <QString>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-namespace {
-
-QtMessageHandler QtsOwnHandler = nullptr;
-
-// Under su - or cron there is no XDG_RUNTIME_DIR; Qt then makes a private
-// folder of its own in /tmp, which is all the program needs, and says so
-// on stderr at every start. That notice is dropped; every other message
-// goes to Qt's handler as before.
-void WithoutRuntimeDirNotice(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (!message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
-        QtsOwnHandler(type, context, message);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -74,7 +57,7 @@ int main(int argc, char** argv)
     // -reverse, -qwindowtitle, -platform, ...) must not act on the window;
     // QT_QPA_PLATFORM still chooses the platform.
     int qtArgc = 1;
-    QtsOwnHandler = qInstallMessageHandler(WithoutRuntimeDirNotice);
+    DropRuntimeDirNotice();
     QApplication application(qtArgc, argv);
     ReleaseDisplayProbe();
     SetupApplication();
