@@ -93,7 +93,8 @@ TParser MakeParser()
 // command: what it needs, as the parser says it of a command's own options.
 std::optional<std::string> MisplacedSharedOption(const TParser& parser, const CLI::Option* ran)
 {
-    for (const CLI::Option* shared : {parser.Shared->JsonOption, parser.Shared->CsvOption, parser.Shared->FilterOption}) {
+    for (const CLI::Option* shared : {parser.Shared->JsonOption, parser.Shared->CsvOption, parser.Shared->PlotOption,
+                                  parser.Shared->FilterOption}) {
         if (shared->count() == 0)
             continue;
         const std::string name = "--" + shared->get_lnames().front();

@@ -9,6 +9,7 @@
 #include "LongCommands.h"
 
 #include "AccuracyCommand.h"
+#include "BenchmarkPlot.h"
 #include "VersionCommand.h"
 
 #include "accuracy/SampleArguments.h"
@@ -81,11 +82,16 @@ std::vector<TLongCommand> LongCommands()
                 TBenchmarkOptions run = options;
                 run.JsonFile = shared.JsonFile;
                 run.CsvFile = shared.CsvFile;
+                run.PlotFile = shared.PlotFile;
+                if (const std::optional<TPlotFormat> format = PlotFormatOf(shared.PlotFile))
+                    run.DrawPlot = [format = *format](const TBenchmarkReport& report) {
+                        return BenchmarkPlotBytes(report, format);
+                    };
                 std::string error;
                 run.Keep = *MakeNameFilter(shared.Filter, error);
                 return RunBenchmarkCommand(run);
             },
-            {"--json", "--csv", "--filter"}),
+            {"--json", "--csv", "--plot", "--filter"}),
         MakeLongCommand<TAccuracyCommandOptions>(
             [](CLI::App& parser, TAccuracyCommandOptions& options) {
                 CLI::Option* asks = parser.add_flag(

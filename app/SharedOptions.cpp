@@ -1,5 +1,7 @@
 #include "SharedOptions.h"
 
+#include "PlotFile.h"
+
 #include <regex>
 
 namespace {
@@ -10,6 +12,13 @@ CLI::Validator NamesAFile()
 {
     return CLI::Validator([](std::string& text) { return text.empty() ? std::string("FILE is empty") : std::string(); },
                           "");
+}
+
+// The picture's format follows the name, so a name that names none is
+// refused with the other usage errors, before anything is measured.
+CLI::Validator NamesAPicture()
+{
+    return CLI::Validator([](std::string& text) { return PlotNameError(text); }, "");
 }
 
 }  // namespace
@@ -27,6 +36,13 @@ void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
                             ->type_name("FILE")
                             ->check(NamesAFile())
                             ->group(results);
+    options.PlotOption =
+        parser.add_option("--plot", options.PlotFile,
+                          "with --benchmark: the timings as a picture, PNG, PDF or SVG as FILE's extension says")
+            ->type_name("FILE")
+            ->check(NamesAFile())
+            ->check(NamesAPicture())
+            ->group(results);
     options.FilterOption =
         parser.add_option("--filter", options.Filter, "only the routines whose name REGEX matches (grep -E)")
             ->type_name("REGEX")

@@ -15,6 +15,7 @@
 struct TSharedOptions {
     std::string JsonFile;  // none when empty
     std::string CsvFile;   // none when empty
+    std::string PlotFile;  // none when empty; its extension is checked
     std::string Filter;    // an extended regular expression; every row when empty
     std::vector<std::string> Sequences;
     std::vector<std::string> Functions;
@@ -22,6 +23,7 @@ struct TSharedOptions {
 
     CLI::Option* JsonOption = nullptr;
     CLI::Option* CsvOption = nullptr;
+    CLI::Option* PlotOption = nullptr;
     CLI::Option* FilterOption = nullptr;
 };
 

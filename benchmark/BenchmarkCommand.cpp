@@ -77,7 +77,7 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
             << MaxMinSeconds << '\n';
         return 2;
     }
-    for (const std::string* file : {&options.JsonFile, &options.CsvFile}) {
+    for (const std::string* file : {&options.JsonFile, &options.CsvFile, &options.PlotFile}) {
         std::string error;
         if (!file->empty() && !platform::CanWriteResultFile(*file, error)) {
             err << ProgramName << ": cannot write " << *file << ": " << error << '\n';
@@ -133,6 +133,18 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
         std::string error;
         if (!platform::WriteResultFile(options.CsvFile, csv.str(), error)) {
             err << ProgramName << ": " << error << '\n';
+            status = 1;
+        }
+    }
+    if (!options.PlotFile.empty()) {
+        std::string error;
+        try {
+            if (!platform::WriteResultFile(options.PlotFile, options.DrawPlot(report), error)) {
+                err << ProgramName << ": " << error << '\n';
+                status = 1;
+            }
+        } catch (const std::exception& e) {
+            err << ProgramName << ": cannot write " << options.PlotFile << ": " << e.what() << '\n';
             status = 1;
         }
     }

@@ -5,6 +5,8 @@
 // window's benchmark runs, which stay as they are.
 #include "benchmark/ProgressLine.h"
 
+struct TBenchmarkReport;
+
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -27,6 +29,10 @@ struct TBenchmarkOptions {
     double MinSeconds = DefaultMinSeconds;
     std::string JsonFile;  // none when empty
     std::string CsvFile;   // none when empty
+    std::string PlotFile;  // none when empty
+    // The picture's bytes for PlotFile, drawn from the report by the layer
+    // that draws (app/); raises when it cannot draw. Needed with PlotFile.
+    std::function<std::string(const TBenchmarkReport&)> DrawPlot;
     // Which routines, by name; every one when empty.
     std::function<bool(const std::string&)> Keep;
 };

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -85,6 +86,8 @@ private slots:
     void accuracyRunMeasuresWithoutTheLock();
     void resultFileIsCheckedBeforeTheMeasurement_data();
     void resultFileIsCheckedBeforeTheMeasurement();
+    void benchmarkPlotIsAPicture_data();
+    void benchmarkPlotIsAPicture();
 
 private:
     // No display of any kind: what these options do must not need one.
@@ -196,6 +199,13 @@ void CommandLineTest::unknownLongOptionIsAnError_data()
         << QStringList{"--json="} + ShortBenchmark << QByteArray("--json: FILE is empty");
     QTest::newRow("--json empty") << ShortBenchmark + QStringList{"--json", ""} << QByteArray("--json: FILE is empty");
     QTest::newRow("--csv=") << ShortBenchmark + QStringList{"--csv="} << QByteArray("--csv: FILE is empty");
+    // The picture's format is its name's extension, judged before the run.
+    QTest::newRow("--plot of another format") << ShortBenchmark + QStringList{"--plot", "timing.jpg"}
+                                              << QByteArray("--plot: the picture's FILE must end in .png, .pdf or .svg");
+    QTest::newRow("--plot without an extension") << ShortBenchmark + QStringList{"--plot=timing"}
+                                                 << QByteArray("--plot: the picture's FILE");
+    QTest::newRow("--plot=") << ShortBenchmark + QStringList{"--plot="} << QByteArray("--plot: FILE is empty");
+    QTest::newRow("plot alone") << QStringList{"--plot", "timing.png"} << QByteArray("--plot requires --benchmark");
     QTest::newRow("--sequence empty") << QStringList{"--sequence", "", "--list"}
                                       << QByteArray("--sequence: FILE is empty");
     // Whole numbers are decimal: no hex, no exponent, no sign.
@@ -397,6 +407,9 @@ void CommandLineTest::resultFileIsCheckedBeforeTheMeasurement_data()
         << ShortBenchmark << "--json" << "dangling" << true << missing;
     QTest::newRow("benchmark csv, link to a read-only file")
         << ShortBenchmark << "--csv" << "link to read-only" << true << denied;
+    QTest::newRow("benchmark plot, read-only file") << ShortBenchmark << "--plot" << "read-only" << true << denied;
+    QTest::newRow("benchmark plot, dangling link into a missing folder")
+        << ShortBenchmark << "--plot" << "dangling" << true << missing;
 }
 
 // What the write at the end would refuse is refused before anything is
@@ -408,10 +421,11 @@ void CommandLineTest::resultFileIsCheckedBeforeTheMeasurement()
     QFETCH(QString, make);
     QFETCH(bool, asNobody);
     QFETCH(QByteArray, reason);
-    const QString name = QStringLiteral("results.out");
+    // A picture's name must name its format.
+    const QString name = option == QStringLiteral("--plot") ? QStringLiteral("results.png") : QStringLiteral("results.out");
     const QString path = dir_->filePath(name);
     if (make == QStringLiteral("dangling")) {
-        QVERIFY(QFile::link(QStringLiteral("missing/results.out"), path));
+        QVERIFY(QFile::link("missing/" + name, path));
     } else {
         const QString file = make == QStringLiteral("read-only") ? path : dir_->filePath(QStringLiteral("real.out"));
         QFile old(file);
@@ -429,6 +443,47 @@ void CommandLineTest::resultFileIsCheckedBeforeTheMeasurement()
     QCOMPARE(refused.Out, QByteArray());
     QCOMPARE(refused.Err, "arccos-bench: cannot write " + name.toUtf8() + ": " + reason + "\n");
     QCOMPARE(Entries(dir_->path()), before);
+}
+
+void CommandLineTest::benchmarkPlotIsAPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("PNG") << "timing.png" << QByteArray("\x89PNG\r\n\x1a\n", 8);
+    QTest::newRow("PDF") << "timing.pdf" << QByteArray("%PDF-");
+    QTest::newRow("SVG, upper case") << "timing.SVG" << QByteArray("<?xml");
+}
+
+// Without a display, beside the table and the JSON, which stay as they are.
+void CommandLineTest::benchmarkPlotIsAPicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    const TRun drawn = run(BenchmarkOfOne + QStringList{"--repetitions", "2", "--plot", name, "--json", "t.json"});
+    QCOMPARE(drawn.ExitCode, 0);
+    QCOMPARE(drawn.Err, QByteArray());
+    for (const char* precision : {"Single", "Double", "Extended"})
+        QVERIFY2(LineWith(drawn.Out, precision).startsWith("ArcCos_RTL_IA32_1"), drawn.Out.constData());
+    QVERIFY(QFile::exists(dir_->filePath(QStringLiteral("t.json"))));
+    QFile file(dir_->filePath(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.startsWith(magic), bytes.left(16).toHex().constData());
+    if (magic == "<?xml") {
+        QXmlStreamReader xml(bytes);
+        QStringList texts;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+                texts << xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        // The rows and the panel are named in it.
+        QVERIFY2(texts.contains(QStringLiteral("ArcCos_RTL_IA32_1")), qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.contains(QStringLiteral("throughput")), qPrintable(texts.join(u'|')));
+        QVERIFY(!texts.contains(QStringLiteral("latency")));
+    }
+    // The picture alone, no temporary file beside it.
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"t.json", name}));
 }
 
 int main(int argc, char** argv)
