@@ -1,12 +1,13 @@
 // --accuracy as a user or a script meets it: the program started as a
 // process without a display, the table on stdout and the JSON read back.
+#include "ProgramRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,11 +20,7 @@ namespace {
 const char* const ProgramPath = ARCCOS_BENCH_PATH;
 constexpr int RunTimeoutMs = 60000;
 
-struct TRun {
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
+using programrun::TRun;
 
 }  // namespace
 
@@ -53,24 +50,7 @@ void AccuracyCommandTest::init()
 
 TRun AccuracyCommandTest::run(const QStringList& arguments)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(dir_->path());
-    process.start(QString::fromLatin1(ProgramPath), arguments);
-    TRun result;
-    if (!process.waitForFinished(RunTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        result.ExitCode = process.exitCode();
-    result.Out = process.readAllStandardOutput();
-    result.Err = process.readAllStandardError();
-    return result;
+    return programrun::Run(QString::fromLatin1(ProgramPath), dir_->path(), arguments, RunTimeoutMs);
 }
 
 void AccuracyCommandTest::tableAndJsonHoldEveryRow_data()

@@ -6,6 +6,8 @@
 #include "platform/TextFile.h"
 #include "sysinfo/WindowTexts.h"
 
+#include "ProgramRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,7 +18,6 @@
 #include <QTest>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,23 +40,7 @@ void Write(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// Whether process pid waits for an flock on the file of inode, as the
-// kernel's table of locks shows it: "1: -> FLOCK  ADVISORY  WRITE pid
-// major:minor:inode 0 EOF".
-bool WaitsForFlock(qint64 pid, ino_t inode)
-{
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray file = ':' + QByteArray::number(static_cast<qulonglong>(inode));
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 7 && fields[1] == "->" && fields[2] == "FLOCK" && fields[5].toLongLong() == pid &&
-            fields[6].endsWith(file))
-            return true;
-    }
-    return false;
-}
+using programrun::WaitsForFlock;
 
 }  // namespace
 
@@ -131,25 +116,13 @@ void BatchModeTest::writeOldLogs()
 
 void BatchModeTest::prepare(QProcess& process, const QStringList& arguments, bool offscreen)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    if (offscreen)
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(dir_->path());
-    process.setProgram(QString::fromLatin1(ProgramPath));
-    process.setArguments(arguments);
+    programrun::Prepare(process, QString::fromLatin1(ProgramPath), dir_->path(), arguments,
+                        offscreen ? QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")} : QStringList{});
 }
 
 void BatchModeTest::prepare(QProcess& process, const QStringList& arguments, const QStringList& display)
 {
-    prepare(process, arguments, false);
-    QProcessEnvironment env = process.processEnvironment();
-    for (const QString& variable : display)
-        env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
-    process.setProcessEnvironment(env);
+    programrun::Prepare(process, QString::fromLatin1(ProgramPath), dir_->path(), arguments, display);
 }
 
 // A display number with no X server: no socket and no lock file for it.
@@ -174,21 +147,7 @@ static void AddNoDisplayRows(const char* what, const QStringList& arguments)
 
 void BatchModeTest::runAsNobody(QProcess& process, const QTemporaryDir& programDir)
 {
-    if (geteuid() != 0)
-        return;
-    // nobody must reach the program too, which a build tree inside a
-    // private folder does not allow: run a copy from a folder it may read.
-    const QString copy = programDir.filePath(QStringLiteral("arccos-bench"));
-    QVERIFY(QFile::copy(QString::fromLatin1(ProgramPath), copy));
-    QVERIFY(QFile::setPermissions(programDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                         | QFile::ReadOther | QFile::ExeOther));
-    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
-    process.setProgram(copy);
-    process.setChildProcessModifier([] {
-        const gid_t nogroup = 65534;
-        if (setgroups(1, &nogroup) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(99);
-    });
+    QVERIFY(programrun::AsNobody(process, programDir));
 }
 
 void BatchModeTest::clearThenValidate()

@@ -1,5 +1,7 @@
 // The long options as a user or a script meets them: the program started as
 // a process, on a machine without a display, in a folder of its own.
+#include "ProgramRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,6 @@
 #include <QXmlStreamReader>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,11 +24,8 @@ namespace {
 const char* const ProgramPath = ARCCOS_BENCH_PATH;
 constexpr int RunTimeoutMs = 30000;
 
-struct TRun {
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
+using programrun::TRun;
+using programrun::WaitsForFlock;
 
 // Runs that measure as little as they can: one routine, few arguments.
 const QStringList BenchmarkOfOne = {"--benchmark", "--min-time", "0.001", "--mode", "throughput",
@@ -35,24 +33,6 @@ const QStringList BenchmarkOfOne = {"--benchmark", "--min-time", "0.001", "--mod
 const QStringList ShortBenchmark = BenchmarkOfOne + QStringList{"--repetitions", "1"};
 const QStringList AccuracyOfOne = {"--accuracy", "--precision", "double", "--filter", "^ArcCos_RTL_IA32_1$"};
 const QStringList ShortAccuracy = AccuracyOfOne + QStringList{"--samples", "100"};
-
-// Whether process pid waits for an flock on the file or folder of inode, as
-// the kernel's table of locks shows it: "1: -> FLOCK  ADVISORY  WRITE pid
-// major:minor:inode 0 EOF", the arrow marking a lock waited for.
-bool WaitsForFlock(qint64 pid, ino_t inode)
-{
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray file = ':' + QByteArray::number(static_cast<qulonglong>(inode));
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 7 && fields[1] == "->" && fields[2] == "FLOCK" && fields[5].toLongLong() == pid &&
-            fields[6].endsWith(file))
-            return true;
-    }
-    return false;
-}
 
 // The folder and its entries, with the targets of links, to see that
 // nothing changed.
@@ -109,47 +89,17 @@ void CommandLineTest::init()
 TRun CommandLineTest::run(const QStringList& arguments, bool asNobody, const QStringList& environment)
 {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    for (const QString& variable : environment)
-        env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(dir_->path());
-    QString program = QString::fromLatin1(ProgramPath);
-    TRun result;
+    programrun::Prepare(process, QString::fromLatin1(ProgramPath), dir_->path(), arguments, environment);
     if (asNobody && geteuid() == 0) {
-        // nobody must reach the program, which a build tree inside a
-        // private folder does not allow, and the working folder.
-        if (!programDir_) {
+        if (!programDir_)
             programDir_ = std::make_unique<QTemporaryDir>();
-            const QString copy = programDir_->filePath(QStringLiteral("arccos-bench"));
-            if (!QFile::copy(program, copy))
-                return result;
-            QFile::setPermissions(programDir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                           QFile::ReadOther | QFile::ExeOther);
-            QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-        }
-        program = programDir_->filePath(QStringLiteral("arccos-bench"));
+        if (!programrun::AsNobody(process, *programDir_))
+            return {};
+        // nobody writes in the working folder too.
         QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
-        process.setChildProcessModifier([] {
-            const gid_t nogroup = 65534;
-            if (setgroups(1, &nogroup) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(99);
-        });
     }
-    process.start(program, arguments);
-    if (!process.waitForFinished(RunTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        result.ExitCode = process.exitCode();
-    result.Out = process.readAllStandardOutput();
-    result.Err = process.readAllStandardError();
-    return result;
+    return programrun::Finish(process, RunTimeoutMs);
 }
 
 void CommandLineTest::helpListsTheSwitchesAndEveryOption()
@@ -355,13 +305,10 @@ void CommandLineTest::accuracyRunMeasuresWithoutTheLock()
     QVERIFY(terminal >= 0);
     QVERIFY(grantpt(terminal) == 0 && unlockpt(terminal) == 0);
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(dir_->path());
+    programrun::Prepare(process, QString::fromLatin1(ProgramPath), dir_->path(),
+                        ShortAccuracy + QStringList{"--json", "results.json"});
     process.setStandardOutputFile(QString::fromLocal8Bit(ptsname(terminal)));
-    process.start(QString::fromLatin1(ProgramPath), ShortAccuracy + QStringList{"--json", "results.json"});
+    process.start();
     QVERIFY(process.waitForStarted());
     // The minute keeps a broken program from hanging the test; the run
     // itself takes well under a second.

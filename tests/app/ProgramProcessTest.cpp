@@ -5,6 +5,8 @@
 #include "platform/TextFile.h"
 #include "sysinfo/WindowTexts.h"
 
+#include "ProgramRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -158,13 +160,10 @@ void ProgramProcessTest::startedThroughTheDynamicLoader()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(dir.path());
     // The loader is the process's file; the program is only its argument.
-    process.setProgram(QString::fromLatin1(DynamicLoader));
-    process.setArguments({QString::fromLatin1(ProgramPath), QStringLiteral("/V")});
+    programrun::Prepare(process, QString::fromLatin1(DynamicLoader), dir.path(),
+                        {QString::fromLatin1(ProgramPath), QStringLiteral("/V")},
+                        {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
     process.start();
     QVERIFY(process.waitForFinished(RunTimeoutMs));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);

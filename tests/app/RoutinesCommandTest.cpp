@@ -4,6 +4,8 @@
 // a folder of its own.
 #include "validation/ValidationValues.h"
 
+#include "ProgramRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,11 +29,7 @@ QString Fixture(const char* name) { return QStringLiteral(FIXTURES_FOLDER "/") +
 
 constexpr int RunTimeoutMs = 60000;
 
-struct TRun {
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
+using programrun::TRun;
 
 // One line of --list: name, precision, source.
 struct TListRow {
@@ -106,26 +103,7 @@ void RoutinesCommandTest::init()
 
 TRun RoutinesCommandTest::run(const QStringList& arguments, const QStringList& environment)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    for (const QString& setting : environment)
-        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(dir_->path());
-    process.start(QString::fromLatin1(ProgramPath), arguments);
-    TRun result;
-    if (!process.waitForFinished(RunTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        result.ExitCode = process.exitCode();
-    result.Out = process.readAllStandardOutput();
-    result.Err = process.readAllStandardError();
-    return result;
+    return programrun::Run(QString::fromLatin1(ProgramPath), dir_->path(), arguments, RunTimeoutMs, environment);
 }
 
 QList<TListRow> RoutinesCommandTest::ownRows()
