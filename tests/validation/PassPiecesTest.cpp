@@ -6,6 +6,7 @@
 #include "validation/X87Cosine.h"
 
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,17 +15,46 @@
 
 using namespace validation;
 using testbits::Bits;
-using testbits::ExtendedFromBits;
 
-TEST(ValidationValues, MultiplesOfPiHaveTheirBitPatterns)
+// Each multiple of pi is pi times its fraction rounded to nearest in its
+// precision, as MPFR computes it: pi to 256 bits times the fraction (an
+// error far below the half ulp at 64 bits, and none of these lies near a
+// tie), then rounded once to the literal's precision.
+TEST(ValidationValues, MultiplesOfPiAreMpfrsPiRoundedToTheirPrecision)
 {
-    EXPECT_EQ(Bits(Pi), Bits(ExtendedFromBits(0x4000, 0xC90FDAA22168C235)));
-    EXPECT_EQ(Bits(HalfPi), Bits(ExtendedFromBits(0x3FFF, 0xC90FDAA22168C235)));
-    EXPECT_EQ(Bits(ThirdPi), Bits(ExtendedFromBits(0x3FFF, 0x860A91C16B9B2C23)));
-    EXPECT_EQ(Bits(TwoThirdsPi), Bits(ExtendedFromBits(0x4000, 0x860A91C16B9B2C23)));
-    EXPECT_EQ(Bits(TValidationValues<long double>::QuarterPi), Bits(ExtendedFromBits(0x3FFE, 0xC90FDAA22168C235)));
-    EXPECT_EQ(Bits(TValidationValues<float>::QuarterPi), 0x3F490FDBu);
-    EXPECT_EQ(Bits(TValidationValues<double>::QuarterPi), 0x3FE921FB54442D18u);
+    struct Multiple {
+        const char* name;
+        long double value;
+        long numerator, denominator;
+        mpfr_prec_t bits;
+    };
+    const Multiple multiples[] = {
+        {"Pi", Pi, 1, 1, 64},
+        {"HalfPi", HalfPi, 1, 2, 64},
+        {"ThirdPi", ThirdPi, 1, 3, 64},
+        {"TwoThirdsPi", TwoThirdsPi, 2, 3, 64},
+        {"QuarterPi (Extended)", TValidationValues<long double>::QuarterPi, 1, 4, 64},
+        {"QuarterPi (Double)", TValidationValues<double>::QuarterPi, 1, 4, 53},
+        {"QuarterPi (Single)", TValidationValues<float>::QuarterPi, 1, 4, 24},
+    };
+    mpfr_t exact, rounded;
+    mpfr_init2(exact, 256);
+    for (const Multiple& m : multiples) {
+        mpfr_const_pi(exact, MPFR_RNDN);
+        mpfr_mul_si(exact, exact, m.numerator, MPFR_RNDN);
+        mpfr_div_si(exact, exact, m.denominator, MPFR_RNDN);
+        mpfr_init2(rounded, m.bits);
+        mpfr_set(rounded, exact, MPFR_RNDN);
+        // Exact conversions: the value already has the target's precision.
+        if (m.bits == 24)
+            EXPECT_EQ(Bits(static_cast<float>(m.value)), Bits(mpfr_get_flt(rounded, MPFR_RNDN))) << m.name;
+        else if (m.bits == 53)
+            EXPECT_EQ(Bits(static_cast<double>(m.value)), Bits(mpfr_get_d(rounded, MPFR_RNDN))) << m.name;
+        else
+            EXPECT_EQ(Bits(m.value), Bits(mpfr_get_ld(rounded, MPFR_RNDN))) << m.name;
+        mpfr_clear(rounded);
+    }
+    mpfr_clear(exact);
     // The x87 unit's own pi is the same extended value.
     long double fldpi;
     asm("fldpi" : "=t"(fldpi));
