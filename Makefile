@@ -12,11 +12,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # nothing.
 DEPS = run
 TESTING = OFF
-test bench: DEPS = test
-test bench: TESTING = ON
+test check bench: DEPS = test
+test check bench: TESTING = ON
 package: DEPS = package
 
-.PHONY: all deps configure build run test bench install package clean
+.PHONY: all deps configure build run test check bench install package clean
 
 all: build
 
@@ -36,9 +36,16 @@ run: build
 # Every test has a timeout of its own; --timeout is the backstop for one
 # that was given none, so that a test that hangs fails instead. ctest shows
 # no output of a skipped test: the printing tests' reason is printed after.
-test: build
-	@cd $(BUILD_DIR) && status=0 && { QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS) || status=$$?; } \
+# make check runs the quick tests only: those labelled unit or window, none
+# labelled process or slow (tests/CMakeLists.txt says what each label means).
+CTEST = cd $(BUILD_DIR) && status=0 && { QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS) $(1) || status=$$?; } \
 	  && { grep -sh '^print-server: skipped:' Testing/Temporary/LastTest.log | sort -u; exit $$status; }
+
+test: build
+	@$(call CTEST,)
+
+check: build
+	@$(call CTEST,-L 'unit|window' -LE 'process|slow')
 
 bench: build
 	@scripts/bench $(BUILD_DIR)
