@@ -40,6 +40,13 @@ std::string GetProgramVersionText() { return VersionText(GetLoadedProgramVersion
 
 namespace {
 
+// The Windows versions' names, and the NT and 9x branches of OSNameText
+// that use them, are the operating-system text as the program wrote it on
+// Windows, where it began. Here the version record always has
+// PlatformIdLinux, so only the tests reach them (tests/sysinfo/OSNameTest):
+// they keep OSNameText the whole function of a version record that the log
+// header's second line has always been, and no log written on Linux holds
+// one of these names.
 struct TWindowsName {
     std::uint32_t PlatformId, Major, Minor;
     const char* Name;
