@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace filetesting;
 
@@ -37,6 +41,13 @@ void ReadOnlyFile(const fs::path& path)
     WriteBytes(path, Old);
     GiveToNobody(path);
     ::chmod(path.c_str(), 0444);
+}
+
+// A FIFO of that mode, whatever the umask.
+void Fifo(const fs::path& path, mode_t mode)
+{
+    ::mkfifo(path.c_str(), mode);
+    ::chmod(path.c_str(), mode);
 }
 
 TEST_F(ResultFileCheckTest, RefusesWhatTheWriteWouldRefuse)
@@ -83,6 +94,19 @@ TEST_F(ResultFileCheckTest, RefusesWhatTheWriteWouldRefuse)
              fs::create_symlink("out/results.json", d / "results.json");
          },
          true, nullptr},
+        // Streams are written as they are: a FIFO, a character device,
+        // what a link leads to; refused only when the writer may not.
+        {"a FIFO", [](const fs::path& d) { Fifo(d / "results.json", 0666); }, true, nullptr},
+        {"a link to a FIFO",
+         [](const fs::path& d) {
+             Fifo(d / "pipe", 0666);
+             fs::create_symlink("pipe", d / "results.json");
+         },
+         true, nullptr},
+        {"a FIFO no one may write", [](const fs::path& d) { Fifo(d / "results.json", 0444); }, false,
+         eacces.c_str()},
+        {"a link to /dev/null", [](const fs::path& d) { fs::create_symlink("/dev/null", d / "results.json"); }, true,
+         nullptr},
         {"a link to a file the writer may write",
          [](const fs::path& d) {
              WriteBytes(d / "real.json", Old);
@@ -112,6 +136,82 @@ TEST_F(ResultFileCheckTest, RefusesWhatTheWriteWouldRefuse)
             EXPECT_EQ(result.message, c.reason) << c.description;
         }
     }
+}
+
+// Standard output and the streams: the text arrives as it is, nothing is
+// made beside them (no temporary file, no file named "-"), and only "-" and
+// a name of standard output's own pipe count as standard output.
+TEST_F(ResultFileCheckTest, StreamsAreWrittenAsTheyAre)
+{
+    const std::string text = "{\"rows\": []}\n";
+    struct TStreamCase {
+        const char* description;
+        std::string name;  // relative to the folder, which is the working directory
+        bool standardOutput;
+    };
+    const TStreamCase cases[] = {
+        {"-", "-", true},
+        {"/dev/stdout", "/dev/stdout", true},
+        {"/proc/self/fd/1", "/proc/self/fd/1", true},
+        {"a FIFO", "pipe", false},
+        {"a link to a FIFO", "link", false},
+    };
+    for (const TStreamCase& c : cases) {
+        for (const auto& entry : fs::directory_iterator(dir))
+            fs::remove_all(entry.path());
+        ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+        fs::create_symlink("pipe", dir / "link");
+        const std::string folder = dir.string();
+        const TChildResult result = RunInChild(
+            [&] {
+                if (::chdir(folder.c_str()) != 0)
+                    throw std::runtime_error("chdir");
+                // Standard output a pipe; the FIFO with its reader open, so
+                // that the writer need not wait.
+                int out[2];
+                if (::pipe(out) != 0 || ::dup2(out[1], STDOUT_FILENO) < 0)
+                    throw std::runtime_error("pipe");
+                const int reader = ::open("pipe", O_RDONLY | O_NONBLOCK);
+                if (reader < 0)
+                    throw std::runtime_error("FIFO");
+                if (platform::IsStandardOutput(c.name) != c.standardOutput)
+                    throw std::runtime_error("standard output misjudged");
+                std::string error;
+                if (!platform::CanWriteResultFile(c.name, error))
+                    throw std::runtime_error("check: " + error);
+                if (!platform::WriteResultFile(c.name, text, error))
+                    throw std::runtime_error("write: " + error);
+                ::close(STDOUT_FILENO);
+                ::close(out[1]);
+                char buffer[256];
+                const ssize_t n = ::read(c.standardOutput ? out[0] : reader, buffer, sizeof buffer);
+                if (n < 0 || std::string(buffer, static_cast<std::size_t>(n)) != text)
+                    throw std::runtime_error("not the text: " + std::string(buffer, n > 0 ? n : 0));
+            },
+            false);
+        EXPECT_EQ(result.end, TChildEnd::Returned) << c.description << ": " << result.message;
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::directory_iterator(dir))
+            entries.push_back(entry.path().filename().string());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"link", "pipe"})) << c.description;
+        EXPECT_TRUE(fs::is_fifo(dir / "pipe")) << c.description;
+    }
+
+    // A regular file that standard output is redirected to is a file to
+    // replace, and another pipe is not standard output.
+    const std::string file = (dir / "out.txt").string();
+    WriteBytes(file, Old);
+    const TChildResult redirected = RunInChild(
+        [&] {
+            const int fd = ::open(file.c_str(), O_WRONLY);
+            if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0)
+                throw std::runtime_error("open");
+            if (platform::IsStandardOutput(file) || platform::IsStandardOutput((dir / "pipe").string()))
+                throw std::runtime_error("taken for standard output");
+        },
+        false);
+    EXPECT_EQ(redirected.end, TChildEnd::Returned) << redirected.message;
 }
 
 }  // namespace
