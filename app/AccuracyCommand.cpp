@@ -10,7 +10,6 @@
 #include "sysinfo/SystemInfoUnit.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -54,23 +53,25 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
         return 1;
     }
 
+    // Standard output that holds the JSON holds nothing else: the table
+    // goes to stderr, where a reader of the pipe does not see it.
+    std::FILE* const table =
+        !options.JsonFile.empty() && platform::IsStandardOutput(options.JsonFile) ? stderr : stdout;
     try {
         TProgressLine progressLine(std::cerr, StandardErrorIsTerminal());
-        const auto start = std::chrono::steady_clock::now();
         accuracy::TAccuracyCallbacks callbacks;
         if (progressLine.Enabled())
             callbacks.Progress = [&](const accuracy::TAccuracyProgress& progress) {
-                const double seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                char text[160];
-                std::snprintf(text, sizeof text, "accuracy: %llu of %llu arguments (%.1f%%), %.0f s",
+                const double seconds = progressLine.ElapsedSeconds();
+                const double done = static_cast<double>(progress.Done);
+                const double total = static_cast<double>(progress.Total);
+                char text[120];
+                std::snprintf(text, sizeof text, "accuracy: %llu of %llu %s (%.1f%%), ",
                               static_cast<unsigned long long>(progress.Done),
                               static_cast<unsigned long long>(progress.Total),
-                              progress.Total > 0 ? 100.0 * static_cast<double>(progress.Done) /
-                                                       static_cast<double>(progress.Total)
-                                                 : 100.0,
-                              seconds);
-                progressLine.ShowText(text);
+                              progress.Total == 1 ? "argument" : "arguments",
+                              progress.Total > 0 ? 100.0 * done / total : 100.0);
+                progressLine.ShowText(text + ProgressTimesText(seconds, SecondsLeftAtPace(seconds, done, total)));
             };
         std::vector<accuracy::TAccuracyRow> rows;
         try {
@@ -79,17 +80,18 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
             progressLine.Finish();
             throw;
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = progressLine.ElapsedSeconds();
         progressLine.Finish();
 
-        std::fputs(accuracy::AccuracyTableText(rows).c_str(), stdout);
-        std::printf("\n%s", accuracy::AccuracyLegend().c_str());
+        std::fputs(accuracy::AccuracyTableText(rows).c_str(), table);
+        std::fprintf(table, "\n%s", accuracy::AccuracyLegend().c_str());
         std::set<std::string> methods;
         for (const accuracy::TAccuracyRow& row : rows)
             if (methods.insert(row.Method).second)
-                std::printf("%s: %s.\n", PrecisionWord(row.Precision), row.Method.c_str());
+                std::fprintf(table, "%s: %s.\n", PrecisionWord(row.Precision), row.Method.c_str());
         const int threads = accuracy::UsableProcessorCount();
-        std::printf("%.1f s on %d threads.\n", seconds, threads);
+        std::fprintf(table, "%.1f s on %d %s.\n", seconds, threads, threads == 1 ? "thread" : "threads");
+        std::fflush(table);
 
         if (!options.JsonFile.empty()) {
             accuracy::TAccuracyContext context;

@@ -236,9 +236,11 @@ void TAccuracyDialog::RunEnded(bool complete, const QString& error)
         status_->setText(QStringLiteral("Stopped after %1 s: %2").arg(seconds, error));
     } else if (complete) {
         progress_->setValue(progress_->maximum());
-        status_->setText(QStringLiteral("Done in %1 s on %2 threads")
+        const int threads = options_.Threads > 0 ? options_.Threads : accuracy::UsableProcessorCount();
+        status_->setText(QStringLiteral("Done in %1 s on %2 %3")
                              .arg(seconds)
-                             .arg(options_.Threads > 0 ? options_.Threads : accuracy::UsableProcessorCount()));
+                             .arg(threads)
+                             .arg(threads == 1 ? QStringLiteral("thread") : QStringLiteral("threads")));
     } else {
         status_->setText(QStringLiteral("Cancelled after %1 s").arg(seconds));
     }

@@ -7,48 +7,45 @@
 #include "benchmark/BenchmarkReport.h"
 #include "platform/Exceptions.h"
 #include "platform/FloatingPoint.h"
+#include "platform/OptionValues.h"
 #include "platform/ProgramFile.h"
 #include "platform/ResultFile.h"
 #include "sysinfo/SystemInfoUnit.h"
 
+#include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
+const std::vector<std::string>& ModeWords()
+{
+    static const std::vector<std::string> words = {"throughput", "latency", "both"};
+    return words;
+}
+
 std::optional<TModeChoice> ParseModeChoice(const std::string& text)
 {
-    if (text == "throughput")
-        return TModeChoice::Throughput;
-    if (text == "latency")
-        return TModeChoice::Latency;
-    if (text == "both")
-        return TModeChoice::Both;
-    return std::nullopt;
+    const std::optional<std::size_t> index = platform::FindWord(text, ModeWords());
+    if (!index)
+        return std::nullopt;
+    return std::array{TModeChoice::Throughput, TModeChoice::Latency, TModeChoice::Both}[*index];
 }
 
 std::optional<int> ParseRepetitions(const std::string& text)
 {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < 1 || value > MaxRepetitions)
+    const std::optional<std::uint64_t> value = platform::ParseDecimal(text, 1, MaxRepetitions);
+    if (!value)
         return std::nullopt;
-    return value;
+    return static_cast<int>(*value);
 }
 
 std::optional<double> ParseMinSeconds(const std::string& text)
 {
-    // Digits and at most one point: no sign, exponent, "inf" or "nan".
-    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
-        return std::nullopt;
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (result.ec != std::errc() || result.ptr != end || !(value > 0) || value > MaxMinSeconds)
+    const std::optional<double> value = platform::ParseReal(text);
+    if (!value || !(*value > 0) || *value > MaxMinSeconds)
         return std::nullopt;
     return value;
 }
@@ -77,6 +74,12 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
             << MaxMinSeconds << '\n';
         return 2;
     }
+    if (!options.JsonFile.empty() && !options.CsvFile.empty() && platform::IsStandardOutput(options.JsonFile) &&
+        platform::IsStandardOutput(options.CsvFile)) {
+        err << ProgramName << ": --json and --csv both name standard output, where the two would mix; "
+               "give one of them a file\n";
+        return 2;
+    }
     for (const std::string* file : {&options.JsonFile, &options.CsvFile, &options.PlotFile}) {
         std::string error;
         if (!file->empty() && !platform::CanWriteResultFile(*file, error)) {
@@ -94,11 +97,30 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
         const std::vector<TMeasurementItem> items =
             MeasurementItems(rows.size(), options.Modes != TModeChoice::Latency,
                              options.Modes != TModeChoice::Throughput);
+        // The time left: the calibration at its own pace (about a
+        // repetition's time a row, before the first is done), then every
+        // repetition at about --min-time, or at the pace of those done.
+        const double repetitionsLeft = static_cast<double>(items.size()) * options.Repetitions;
+        double calibratingSince = -1, measuringSince = -1;
         std::vector<TItemResult> results = MeasureRoundRobin(
             rows, items, options.Repetitions, options.MinSeconds,
             [&](int done, int total, const TMeasurementItem& item, bool calibrating) {
                 measuring = ItemText(rows, item);
-                progress.Show(done, total, (calibrating ? "calibrating " : "") + measuring);
+                const double elapsed = progress.ElapsedSeconds();
+                std::optional<double> left;
+                if (calibrating) {
+                    if (calibratingSince < 0)
+                        calibratingSince = elapsed;
+                    left = SecondsLeftAtPace(elapsed - calibratingSince, done - 1, total)
+                               .value_or(static_cast<double>(total) * options.MinSeconds) +
+                           repetitionsLeft * options.MinSeconds;
+                } else {
+                    if (measuringSince < 0)
+                        measuringSince = elapsed;
+                    left = SecondsLeftAtPace(elapsed - measuringSince, done - 1, total)
+                               .value_or(static_cast<double>(total) * options.MinSeconds);
+                }
+                progress.Show(done, total, (calibrating ? "calibrating " : "") + measuring, left);
             });
         progress.Finish();
         report = MakeBenchmarkReport(std::move(rows), std::move(results), options.Repetitions,
@@ -154,5 +176,9 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
 int RunBenchmarkCommand(const TBenchmarkOptions& options)
 {
     TProgressLine progress(std::cerr, StandardErrorIsTerminal());
-    return RunBenchmarkCommand(options, std::cout, std::cerr, progress);
+    // Standard output that holds the JSON or the CSV holds nothing else:
+    // the table goes to stderr, where a reader of the pipe does not see it.
+    const bool resultsOnStdout = (!options.JsonFile.empty() && platform::IsStandardOutput(options.JsonFile)) ||
+                                 (!options.CsvFile.empty() && platform::IsStandardOutput(options.CsvFile));
+    return RunBenchmarkCommand(options, resultsOnStdout ? std::cerr : std::cout, std::cerr, progress);
 }

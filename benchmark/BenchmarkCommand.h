@@ -11,6 +11,7 @@ struct TBenchmarkReport;
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 enum class TModeChoice { Throughput, Latency, Both };
 
@@ -37,11 +38,15 @@ struct TBenchmarkOptions {
     std::function<bool(const std::string&)> Keep;
 };
 
-// "throughput", "latency" or "both"; nothing for anything else.
+// The words of --mode, in the order of TModeChoice.
+const std::vector<std::string>& ModeWords();
+// "throughput", "latency" or "both", in any letter case; nothing for
+// anything else.
 std::optional<TModeChoice> ParseModeChoice(const std::string& text);
-// A whole number from 1 to MaxRepetitions.
+// A whole number from 1 to MaxRepetitions, in decimal digits alone.
 std::optional<int> ParseRepetitions(const std::string& text);
-// Seconds, a decimal number above 0 and at most MaxMinSeconds.
+// Seconds above 0 and at most MaxMinSeconds, in any notation strtod reads
+// ("0.05", ".05", "5e-2").
 std::optional<double> ParseMinSeconds(const std::string& text);
 
 // Runs the benchmark and prints its table to out; errors go to err with the

@@ -23,20 +23,33 @@ TEST(BenchmarkCommandTest, ParsesItsOptionValues)
     EXPECT_EQ(ParseModeChoice("throughput"), TModeChoice::Throughput);
     EXPECT_EQ(ParseModeChoice("latency"), TModeChoice::Latency);
     EXPECT_EQ(ParseModeChoice("both"), TModeChoice::Both);
-    for (const char* bad : {"", "Both", "throughput ", "lat"})
+    // The words in any letter case.
+    EXPECT_EQ(ParseModeChoice("Both"), TModeChoice::Both);
+    EXPECT_EQ(ParseModeChoice("LATENCY"), TModeChoice::Latency);
+    EXPECT_EQ(ParseModeChoice("ThroughPut"), TModeChoice::Throughput);
+    for (const char* bad : {"", "throughput ", "lat", "bothx", "b0th"})
         EXPECT_FALSE(ParseModeChoice(bad)) << bad;
 
     EXPECT_EQ(ParseRepetitions("1"), 1);
     EXPECT_EQ(ParseRepetitions("5"), 5);
     EXPECT_EQ(ParseRepetitions("1000"), 1000);
-    for (const char* bad : {"", "0", "-1", "1001", "2.5", "5x", " 5", "99999999999"})
+    EXPECT_EQ(ParseRepetitions("010"), 10);
+    for (const char* bad : {"", "0", "-1", "+2", "0x2", "1e2", "1001", "2.5", "5x", " 5", "99999999999",
+                            "99999999999999999999999"})
         EXPECT_FALSE(ParseRepetitions(bad)) << bad;
 
+    // Any form strtod reads, the whole text.
     EXPECT_EQ(ParseMinSeconds("0.3"), 0.3);
     EXPECT_EQ(ParseMinSeconds("2"), 2.0);
     EXPECT_EQ(ParseMinSeconds(".001"), 0.001);
     EXPECT_EQ(ParseMinSeconds("60"), 60.0);
-    for (const char* bad : {"", "0", "0.0", "-1", "60.5", "1e-3", "nan", "inf", "1..2", "0.3s"})
+    EXPECT_EQ(ParseMinSeconds("1e-3"), 0.001);
+    EXPECT_EQ(ParseMinSeconds("5E-2"), 0.05);
+    EXPECT_EQ(ParseMinSeconds("+.05"), 0.05);
+    EXPECT_EQ(ParseMinSeconds("6e1"), 60.0);
+    EXPECT_EQ(ParseMinSeconds("0x1p-4"), 0.0625);
+    for (const char* bad : {"", "0", "0.0", "-1", "60.5", "6.0000001e1", "1e3", "nan", "inf", "1..2", "0.3s",
+                            "0,3", "1e", "e-3", "0.3 "})
         EXPECT_FALSE(ParseMinSeconds(bad)) << bad;
 }
 
@@ -102,12 +115,13 @@ TEST_F(ResultFileTest, AFileThatCannotBeWrittenFailsAtOnceAndLosesNothing)
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
 
-    // A FIFO is refused without waiting for a reader; a file that may not
-    // be written (for anyone but root) is refused although its folder may
-    // be written. Should either pass, the run is kept short.
+    // A file that may not be written (for anyone but root) is refused
+    // although its folder may be written; so is a FIFO no one may write,
+    // without waiting for a reader. Should either pass, the run is kept
+    // short.
     std::vector<std::pair<std::string, std::string>> refused;
     const std::string fifo = dir_ + "/fifo.json";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0444), 0);
     refused.push_back({fifo, ""});
     const std::string readOnly = dir_ + "/read-only.csv";
     std::ofstream(readOnly) << "old rows";
@@ -150,14 +164,42 @@ TEST(ProgressLineTest, WritesOnlyWhenEnabledAndErasesItself)
     off.Finish();
     EXPECT_TRUE(quiet.str().empty());
 
+    // A clock the test moves: the first step after 1 s, the second at
+    // 31 s, so that the first step took 30 s and the one left as long.
     std::ostringstream shown;
-    TProgressLine on(shown, true);
+    double now = 100;
+    TProgressLine on(shown, true, [&now] { return now; });
     on.Finish();
     EXPECT_TRUE(shown.str().empty()) << "nothing to erase yet";
+    now = 101;
     on.Show(1, 2, "a");
+    now = 131;
     on.Show(2, 2, "b");
+    on.Show(2, 3, "c", 3725.4);
     on.Finish();
-    EXPECT_EQ(shown.str(), "\r[1/2] a\x1b[K\r[2/2] b\x1b[K\r\x1b[K");
+    EXPECT_EQ(shown.str(), "\r[1/2] a, 1 s elapsed\x1b[K"
+                           "\r[2/2] b, 31 s elapsed, about 31 s left\x1b[K"
+                           "\r[2/3] c, 31 s elapsed, about 1 h 02 min left\x1b[K\r\x1b[K");
+}
+
+TEST(ProgressLineTest, TimesInWholeSecondsMinutesAndHours)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } durations[] = {{0, "0 s"},           {0.49, "0 s"},          {0.5, "1 s"},          {59.4, "59 s"},
+                     {59.5, "1 min 00 s"}, {61, "1 min 01 s"},     {3599.4, "59 min 59 s"}, {3600, "1 h 00 min"},
+                     {36000 + 59 * 60 + 59, "10 h 59 min"}, {-2, "0 s"}};
+    for (const auto& d : durations)
+        EXPECT_EQ(DurationText(d.seconds), d.text) << d.seconds;
+
+    EXPECT_EQ(ProgressTimesText(12, std::nullopt), "12 s elapsed");
+    EXPECT_EQ(ProgressTimesText(75, 40), "1 min 15 s elapsed, about 40 s left");
+    // The rest at the pace so far; nothing to go by before the first is done.
+    EXPECT_EQ(SecondsLeftAtPace(10, 1, 4), 30.0);
+    EXPECT_EQ(SecondsLeftAtPace(10, 4, 4), 0.0);
+    EXPECT_EQ(SecondsLeftAtPace(10, 0, 4), std::nullopt);
+    EXPECT_EQ(SecondsLeftAtPace(10, 5, 4), std::nullopt);
 }
 
 TEST(BenchmarkContextTest, CpuListsAndCacheSizes)
