@@ -86,6 +86,11 @@ TParser MakeParser()
         asks->excludes(parser.List);
         parser.Asks.push_back(asks);
     }
+    // As GNU tools do, the last of a repeated option counts; the options
+    // that may be repeated (--sequence, --function) keep every value.
+    for (CLI::Option* option : app.get_options())
+        if (option->get_expected_max() == 1)
+            option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     return parser;
 }
 
@@ -124,14 +129,17 @@ std::string OptionName(const std::string& argument)
     return argument.substr(0, argument.find('='));
 }
 
-// The arguments as CLI11 is to read them. It reads "--flag=value" as the
-// flag set to the value ("--version=false" unset it, and yet the command
-// ran), and "--option=" as the option without its value, which it then took
-// from the next argument ("--json= --benchmark" named the file
-// "--benchmark"). So here a flag given a value is an error, and
-// "--option=" is the option with an empty value, which its check then
-// judges. Nothing after "--" is an option.
-std::optional<std::string> SplitLongOptions(const CLI::App& app, const TArguments& arguments,
+// The arguments as CLI11 is to read them, each option with its value in
+// one argument, "--name=value". CLI11 reads "--flag=value" as the flag set
+// to the value ("--version=false" unset it, and yet the command ran), and
+// "--option=" as the option without its value, which it then took from the
+// next argument ("--json= --benchmark" named the file "--benchmark"). So
+// here a flag given a value is an error, and "--option=" is the option with
+// an empty value, which its check then judges. As getopt_long does it, an
+// option that takes a value takes the next argument, whatever it is
+// ("--filter -x", "--json --"): CLI11 would take it for an option. Nothing
+// after "--" is an option.
+std::optional<std::string> SplitLongOptions(CLI::App& app, const TArguments& arguments,
                                             std::vector<std::string>& split)
 {
     bool options = true;
@@ -139,22 +147,35 @@ std::optional<std::string> SplitLongOptions(const CLI::App& app, const TArgument
         const std::string& argument = arguments[i];
         if (argument == "--")
             options = false;
+        if (i == 0 || !options || argument.compare(0, 2, "--") != 0 || argument == "--") {
+            split.push_back(argument);
+            continue;
+        }
         const std::size_t equals = argument.find('=');
-        const CLI::Option* option = nullptr;
-        if (i > 0 && options && argument.compare(0, 2, "--") == 0 && equals != std::string::npos)
-            option = app.get_option_no_throw(argument.substr(0, equals));
+        const std::string name = argument.substr(0, equals);
+        CLI::Option* option = app.get_option_no_throw(name);
         if (option == nullptr) {
             split.push_back(argument);
             continue;
         }
-        const std::string name = argument.substr(0, equals);
-        if (option->get_expected_max() == 0)
-            return name + " takes no value";
-        if (equals + 1 == argument.size()) {
-            split.push_back(name);
-            split.push_back(std::string());
-        } else {
+        const bool takesValue = option->get_expected_max() > 0;
+        if (!takesValue) {
+            if (equals != std::string::npos)
+                return name + " takes no value";
             split.push_back(argument);
+        } else if (equals != std::string::npos || i + 1 < arguments.size()) {
+            const std::string value = equals != std::string::npos ? argument.substr(equals + 1) : arguments[++i];
+            // CLI11 reads "--name=" as a name without its value.
+            if (value.empty()) {
+                split.push_back(name);
+                split.push_back(value);
+            } else {
+                split.push_back(name + "=" + value);
+            }
+        } else {
+            const CLI::Validator* validator = option->get_validator();
+            const std::string takes = validator != nullptr ? validator->get_name() : std::string();
+            return name + " needs a value" + (takes.empty() ? "" : ": " + takes);
         }
     }
     return std::nullopt;

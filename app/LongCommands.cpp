@@ -14,27 +14,34 @@
 
 #include "accuracy/SampleArguments.h"
 #include "benchmark/BenchmarkCommand.h"
+#include "platform/OptionValues.h"
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace {
 
-// A whole number as people write it: decimal digits alone, leading zeros
-// meaning nothing. Every number option is read as text and converted here,
-// once: CLI11's own conversion reads "010" as octal and "0x10" as hex.
-std::optional<std::uint64_t> ParseWholeNumber(const std::string& text, std::uint64_t max)
+// A value check in the program's words: what was given and what the option
+// takes; the validator's name is what it takes, for the message of an
+// option given without a value. Every number option is read as text and
+// converted by its own parser, once: CLI11's own conversion reads "010" as
+// octal and "0x10" as hex.
+template <class TParse>
+CLI::Validator Takes(TParse parse, const std::string& allowed)
 {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (result.ec != std::errc() || result.ptr != end || value > max)
-        return std::nullopt;
-    return value;
+    return CLI::Validator(
+        [parse, allowed](std::string& text) {
+            return parse(text) ? std::string() : platform::NotAllowedText(text, allowed);
+        },
+        "", allowed);
+}
+
+const std::vector<std::string> PrecisionWords = {"single", "double", "extended"};
+
+std::optional<std::uint64_t> ParseSamples(const std::string& text)
+{
+    return platform::ParseDecimal(text, 0, accuracy::MaxSamples);
 }
 
 }  // namespace
@@ -52,29 +59,25 @@ std::vector<TLongCommand> LongCommands()
                 CLI::Option* asks = parser.add_flag(
                     "--benchmark", options.Asked,
                     "time every routine and the C library's acosf/acos/acosl in a table, and exit");
-                auto checked = [](auto parse, const char* what) {
-                    return CLI::Validator(
-                        [parse, what](std::string& text) { return parse(text) ? std::string() : what; }, "");
-                };
                 parser.add_option_function<std::string>(
                           "--repetitions",
                           [&options](const std::string& text) { options.Repetitions = *ParseRepetitions(text); },
                           "repetitions of each row, round robin (5)")
                     ->type_name("N")
-                    ->check(checked(ParseRepetitions, "a whole number from 1 to 1000"))
+                    ->check(Takes(ParseRepetitions, "a whole number from 1 to " + std::to_string(MaxRepetitions)))
                     ->needs(asks);
                 parser.add_option_function<std::string>(
                           "--mode", [&options](const std::string& text) { options.Modes = *ParseModeChoice(text); },
                           "throughput, latency or both (both)")
                     ->type_name("MODE")
-                    ->check(checked(ParseModeChoice, "throughput, latency or both"))
+                    ->check(Takes(ParseModeChoice, "one of " + platform::WordList(ModeWords())))
                     ->needs(asks);
                 parser.add_option_function<std::string>(
                           "--min-time",
                           [&options](const std::string& text) { options.MinSeconds = *ParseMinSeconds(text); },
                           "seconds per repetition (0.3)")
                     ->type_name("S")
-                    ->check(checked(ParseMinSeconds, "seconds above 0, at most 60"))
+                    ->check(Takes(ParseMinSeconds, "a number of seconds above 0 and at most 60"))
                     ->needs(asks);
                 return asks;
             },
@@ -98,24 +101,25 @@ std::vector<TLongCommand> LongCommands()
                     "--accuracy", options.Asked,
                     "print each routine's largest error in ulps against MPFR's correctly rounded "
                     "arccos, and exit");
-                parser.add_option("--precision", options.Precision, "only this precision")
-                    ->check(CLI::IsMember({"single", "double", "extended"}))
+                parser.add_option_function<std::string>(
+                          "--precision",
+                          [&options](const std::string& text) {
+                              options.Precision = PrecisionWords[*platform::FindWord(text, PrecisionWords)];
+                          },
+                          "only this precision")
+                    ->type_name("{single,double,extended}")
+                    ->check(Takes([](const std::string& text) { return platform::FindWord(text, PrecisionWords); },
+                                  "one of " + platform::WordList(PrecisionWords)))
                     ->needs(asks);
                 parser.add_option_function<std::string>(
                           "--samples",
                           [&options](const std::string& text) {
-                              options.Samples = *ParseWholeNumber(text, accuracy::MaxSamples);
+                              options.Samples = *ParseSamples(text);
                               options.SamplesGiven = true;
                           },
                           "random Double and Extended arguments (100000)")
                     ->type_name("N")
-                    ->check(CLI::Validator(
-                        [](std::string& text) {
-                            return ParseWholeNumber(text, accuracy::MaxSamples)
-                                       ? std::string()
-                                       : "a whole number from 0 to " + std::to_string(accuracy::MaxSamples);
-                        },
-                        ""))
+                    ->check(Takes(ParseSamples, "a whole number from 0 to " + std::to_string(accuracy::MaxSamples)))
                     ->needs(asks);
                 return asks;
             },

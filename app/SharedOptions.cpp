@@ -2,16 +2,19 @@
 
 #include "PlotFile.h"
 
+#include "platform/OptionValues.h"
+
 #include <regex>
 
 namespace {
 
 // An empty FILE would name no file: --json "" would write nothing and end
-// as though it had.
-CLI::Validator NamesAFile()
+// as though it had. The validator's name says what the option takes, for
+// the message of an option given without its value.
+CLI::Validator NamesAFile(const std::string& takes)
 {
     return CLI::Validator([](std::string& text) { return text.empty() ? std::string("FILE is empty") : std::string(); },
-                          "");
+                          "", takes);
 }
 
 // The picture's format follows the name, so a name that names none is
@@ -23,41 +26,46 @@ CLI::Validator NamesAPicture()
 
 }  // namespace
 
+const char* const ResultFileTakes = "a file name, or - for standard output";
+
 void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
 {
     const std::string results = "Results (with --benchmark or --accuracy)";
     options.JsonOption =
         parser.add_option("--json", options.JsonFile,
-                          "with --benchmark: Google Benchmark JSON; with --accuracy: the table's rows")
+                          "with --benchmark: Google Benchmark JSON; with --accuracy: the table's rows; "
+                          "- for standard output")
             ->type_name("FILE")
-            ->check(NamesAFile())
+            ->check(NamesAFile(ResultFileTakes))
             ->group(results);
-    options.CsvOption = parser.add_option("--csv", options.CsvFile, "with --benchmark: one row per repetition")
+    options.CsvOption = parser.add_option("--csv", options.CsvFile, "with --benchmark: one row per repetition; - for standard output")
                             ->type_name("FILE")
-                            ->check(NamesAFile())
+                            ->check(NamesAFile(ResultFileTakes))
                             ->group(results);
     options.PlotOption =
         parser.add_option("--plot", options.PlotFile,
                           "with --benchmark: the timings as a picture, PNG, PDF or SVG as FILE's extension says")
             ->type_name("FILE")
-            ->check(NamesAFile())
+            ->check(NamesAFile("a file name ending in .png, .pdf or .svg"))
             ->check(NamesAPicture())
             ->group(results);
     options.FilterOption =
         parser.add_option("--filter", options.Filter, "only the routines whose name REGEX matches (grep -E)")
             ->type_name("REGEX")
+            ->check(CLI::Validator([](std::string&) { return std::string(); }, "", "an extended regular expression"))
             ->group(results);
 
     const std::string routines = "Routines from outside (with any command, /B and /V)";
     parser.add_option("--sequence", options.Sequences,
                       "an x87 sequence in FILE, measured in all three precisions (repeatable; see README)")
         ->type_name("FILE")
-        ->check(NamesAFile())
+        ->check(NamesAFile("a file name"))
         ->group(routines);
     parser.add_option("--function", options.Functions,
                       "LIBRARY:SYMBOL:PRECISION, a function of a shared library, PRECISION single, double "
                       "or extended (repeatable)")
         ->type_name("FUNCTION")
+        ->check(CLI::Validator([](std::string&) { return std::string(); }, "", "LIBRARY:SYMBOL:PRECISION"))
         ->group(routines);
     parser.add_flag("--list", options.List, "print every routine (name, precision, source), and exit")
         ->group(routines);
@@ -71,7 +79,7 @@ std::optional<TNameFilter> MakeNameFilter(const std::string& pattern, std::strin
         auto expression = std::make_shared<const std::regex>(pattern, std::regex::extended);
         return TNameFilter([expression](const std::string& name) { return std::regex_search(name, *expression); });
     } catch (const std::regex_error& e) {
-        error = e.what();
+        error = platform::NotAllowedText(pattern, "an extended regular expression") + " (" + e.what() + ")";
         return std::nullopt;
     }
 }

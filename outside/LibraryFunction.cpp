@@ -1,6 +1,10 @@
 #include "outside/LibraryFunction.h"
 
 #include "outside/OutsideErrors.h"
+#include "platform/OptionValues.h"
+
+#include <array>
+#include <optional>
 
 #include <dlfcn.h>
 
@@ -40,14 +44,11 @@ TFunctionName ParseFunctionName(const std::string& text)
         Malformed(text, "no library");
     if (name.Symbol.empty())
         Malformed(text, "no symbol");
-    if (precision == "single")
-        name.Precision = TPrecision::Single;
-    else if (precision == "double")
-        name.Precision = TPrecision::Double;
-    else if (precision == "extended")
-        name.Precision = TPrecision::Extended;
-    else
+    // In any letter case, as the table prints it ("Single") or as typed.
+    const std::optional<std::size_t> word = platform::FindWord(precision, {"single", "double", "extended"});
+    if (!word)
         Malformed(text, "unknown precision '" + precision + "'");
+    name.Precision = std::array{TPrecision::Single, TPrecision::Double, TPrecision::Extended}[*word];
     return name;
 }
 
