@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -60,6 +63,10 @@ private slots:
     void unknownLongOptionIsAnError();
     void wholeNumbersAreDecimal_data();
     void wholeNumbersAreDecimal();
+    void longOptionManners_data();
+    void longOptionManners();
+    void resultsOnStandardOutputReadBack_data();
+    void resultsOnStandardOutputReadBack();
     void platformThatCannotStartIsNoDisplay_data();
     void platformThatCannotStartIsNoDisplay();
     void accuracyRunMeasuresWithoutTheLock_data();
@@ -231,6 +238,144 @@ void CommandLineTest::wholeNumbersAreDecimal()
         QCOMPARE(line.simplified().split(' ').mid(0, 3), shown.simplified().split(' ').mid(0, 3));
     else
         QCOMPARE(line, shown);
+}
+
+void CommandLineTest::longOptionManners_data()
+{
+    // How a value may be written, and what a wrong one is told: a run that
+    // is taken shows what it took in a line of its output; a wrong one
+    // gets exactly the program's own message, and exit status 2.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");  // a line of stdout that holds it; "" for none at all
+    QTest::addColumn<QByteArray>("err");  // the whole of stderr for status 2
+    const QByteArray took = "";
+    const QByteArray tryHelp = "\nTry 'arccos-bench --help' for more information.\n";
+    const QStringList benchmark = {"--benchmark", "--mode", "throughput", "--repetitions", "1",
+                                   "--filter", "^ArcCos_RTL_IA32_1$"};
+    const QStringList accuracy = {"--accuracy", "--samples", "5", "--filter", "^acos$"};
+    const QByteArray perRow = " repetition of about 0.002 s per row";
+
+    // Real numbers in any notation strtod reads; whole numbers decimal.
+    for (const char* seconds : {"2e-3", "2E-3", ".002", "0.002", "+2e-3", "0x1.0624dd2f1a9fcp-9", "20e-4"})
+        QTest::addRow("--min-time %s", seconds) << benchmark + QStringList{"--min-time", seconds} << 0 << perRow << took;
+    // The last of a repeated option counts.
+    QTest::newRow("--min-time twice") << benchmark + QStringList{"--min-time", "1", "--min-time=2e-3"} << 0 << perRow
+                                      << took;
+    QTest::newRow("--repetitions twice")
+        << benchmark + QStringList{"--min-time", "2e-3", "--repetitions", "3"} + QStringList{"--repetitions", "1"} << 0
+        << perRow << took;
+    QTest::newRow("--precision twice") << accuracy + QStringList{"--precision", "single", "--precision", "double"} << 0
+                                       << QByteArray("acos (C library)  Double ") << took;
+    QTest::newRow("--filter twice") << QStringList{"--filter", "acosf"} + accuracy + QStringList{"--precision", "double"} << 0
+                                    << QByteArray("acos (C library)  Double ") << took;
+    // Words in any letter case, as the tables print them or louder.
+    QTest::newRow("--precision Double") << accuracy + QStringList{"--precision", "Double"} << 0
+                                        << QByteArray("acos (C library)  Double ") << took;
+    QTest::newRow("--precision DOUBLE") << accuracy + QStringList{"--precision=DOUBLE"} << 0
+                                        << QByteArray("acos (C library)  Double ") << took;
+    QTest::newRow("--mode Throughput") << QStringList{"--benchmark", "--mode", "Throughput", "--repetitions", "1",
+                                                      "--min-time", "2e-3", "--filter", "^ArcCos_RTL_IA32_1$"}
+                                       << 0 << QByteArray("throughput") << took;
+    QTest::newRow("--function PRECISION Double")
+        << QStringList{"--function", "libm.so.6:cos:Double", "--list", "--filter", "^cos$"} << 0
+        << QByteArray("cos                Double     library function libm.so.6:cos") << took;
+
+    // Wrong values: what was given and what is allowed, in the program's words.
+    const QStringList accuracyOfOne = {"--accuracy", "--filter", "^acos$"};
+    const auto wrong = [&](const char* name, const QStringList& arguments, const QByteArray& message) {
+        QTest::newRow(name) << arguments << 2 << QByteArray() << "arccos-bench: " + message + tryHelp;
+    };
+    wrong("unknown precision", accuracyOfOne + QStringList{"--precision", "quad"},
+          "--precision: \"quad\" is not one of single, double, extended");
+    wrong("a wrong precision last", accuracyOfOne + QStringList{"--precision", "single", "--precision", "Quad"},
+          "--precision: \"Quad\" is not one of single, double, extended");
+    wrong("a wrong precision first", accuracyOfOne + QStringList{"--precision", "quad", "--precision", "single"},
+          "--precision: \"quad\" is not one of single, double, extended");
+    wrong("no precision", accuracyOfOne + QStringList{"--precision"},
+          "--precision needs a value: one of single, double, extended");
+    wrong("--precision=", accuracyOfOne + QStringList{"--precision="},
+          "--precision: \"\" is not one of single, double, extended");
+    wrong("unknown mode", benchmark + QStringList{"--mode", "fast"},
+          "--mode: \"fast\" is not one of throughput, latency, both");
+    wrong("time out of range", benchmark + QStringList{"--min-time", "1e3"},
+          "--min-time: \"1e3\" is not a number of seconds above 0 and at most 60");
+    wrong("time with a comma", benchmark + QStringList{"--min-time", "0,5"},
+          "--min-time: \"0,5\" is not a number of seconds above 0 and at most 60");
+    wrong("time not a number", benchmark + QStringList{"--min-time", "nan"},
+          "--min-time: \"nan\" is not a number of seconds above 0 and at most 60");
+    wrong("no time", benchmark + QStringList{"--min-time"},
+          "--min-time needs a value: a number of seconds above 0 and at most 60");
+    wrong("hex repetitions", benchmark + QStringList{"--repetitions", "0x10"},
+          "--repetitions: \"0x10\" is not a whole number from 1 to 1000");
+    wrong("repetitions with an exponent", benchmark + QStringList{"--repetitions", "1e2"},
+          "--repetitions: \"1e2\" is not a whole number from 1 to 1000");
+    wrong("samples with an exponent", accuracyOfOne + QStringList{"--samples", "1e3"},
+          "--samples: \"1e3\" is not a whole number from 0 to 100000000");
+    wrong("no file", benchmark + QStringList{"--json"}, "--json needs a value: a file name, or - for standard output");
+    wrong("a filter that is no regular expression", QStringList{"--list", "--filter", "a{2"},
+          "--filter: \"a{2\" is not an extended regular expression (Mismatched '{' and '}' in regular "
+          "expression)");
+    // The value of an option is the next argument, whatever it looks like.
+    wrong("a value like an option", accuracyOfOne + QStringList{"--precision", "--json", "x.json"},
+          "--precision: \"--json\" is not one of single, double, extended");
+    // The results on standard output, once.
+    QTest::newRow("--json - and --csv -")
+        << benchmark + QStringList{"--min-time", "2e-3", "--json", "-", "--csv", "-"} << 2 << QByteArray()
+        << QByteArray("arccos-bench: --json and --csv both name standard output, where the two would mix; give one "
+                      "of them a file\n");
+}
+
+void CommandLineTest::longOptionManners()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    const TRun ran = run(arguments);
+    QVERIFY2(ran.ExitCode == status, (QByteArray::number(ran.ExitCode) + ": " + ran.Err).constData());
+    if (status == 2) {
+        QCOMPARE(ran.Err, err);
+        QCOMPARE(ran.Out, QByteArray());
+    } else {
+        QVERIFY2(!LineWith(ran.Out, out).isEmpty(), ran.Out.constData());
+    }
+    // Nothing named after a value: no file "-", no file "x.json".
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void CommandLineTest::resultsOnStandardOutputReadBack_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("key");       // a key of the JSON object that holds the results
+    QTest::addColumn<QByteArray>("table");  // a line of the table, which goes to stderr
+    const QStringList accuracy = ShortAccuracy;
+    QTest::newRow("accuracy --json -") << accuracy + QStringList{"--json", "-"} << "rows"
+                                       << QByteArray("ArcCos_RTL_IA32_1  Double");
+    QTest::newRow("accuracy --json /dev/stdout") << accuracy + QStringList{"--json", "/dev/stdout"} << "rows"
+                                                 << QByteArray("ArcCos_RTL_IA32_1  Double");
+    QTest::newRow("benchmark --json -, --csv a file") << ShortBenchmark + QStringList{"--json", "-", "--csv", "a.csv"}
+                                                      << "benchmarks" << QByteArray("repetition of about");
+}
+
+// --json - into a pipe: standard output holds the JSON alone, which parses
+// back, and the table goes to stderr; no file is made for "-".
+void CommandLineTest::resultsOnStandardOutputReadBack()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, table);
+    const TRun ran = run(arguments);
+    QVERIFY2(ran.ExitCode == 0, ran.Err.constData());
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(ran.Out, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString() + ": " + ran.Out));
+    const QJsonArray results = json.object().value(key).toArray();
+    QVERIFY2(!results.isEmpty(), ran.Out.constData());
+    QVERIFY2(QJsonDocument(results.first().toObject()).toJson().contains("ArcCos_RTL_IA32_1"), ran.Out.constData());
+    QVERIFY2(!LineWith(ran.Err, table).isEmpty(), ran.Err.constData());
+    const QStringList made = QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(made, arguments.contains(QStringLiteral("a.csv")) ? QStringList{"a.csv"} : QStringList());
 }
 
 void CommandLineTest::platformThatCannotStartIsNoDisplay_data()
