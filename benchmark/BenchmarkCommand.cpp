@@ -19,6 +19,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 const std::vector<std::string>& ModeWords()
 {
@@ -54,6 +55,18 @@ namespace {
 
 const char* const ProgramName = "arccos-bench";
 
+// The result options whose FILE is standard output, as "--json".
+std::vector<std::string> OptionsOnStandardOutput(const TBenchmarkOptions& options)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, file] : {std::pair<const char*, const std::string*>{"--json", &options.JsonFile},
+                                     {"--csv", &options.CsvFile},
+                                     {"--plot", &options.PlotFile}})
+        if (!file->empty() && platform::IsStandardOutput(*file))
+            names.push_back(name);
+    return names;
+}
+
 std::string ItemText(const std::vector<TBenchmarkRow>& rows, const TMeasurementItem& item)
 {
     const TBenchmarkRow& row = rows[item.Row];
@@ -74,10 +87,10 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
             << MaxMinSeconds << '\n';
         return 2;
     }
-    if (!options.JsonFile.empty() && !options.CsvFile.empty() && platform::IsStandardOutput(options.JsonFile) &&
-        platform::IsStandardOutput(options.CsvFile)) {
-        err << ProgramName << ": --json and --csv both name standard output, where the two would mix; "
-               "give one of them a file\n";
+    const std::vector<std::string> onStdout = OptionsOnStandardOutput(options);
+    if (onStdout.size() > 1) {
+        err << ProgramName << ": " << onStdout[0] << " and " << onStdout[1]
+            << " both name standard output, where the two would mix; give one of them a file\n";
         return 2;
     }
     for (const std::string* file : {&options.JsonFile, &options.CsvFile, &options.PlotFile}) {
@@ -178,7 +191,6 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options)
     TProgressLine progress(std::cerr, StandardErrorIsTerminal());
     // Standard output that holds the JSON or the CSV holds nothing else:
     // the table goes to stderr, where a reader of the pipe does not see it.
-    const bool resultsOnStdout = (!options.JsonFile.empty() && platform::IsStandardOutput(options.JsonFile)) ||
-                                 (!options.CsvFile.empty() && platform::IsStandardOutput(options.CsvFile));
+    const bool resultsOnStdout = !OptionsOnStandardOutput(options).empty();
     return RunBenchmarkCommand(options, resultsOnStdout ? std::cerr : std::cout, std::cerr, progress);
 }
