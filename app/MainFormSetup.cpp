@@ -8,6 +8,7 @@
 #include "RadioColumn.h"
 #include "RadioGroup.h"
 #include "SpeedButtonIcons.h"
+#include "StatisticsDialog.h"
 #include "ui_MainForm.h"
 
 #include <QGuiApplication>
@@ -169,6 +170,7 @@ void TMainForm::SetupToolBar()
     AddAccuracyToolButton(ui->Panel1, this, routines_);
     routinesButton_ =
         AppendToolButton(ui->Panel1, QStringLiteral("RoutinesSpeedButton"), QStringLiteral("Routines"), RoutinesIcon());
+    AddStatisticsToolButton(ui->Panel1, this, routines_);
 }
 
 void TMainForm::SetupPushButtons()

@@ -1,0 +1,599 @@
+#include "StatisticsDialog.h"
+
+#include "BackgroundMeasurements.h"
+#include "BenchmarkPlot.h"
+#include "PlotFile.h"
+#include "SpeedButtonIcons.h"
+
+#include "benchmark/BenchmarkJson.h"
+#include "benchmark/BenchmarkMeasurement.h"
+#include "platform/Exceptions.h"
+#include "platform/FloatingPoint.h"
+#include "platform/ProgramFile.h"
+#include "platform/ResultFile.h"
+#include "sysinfo/SystemInfoUnit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <map>
+#include <sstream>
+
+namespace {
+
+constexpr TPrecision Precisions[] = {TPrecision::Single, TPrecision::Double, TPrecision::Extended};
+
+// Thrown from the progress callback, the one place the measurement asks
+// back between two repetitions, to end a cancelled run there.
+struct TCancelled {};
+
+// Boxes with whiskers, as the picture draws them.
+QIcon StatisticsIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.drawLine(QLineF(4.5, 1.5, 4.5, 14.5));
+    p.drawLine(QLineF(11.5, 3.5, 11.5, 12.5));
+    p.setBrush(QColor(31, 119, 180));
+    p.drawRect(QRectF(2, 4.5, 5, 6));
+    p.setBrush(QColor(214, 39, 40));
+    p.drawRect(QRectF(9, 6, 5, 4));
+    p.setPen(QPen(Qt::white, 1.2));
+    p.drawLine(QLineF(2.5, 7.5, 6.5, 7.5));
+    p.drawLine(QLineF(9.5, 8, 13.5, 8));
+    p.end();
+    return QIcon(pixmap);
+}
+
+// The modes as --mode names them, in the box's order.
+const char* const ModeBoxWords[] = {"both", "throughput", "latency"};
+
+QString Seconds(qint64 milliseconds)
+{
+    return QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1);
+}
+
+}  // namespace
+
+struct TStatisticsDialog::TOutcome {
+    std::unique_ptr<TBenchmarkReport> Report;
+    TBenchmarkContext Context;
+    bool Cancelled = false;
+    QString Error;
+};
+
+QString TimeLeftText(double seconds)
+{
+    const long long whole = std::llround(std::max(0.0, seconds));
+    if (whole < 90)
+        return QStringLiteral("about %1 s").arg(whole);
+    return QStringLiteral("about %1 min %2 s").arg(whole / 60).arg(whole % 60);
+}
+
+TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& routines)
+    : QDialog(parent), routines_(routines)
+{
+    setWindowTitle(QStringLiteral("Statistics"));
+    setModal(false);
+
+    // What is measured: the options of --benchmark.
+    modeBox_ = new QComboBox(this);
+    for (const char* word : ModeBoxWords)
+        modeBox_->addItem(QString::fromLatin1(word));
+    modeBox_->setToolTip(QStringLiteral("throughput: the benchmark run's seven independent calls; latency: each "
+                                        "call waits for the one before"));
+    repetitionsBox_ = new QSpinBox(this);
+    repetitionsBox_->setRange(1, MaxRepetitions);
+    repetitionsBox_->setValue(DefaultRepetitions);
+    repetitionsBox_->setToolTip(QStringLiteral("Repetitions of each row and mode, taken round robin"));
+    minTimeBox_ = new QDoubleSpinBox(this);
+    minTimeBox_->setDecimals(3);
+    minTimeBox_->setRange(0.001, MaxMinSeconds);
+    minTimeBox_->setSingleStep(0.1);
+    minTimeBox_->setValue(DefaultMinSeconds);
+    minTimeBox_->setSuffix(QStringLiteral(" s"));
+    minTimeBox_->setToolTip(QStringLiteral("Seconds per repetition; the passes are calibrated per row"));
+    rowsTree_ = new QTreeWidget(this);
+    rowsTree_->setHeaderLabels({QStringLiteral("Row"), QStringLiteral("Source")});
+    rowsTree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    rowsTree_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    rowsTree_->setMinimumWidth(330);
+    rowsTree_->setRootIsDecorated(true);
+    allButton_ = new QPushButton(QStringLiteral("&All"), this);
+    noneButton_ = new QPushButton(QStringLiteral("&None"), this);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("&Mode"), modeBox_);
+    form->addRow(QStringLiteral("&Repetitions"), repetitionsBox_);
+    form->addRow(QStringLiteral("Minimum &time"), minTimeBox_);
+    auto* tickButtons = new QHBoxLayout;
+    tickButtons->addWidget(allButton_);
+    tickButtons->addWidget(noneButton_);
+    tickButtons->addStretch(1);
+    auto* optionsLayout = new QVBoxLayout;
+    optionsLayout->addLayout(form);
+    optionsLayout->addWidget(new QLabel(QStringLiteral("Rows"), this));
+    optionsLayout->addWidget(rowsTree_, 1);
+    optionsLayout->addLayout(tickButtons);
+    auto* options = new QGroupBox(QStringLiteral("Benchmark"), this);
+    options->setLayout(optionsLayout);
+
+    // What it found: the table and the picture.
+    tableView_ = new QPlainTextEdit(this);
+    tableView_->setReadOnly(true);
+    tableView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    tableView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    plot_ = new QCustomPlot(this);
+    plot_->setBackground(Qt::white);
+    plot_->plotLayout()->clear();
+    tabs_ = new QTabWidget(this);
+    tabs_->addTab(tableView_, QStringLiteral("Table"));
+    tabs_->addTab(plot_, QStringLiteral("Picture"));
+
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 1000);
+    progress_->setValue(0);
+    status_ = new QLabel(this);
+    status_->setWordWrap(true);
+    startButton_ = new QPushButton(QStringLiteral("&Start"), this);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    copyButton_ = new QPushButton(QStringLiteral("&Copy"), this);
+    copyButton_->setToolTip(QStringLiteral("The table as text, or the picture, as the tab shows"));
+    savePictureButton_ = new QPushButton(QStringLiteral("Save &picture..."), this);
+    saveJsonButton_ = new QPushButton(QStringLiteral("Save &JSON..."), this);
+    for (QPushButton* button : {allButton_, noneButton_, startButton_, cancelButton_, copyButton_,
+                                savePictureButton_, saveJsonButton_})
+        button->setAutoDefault(false);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(options);
+    top->addWidget(tabs_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(startButton_);
+    buttons->addWidget(cancelButton_);
+    buttons->addStretch(1);
+    buttons->addWidget(copyButton_);
+    buttons->addWidget(savePictureButton_);
+    buttons->addWidget(saveJsonButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addWidget(progress_);
+    layout->addWidget(status_);
+    layout->addLayout(buttons);
+    resize(1180, 680);
+
+    connect(allButton_, &QPushButton::clicked, this, [this] {
+        for (int i = 0; i < rowsTree_->topLevelItemCount(); ++i)
+            rowsTree_->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    });
+    connect(noneButton_, &QPushButton::clicked, this, [this] {
+        for (int i = 0; i < rowsTree_->topLevelItemCount(); ++i)
+            rowsTree_->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    });
+    connect(startButton_, &QPushButton::clicked, this, &TStatisticsDialog::Start);
+    connect(cancelButton_, &QPushButton::clicked, this, &TStatisticsDialog::Cancel);
+    connect(copyButton_, &QPushButton::clicked, this, &TStatisticsDialog::CopyShown);
+    connect(savePictureButton_, &QPushButton::clicked, this, &TStatisticsDialog::SavePictureClicked);
+    connect(saveJsonButton_, &QPushButton::clicked, this, &TStatisticsDialog::SaveJsonClicked);
+    connect(&BackgroundMeasurements(), &TBackgroundMeasurements::Changed, this, &TStatisticsDialog::ShowState);
+    timer_ = new QTimer(this);
+    timer_->setInterval(200);
+    connect(timer_, &QTimer::timeout, this, &TStatisticsDialog::ShowProgress);
+
+    ShowRows();
+    ShowState();
+}
+
+TStatisticsDialog::~TStatisticsDialog()
+{
+    cancel_ = true;
+    Join();
+}
+
+void TStatisticsDialog::ShowRows()
+{
+    std::map<std::pair<std::string, TPrecision>, bool> ticked;
+    for (int i = 0; i < rowsTree_->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* group = rowsTree_->topLevelItem(i);
+        const auto precision = static_cast<TPrecision>(group->data(0, Qt::UserRole).toInt());
+        for (int j = 0; j < group->childCount(); ++j)
+            ticked[{group->child(j)->text(0).toStdString(), precision}] =
+                group->child(j)->checkState(0) == Qt::Checked;
+    }
+    rowsTree_->clear();
+    for (TPrecision precision : Precisions) {
+        const std::vector<TRoutine> routines = routines_.OfPrecision(precision);
+        if (routines.empty())
+            continue;
+        auto* group = new QTreeWidgetItem(rowsTree_, {QString::fromLatin1(PrecisionWord(precision))});
+        group->setData(0, Qt::UserRole, static_cast<int>(precision));
+        group->setFlags(group->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+        for (const TRoutine& routine : routines) {
+            std::string source = RoutineKindWord(routine.Kind);
+            if (!routine.Source.empty())
+                source += " " + routine.Source;
+            auto* item = new QTreeWidgetItem(group, {QString::fromStdString(routine.Name), QString::fromStdString(source)});
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            const auto was = ticked.find({routine.Name, precision});
+            item->setCheckState(0, was == ticked.end() || was->second ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    rowsTree_->expandAll();
+}
+
+TStatisticsChoice TStatisticsDialog::Choice() const
+{
+    TStatisticsChoice choice;
+    choice.Modes = *ParseModeChoice(ModeBoxWords[std::max(0, modeBox_->currentIndex())]);
+    choice.Repetitions = repetitionsBox_->value();
+    choice.MinSeconds = minTimeBox_->value();
+    for (int i = 0; i < rowsTree_->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* group = rowsTree_->topLevelItem(i);
+        const auto precision = static_cast<TPrecision>(group->data(0, Qt::UserRole).toInt());
+        for (int j = 0; j < group->childCount(); ++j)
+            if (group->child(j)->checkState(0) == Qt::Checked)
+                choice.Rows.push_back({group->child(j)->text(0).toStdString(), precision});
+    }
+    return choice;
+}
+
+void TStatisticsDialog::ChooseRows(const std::vector<TStatisticsRow>& rows)
+{
+    for (int i = 0; i < rowsTree_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* group = rowsTree_->topLevelItem(i);
+        const auto precision = static_cast<TPrecision>(group->data(0, Qt::UserRole).toInt());
+        for (int j = 0; j < group->childCount(); ++j) {
+            const TStatisticsRow row{group->child(j)->text(0).toStdString(), precision};
+            const bool chosen = std::find(rows.begin(), rows.end(), row) != rows.end();
+            group->child(j)->setCheckState(0, chosen ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+}
+
+void TStatisticsDialog::Start()
+{
+    if (running_)
+        return;
+    Join();
+    if (BackgroundMeasurements().Running()) {
+        status_->setText(BackgroundMeasurements().Reason());
+        return;
+    }
+    ShowRows();
+    const TStatisticsChoice choice = Choice();
+    if (choice.Rows.empty()) {
+        status_->setText(QStringLiteral("Tick the rows to measure"));
+        return;
+    }
+    measured_ = routines_;
+    std::vector<TBenchmarkRow> rows;
+    for (const TStatisticsRow& chosen : choice.Rows)
+        for (const TRoutine& routine : measured_.OfPrecision(chosen.Precision))
+            if (routine.Name == chosen.Routine)
+                rows.push_back(RoutineRow(routine));
+    std::vector<TMeasurementItem> items = MeasurementItems(rows.size(), choice.Modes != TModeChoice::Latency,
+                                                           choice.Modes != TModeChoice::Throughput);
+
+    report_.reset();
+    cancelled_ = false;
+    tableView_->clear();
+    plot_->clearPlottables();
+    plot_->clearItems();
+    plot_->plotLayout()->clear();
+    plot_->replot();
+    cancel_ = false;
+    calibrating_ = true;
+    step_ = 0;
+    timingStartMs_ = -1;
+    items_ = static_cast<int>(items.size());
+    repetitionsTotal_ = items_ * choice.Repetitions;
+    minSeconds_ = choice.MinSeconds;
+    {
+        const std::lock_guard lock(stepMutex_);
+        stepText_.clear();
+    }
+    running_ = true;
+    progress_->setValue(0);
+    elapsed_.start();
+    ShowState();
+    ShowProgress();
+    timer_->start();
+
+    // The end reaches the dialog as a queued call, which Qt drops if the
+    // dialog is gone; the destructor waits for the thread first anyway. The
+    // window's timed commands wait while the thread runs, however it ends.
+    worker_ = std::thread([this, rows = std::move(rows), items = std::move(items), choice,
+                           measuring = BackgroundMeasurements().Hold(QStringLiteral("the statistics benchmark runs"))]() mutable {
+        auto outcome = std::make_shared<TOutcome>();
+        std::string current;
+        try {
+            const double tscHz = GetCpuClockHz();
+            std::vector<TItemResult> results = MeasureRoundRobin(
+                rows, items, choice.Repetitions, choice.MinSeconds,
+                [&](int done, int, const TMeasurementItem& item, bool calibrating) {
+                    if (cancel_)
+                        throw TCancelled();
+                    const TBenchmarkRow& row = rows[item.Row];
+                    current = row.Routine + " " + PrecisionWord(row.Precision) + " " + BenchmarkModeWord(item.Mode);
+                    {
+                        const std::lock_guard lock(stepMutex_);
+                        stepText_ = (calibrating ? "calibrating " : "") + current;
+                    }
+                    if (!calibrating && calibrating_)
+                        timingStartMs_ = elapsed_.elapsed();
+                    calibrating_ = calibrating;
+                    step_ = done;
+                });
+            outcome->Report = std::make_unique<TBenchmarkReport>(MakeBenchmarkReport(
+                std::move(rows), std::move(results), choice.Repetitions, choice.MinSeconds, tscHz));
+            outcome->Context = ReadBenchmarkContext(platform::ProgramFilePath(), tscHz * 1e-6);
+        } catch (const TCancelled&) {
+            outcome->Cancelled = true;
+        } catch (const platform::EMathError& e) {
+            // As --benchmark says it: the fault and the row it came from.
+            platform::ResetFloatingPoint();
+            outcome->Error = QString::fromLocal8Bit(e.what()) + QStringLiteral(" in ") + QString::fromStdString(current);
+        } catch (const std::exception& e) {
+            outcome->Error = QString::fromLocal8Bit(e.what());
+        }
+        measuring.Release();
+        QMetaObject::invokeMethod(this, [this, outcome] { RunEnded(outcome); }, Qt::QueuedConnection);
+    });
+}
+
+void TStatisticsDialog::Cancel()
+{
+    if (!running_ || cancel_)
+        return;
+    cancel_ = true;
+    cancelButton_->setEnabled(false);
+    status_->setText(QStringLiteral("Cancelling..."));
+}
+
+void TStatisticsDialog::ShowProgress()
+{
+    if (!running_ || cancel_)
+        return;
+    const double elapsed = static_cast<double>(elapsed_.elapsed()) / 1000.0;
+    const int step = step_;
+    std::string text;
+    {
+        const std::lock_guard lock(stepMutex_);
+        text = stepText_;
+    }
+    // A repetition lasts about the minimum time once calibrated; the
+    // calibration of an item takes what those before it took.
+    double left = 0;
+    QString where;
+    if (calibrating_) {
+        const int calibrated = std::max(0, step - 1);
+        const double perItem = calibrated > 0 ? elapsed / calibrated : minSeconds_;
+        left = (items_ - calibrated) * perItem + repetitionsTotal_ * minSeconds_;
+        where = QStringLiteral("Row %1 of %2").arg(std::max(step, 1)).arg(items_);
+    } else {
+        const int repeated = std::max(0, step - 1);
+        const qint64 timingStart = timingStartMs_;
+        const double timing = elapsed - static_cast<double>(std::max<qint64>(timingStart, 0)) / 1000.0;
+        const double perRepetition = repeated > 0 ? timing / repeated : minSeconds_;
+        left = (repetitionsTotal_ - repeated) * perRepetition;
+        where = QStringLiteral("Repetition %1 of %2").arg(step).arg(repetitionsTotal_);
+    }
+    const double share = elapsed + left > 0 ? elapsed / (elapsed + left) : 0;
+    progress_->setValue(static_cast<int>(std::clamp(share, 0.0, 1.0) * 1000));
+    status_->setText(QStringLiteral("%1: %2. Elapsed %3 s, %4 left")
+                         .arg(where, QString::fromStdString(text), Seconds(elapsed_.elapsed()), TimeLeftText(left)));
+}
+
+void TStatisticsDialog::RunEnded(const std::shared_ptr<TOutcome>& outcome)
+{
+    Join();
+    if (!running_)
+        return;
+    running_ = false;
+    timer_->stop();
+    const QString seconds = Seconds(elapsed_.elapsed());
+    if (outcome->Report) {
+        report_ = std::move(outcome->Report);
+        context_ = outcome->Context;
+        tableView_->setPlainText(TableText());
+        DrawBenchmarkPlot(*plot_, *report_);
+        progress_->setValue(progress_->maximum());
+        status_->setText(QStringLiteral("Done in %1 s: %2 rows, %3 repetitions each")
+                             .arg(seconds)
+                             .arg(report_->Results.size())
+                             .arg(report_->Repetitions));
+    } else if (outcome->Cancelled) {
+        cancelled_ = true;
+        status_->setText(QStringLiteral("Cancelled after %1 s").arg(seconds));
+    } else {
+        status_->setText(QStringLiteral("Stopped after %1 s: %2").arg(seconds, outcome->Error));
+    }
+    ShowState();
+    emit Finished();
+}
+
+void TStatisticsDialog::ShowState()
+{
+    const bool others = !running_ && BackgroundMeasurements().Running();
+    for (QWidget* option : std::initializer_list<QWidget*>{modeBox_, repetitionsBox_, minTimeBox_, rowsTree_,
+                                                           allButton_, noneButton_})
+        option->setEnabled(!running_);
+    startButton_->setEnabled(!running_ && !others);
+    startButton_->setToolTip(others ? BackgroundMeasurements().Reason() : QString());
+    cancelButton_->setEnabled(running_ && !cancel_);
+    const bool results = report_ != nullptr && !running_;
+    copyButton_->setEnabled(results);
+    savePictureButton_->setEnabled(results);
+    saveJsonButton_->setEnabled(results);
+}
+
+QString TStatisticsDialog::TableText() const
+{
+    if (!report_)
+        return QString();
+    std::ostringstream out;
+    WriteBenchmarkTable(out, *report_);
+    return QString::fromStdString(out.str());
+}
+
+std::string TStatisticsDialog::JsonText() const
+{
+    if (!report_)
+        return std::string();
+    std::ostringstream out;
+    WriteBenchmarkJson(out, context_, *report_);
+    return out.str();
+}
+
+bool TStatisticsDialog::SavePicture(const QString& path)
+{
+    if (!report_)
+        return false;
+    const QSize size = BenchmarkPlotSize(*report_);
+    std::string error;
+    // The picture as --plot draws it, whatever the size of the tab.
+    if (!WritePlotFile(*plot_, path.toStdString(), size.width(), size.height(), error)) {
+        status_->setText(QString::fromStdString(error));
+        return false;
+    }
+    status_->setText(QStringLiteral("Saved the picture to %1").arg(path));
+    return true;
+}
+
+bool TStatisticsDialog::SaveJson(const QString& path)
+{
+    if (!report_)
+        return false;
+    std::string error;
+    if (!platform::WriteResultFile(path.toStdString(), JsonText(), error)) {
+        status_->setText(QString::fromStdString(error));
+        return false;
+    }
+    status_->setText(QStringLiteral("Saved the JSON to %1").arg(path));
+    return true;
+}
+
+void TStatisticsDialog::CopyShown()
+{
+    if (!report_)
+        return;
+    if (tabs_->currentWidget() == plot_) {
+        const QSize size = BenchmarkPlotSize(*report_);
+        QApplication::clipboard()->setPixmap(plot_->toPixmap(size.width(), size.height()));
+    } else {
+        QApplication::clipboard()->setText(TableText());
+    }
+}
+
+void TStatisticsDialog::SavePictureClicked()
+{
+    QFileDialog dialog(this, QStringLiteral("Save Picture"));
+    dialog.setObjectName(QStringLiteral("SavePictureDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = {QStringLiteral("PNG (*.png)"), QStringLiteral("PDF (*.pdf)"),
+                                 QStringLiteral("SVG (*.svg)")};
+    dialog.setNameFilters(filters);
+    // A name typed without an extension takes the chosen format's.
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
+        const char* const suffixes[] = {"png", "pdf", "svg"};
+        const qsizetype index = filters.indexOf(filter);
+        if (index >= 0)
+            dialog.setDefaultSuffix(QString::fromLatin1(suffixes[index]));
+    });
+    dialog.selectFile(QStringLiteral("statistics.png"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    SavePicture(dialog.selectedFiles().front());
+}
+
+void TStatisticsDialog::SaveJsonClicked()
+{
+    QFileDialog dialog(this, QStringLiteral("Save JSON"));
+    dialog.setObjectName(QStringLiteral("SaveJsonDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("JSON (*.json)"), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("json"));
+    dialog.selectFile(QStringLiteral("statistics.json"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    SaveJson(dialog.selectedFiles().front());
+}
+
+void TStatisticsDialog::done(int result)
+{
+    // Closed: the run stops, and nothing of it runs on.
+    cancel_ = true;
+    Join();
+    if (running_) {
+        running_ = false;
+        cancelled_ = true;
+        timer_->stop();
+        status_->setText(QStringLiteral("Cancelled"));
+        ShowState();
+        emit Finished();
+    }
+    QDialog::done(result);
+}
+
+bool TStatisticsDialog::event(QEvent* event)
+{
+    // Back from the Routines dialog, or the window: the rows as they are now.
+    if (event->type() == QEvent::WindowActivate && !running_)
+        ShowRows();
+    return QDialog::event(event);
+}
+
+void TStatisticsDialog::Join()
+{
+    if (worker_.joinable())
+        worker_.join();
+}
+
+QToolButton* AddStatisticsToolButton(QWidget* panel, QWidget* window, const TRoutineRegistry& routines)
+{
+    QToolButton* button = AppendToolButton(panel, QStringLiteral("StatisticsSpeedButton"), QStringLiteral("Statistics"),
+                                           StatisticsIcon());
+    QObject::connect(button, &QToolButton::clicked, window, [window, &routines] {
+        auto* dialog = window->findChild<TStatisticsDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        if (dialog == nullptr)
+            dialog = new TStatisticsDialog(window, routines);
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    });
+    return button;
+}
