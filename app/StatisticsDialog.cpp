@@ -290,16 +290,16 @@ void TStatisticsDialog::Start()
     }
     ShowRows();
     const TStatisticsChoice choice = Choice();
-    if (choice.Rows.empty()) {
-        status_->setText(QStringLiteral("Tick the rows to measure"));
-        return;
-    }
     measured_ = routines_;
     std::vector<TBenchmarkRow> rows;
     for (const TStatisticsRow& chosen : choice.Rows)
         for (const TRoutine& routine : measured_.OfPrecision(chosen.Precision))
             if (routine.Name == chosen.Routine)
                 rows.push_back(RoutineRow(routine));
+    if (rows.empty()) {
+        status_->setText(QStringLiteral("Tick the rows to measure"));
+        return;
+    }
     std::vector<TMeasurementItem> items = MeasurementItems(rows.size(), choice.Modes != TModeChoice::Latency,
                                                            choice.Modes != TModeChoice::Throughput);
 
@@ -427,9 +427,13 @@ void TStatisticsDialog::RunEnded(const std::shared_ptr<TOutcome>& outcome)
         tableView_->setPlainText(TableText());
         DrawBenchmarkPlot(*plot_, *report_);
         progress_->setValue(progress_->maximum());
-        status_->setText(QStringLiteral("Done in %1 s: %2 rows, %3 repetitions each")
+        const bool bothModes = report_->Results.size() > report_->Rows.size();
+        const QString modes = bothModes ? QStringLiteral("both modes")
+                                        : QString::fromLatin1(BenchmarkModeWord(report_->Results.front().Item.Mode));
+        status_->setText(QStringLiteral("Done in %1 s: %2 rows in %3, %4 repetitions each")
                              .arg(seconds)
-                             .arg(report_->Results.size())
+                             .arg(report_->Rows.size())
+                             .arg(modes)
                              .arg(report_->Repetitions));
     } else if (outcome->Cancelled) {
         cancelled_ = true;

@@ -126,7 +126,13 @@ void StatisticsDialogTest::optionsDecideWhatIsRun()
     QVERIFY(!dialog.ModeBox()->isEnabled());
     QVERIFY(!dialog.StartButton()->isEnabled());
     QVERIFY(finished.wait(RunTimeoutMs));
-    QVERIFY2(dialog.StatusLabel()->text().startsWith("Done in "), qPrintable(dialog.StatusLabel()->text()));
+    const QString done = mode == "both" ? "both modes" : mode;
+    QVERIFY2(dialog.StatusLabel()->text().startsWith("Done in ") &&
+                 dialog.StatusLabel()->text().contains(QStringLiteral(": %1 rows in %2, %3 repetitions each")
+                                                           .arg(rows.size())
+                                                           .arg(done)
+                                                           .arg(repetitions)),
+             qPrintable(dialog.StatusLabel()->text()));
 
     const TBenchmarkReport* report = dialog.Report();
     QVERIFY(report != nullptr);
