@@ -53,23 +53,25 @@ constexpr TPrecision Precisions[] = {TPrecision::Single, TPrecision::Double, TPr
 // back between two repetitions, to end a cancelled run there.
 struct TCancelled {};
 
-// Boxes with whiskers, as the picture draws them.
+// Two boxes with their whiskers and medians, as the picture draws a row.
 QIcon StatisticsIcon()
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 1));
-    p.drawLine(QLineF(4.5, 1.5, 4.5, 14.5));
-    p.drawLine(QLineF(11.5, 3.5, 11.5, 12.5));
-    p.setBrush(QColor(31, 119, 180));
-    p.drawRect(QRectF(2, 4.5, 5, 6));
-    p.setBrush(QColor(214, 39, 40));
-    p.drawRect(QRectF(9, 6, 5, 4));
-    p.setPen(QPen(Qt::white, 1.2));
+    const QColor blue(31, 119, 180), red(214, 39, 40);
+    p.setPen(QPen(QColor(50, 50, 50), 1));
+    p.drawLine(QLineF(4.5, 0.5, 4.5, 15.5));
+    p.drawLine(QLineF(11.5, 3.5, 11.5, 14.5));
+    p.setPen(QPen(blue.darker(160), 1));
+    p.setBrush(blue);
+    p.drawRect(QRectF(1.5, 3.5, 6, 8));
+    p.setPen(QPen(red.darker(160), 1));
+    p.setBrush(red);
+    p.drawRect(QRectF(8.5, 6.5, 6, 6));
+    p.setPen(QPen(Qt::white, 1));
     p.drawLine(QLineF(2.5, 7.5, 6.5, 7.5));
-    p.drawLine(QLineF(9.5, 8, 13.5, 8));
+    p.drawLine(QLineF(9.5, 10.5, 13.5, 10.5));
     p.end();
     return QIcon(pixmap);
 }
