@@ -66,11 +66,10 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
                 const double done = static_cast<double>(progress.Done);
                 const double total = static_cast<double>(progress.Total);
                 char text[120];
-                std::snprintf(text, sizeof text, "accuracy: %llu of %llu %s (%.1f%%), ",
-                              static_cast<unsigned long long>(progress.Done),
-                              static_cast<unsigned long long>(progress.Total),
-                              progress.Total == 1 ? "argument" : "arguments",
-                              progress.Total > 0 ? 100.0 * done / total : 100.0);
+                std::snprintf(
+                    text, sizeof text, "accuracy: %llu of %llu %s (%.1f%%), ",
+                    static_cast<unsigned long long>(progress.Done), static_cast<unsigned long long>(progress.Total),
+                    progress.Total == 1 ? "argument" : "arguments", progress.Total > 0 ? 100.0 * done / total : 100.0);
                 progressLine.ShowText(text + ProgressTimesText(seconds, SecondsLeftAtPace(seconds, done, total)));
             };
         std::vector<accuracy::TAccuracyRow> rows;

@@ -139,8 +139,7 @@ std::string OptionName(const std::string& argument)
 // option that takes a value takes the next argument, whatever it is
 // ("--filter -x", "--json --"): CLI11 would take it for an option. Nothing
 // after "--" is an option.
-std::optional<std::string> SplitLongOptions(CLI::App& app, const TArguments& arguments,
-                                            std::vector<std::string>& split)
+std::optional<std::string> SplitLongOptions(CLI::App& app, const TArguments& arguments, std::vector<std::string>& split)
 {
     bool options = true;
     for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -56,26 +56,29 @@ std::vector<TLongCommand> LongCommands()
             [](const TVersionOptions& options, const TSharedOptions&) { return RunVersionCommand(options); }),
         MakeLongCommand<TBenchmarkOptions>(
             [](CLI::App& parser, TBenchmarkOptions& options) {
-                CLI::Option* asks = parser.add_flag(
-                    "--benchmark", options.Asked,
-                    "time every routine and the C library's acosf/acos/acosl in a table, and exit");
-                parser.add_option_function<std::string>(
-                          "--repetitions",
-                          [&options](const std::string& text) { options.Repetitions = *ParseRepetitions(text); },
-                          "repetitions of each row, round robin (5)")
+                CLI::Option* asks =
+                    parser.add_flag("--benchmark", options.Asked,
+                                    "time every routine and the C library's acosf/acos/acosl in a table, and exit");
+                parser
+                    .add_option_function<std::string>(
+                        "--repetitions",
+                        [&options](const std::string& text) { options.Repetitions = *ParseRepetitions(text); },
+                        "repetitions of each row, round robin (5)")
                     ->type_name("N")
                     ->check(Takes(ParseRepetitions, "a whole number from 1 to " + std::to_string(MaxRepetitions)))
                     ->needs(asks);
-                parser.add_option_function<std::string>(
-                          "--mode", [&options](const std::string& text) { options.Modes = *ParseModeChoice(text); },
-                          "throughput, latency or both (both)")
+                parser
+                    .add_option_function<std::string>(
+                        "--mode", [&options](const std::string& text) { options.Modes = *ParseModeChoice(text); },
+                        "throughput, latency or both (both)")
                     ->type_name("MODE")
                     ->check(Takes(ParseModeChoice, "one of " + platform::WordList(ModeWords())))
                     ->needs(asks);
-                parser.add_option_function<std::string>(
-                          "--min-time",
-                          [&options](const std::string& text) { options.MinSeconds = *ParseMinSeconds(text); },
-                          "seconds per repetition (0.3)")
+                parser
+                    .add_option_function<std::string>(
+                        "--min-time",
+                        [&options](const std::string& text) { options.MinSeconds = *ParseMinSeconds(text); },
+                        "seconds per repetition (0.3)")
                     ->type_name("S")
                     ->check(Takes(ParseMinSeconds, "a number of seconds above 0 and at most 60"))
                     ->needs(asks);
@@ -101,23 +104,25 @@ std::vector<TLongCommand> LongCommands()
                     "--accuracy", options.Asked,
                     "print each routine's largest error in ulps against MPFR's correctly rounded "
                     "arccos, and exit");
-                parser.add_option_function<std::string>(
-                          "--precision",
-                          [&options](const std::string& text) {
-                              options.Precision = PrecisionWords[*platform::FindWord(text, PrecisionWords)];
-                          },
-                          "only this precision")
+                parser
+                    .add_option_function<std::string>(
+                        "--precision",
+                        [&options](const std::string& text) {
+                            options.Precision = PrecisionWords[*platform::FindWord(text, PrecisionWords)];
+                        },
+                        "only this precision")
                     ->type_name("{single,double,extended}")
                     ->check(Takes([](const std::string& text) { return platform::FindWord(text, PrecisionWords); },
                                   "one of " + platform::WordList(PrecisionWords)))
                     ->needs(asks);
-                parser.add_option_function<std::string>(
-                          "--samples",
-                          [&options](const std::string& text) {
-                              options.Samples = *ParseSamples(text);
-                              options.SamplesGiven = true;
-                          },
-                          "random Double and Extended arguments (100000)")
+                parser
+                    .add_option_function<std::string>(
+                        "--samples",
+                        [&options](const std::string& text) {
+                            options.Samples = *ParseSamples(text);
+                            options.SamplesGiven = true;
+                        },
+                        "random Double and Extended arguments (100000)")
                     ->type_name("N")
                     ->check(Takes(ParseSamples, "a whole number from 0 to " + std::to_string(accuracy::MaxSamples)))
                     ->needs(asks);

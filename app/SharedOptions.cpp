@@ -31,20 +31,22 @@ const char* const ResultFileTakes = "a file name, or - for standard output";
 void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
 {
     const std::string results = "Results (with --benchmark or --accuracy)";
-    options.JsonOption =
-        parser.add_option("--json", options.JsonFile,
-                          "with --benchmark: Google Benchmark JSON; with --accuracy: the table's rows; "
-                          "- for standard output")
+    options.JsonOption = parser
+                             .add_option("--json", options.JsonFile,
+                                         "with --benchmark: Google Benchmark JSON; with --accuracy: the table's rows; "
+                                         "- for standard output")
+                             ->type_name("FILE")
+                             ->check(NamesAFile(ResultFileTakes))
+                             ->group(results);
+    options.CsvOption =
+        parser.add_option("--csv", options.CsvFile, "with --benchmark: one row per repetition; - for standard output")
             ->type_name("FILE")
             ->check(NamesAFile(ResultFileTakes))
             ->group(results);
-    options.CsvOption = parser.add_option("--csv", options.CsvFile, "with --benchmark: one row per repetition; - for standard output")
-                            ->type_name("FILE")
-                            ->check(NamesAFile(ResultFileTakes))
-                            ->group(results);
     options.PlotOption =
-        parser.add_option("--plot", options.PlotFile,
-                          "with --benchmark: the timings as a picture, PNG, PDF or SVG as FILE's extension says")
+        parser
+            .add_option("--plot", options.PlotFile,
+                        "with --benchmark: the timings as a picture, PNG, PDF or SVG as FILE's extension says")
             ->type_name("FILE")
             ->check(NamesAFile("a file name ending in .png, .pdf or .svg"))
             ->check(NamesAPicture())
@@ -56,14 +58,16 @@ void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
             ->group(results);
 
     const std::string routines = "Routines from outside (with any command, /B and /V)";
-    parser.add_option("--sequence", options.Sequences,
-                      "an x87 sequence in FILE, measured in all three precisions (repeatable; see README)")
+    parser
+        .add_option("--sequence", options.Sequences,
+                    "an x87 sequence in FILE, measured in all three precisions (repeatable; see README)")
         ->type_name("FILE")
         ->check(NamesAFile("a file name"))
         ->group(routines);
-    parser.add_option("--function", options.Functions,
-                      "LIBRARY:SYMBOL:PRECISION, a function of a shared library, PRECISION single, double "
-                      "or extended (repeatable)")
+    parser
+        .add_option("--function", options.Functions,
+                    "LIBRARY:SYMBOL:PRECISION, a function of a shared library, PRECISION single, double "
+                    "or extended (repeatable)")
         ->type_name("FUNCTION")
         ->check(CLI::Validator([](std::string&) { return std::string(); }, "", "LIBRARY:SYMBOL:PRECISION"))
         ->group(routines);

@@ -19,10 +19,7 @@ TProgressLine::TProgressLine(std::ostream& out, bool enabled, TClock clock)
 {
 }
 
-double TProgressLine::ElapsedSeconds() const
-{
-    return clock_() - start_;
-}
+double TProgressLine::ElapsedSeconds() const { return clock_() - start_; }
 
 std::string ProgressText(int done, int total, const std::string& text)
 {

@@ -9,10 +9,7 @@ namespace platform {
 
 namespace {
 
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Made once and kept: strtod_l needs a locale object, and "C" is the one
 // whose numbers a command line is written in.

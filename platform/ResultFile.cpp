@@ -59,7 +59,8 @@ bool IsStandardOutput(const std::string& fileName)
         return true;
     // A regular file that standard output was redirected to stays a file to
     // replace: the shell's copy of it is the user's business.
-    struct stat named {}, out {};
+    struct stat named {
+    }, out{};
     if (::stat(fileName.c_str(), &named) != 0 || ::fstat(STDOUT_FILENO, &out) != 0)
         return false;
     if (S_ISREG(named.st_mode) || S_ISDIR(named.st_mode))

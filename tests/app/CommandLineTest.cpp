@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -251,31 +251,33 @@ void CommandLineTest::longOptionManners_data()
     QTest::addColumn<QByteArray>("err");  // the whole of stderr for status 2
     const QByteArray took = "";
     const QByteArray tryHelp = "\nTry 'arccos-bench --help' for more information.\n";
-    const QStringList benchmark = {"--benchmark", "--mode", "throughput", "--repetitions", "1",
-                                   "--filter", "^ArcCos_RTL_IA32_1$"};
+    const QStringList benchmark = {"--benchmark", "--mode",   "throughput",         "--repetitions",
+                                   "1",           "--filter", "^ArcCos_RTL_IA32_1$"};
     const QStringList accuracy = {"--accuracy", "--samples", "5", "--filter", "^acos$"};
     const QByteArray perRow = " repetition of about 0.002 s per row";
 
     // Real numbers in any notation strtod reads; whole numbers decimal.
     for (const char* seconds : {"2e-3", "2E-3", ".002", "0.002", "+2e-3", "0x1.0624dd2f1a9fcp-9", "20e-4"})
-        QTest::addRow("--min-time %s", seconds) << benchmark + QStringList{"--min-time", seconds} << 0 << perRow << took;
+        QTest::addRow("--min-time %s", seconds)
+            << benchmark + QStringList{"--min-time", seconds} << 0 << perRow << took;
     // The last of a repeated option counts.
     QTest::newRow("--min-time twice") << benchmark + QStringList{"--min-time", "1", "--min-time=2e-3"} << 0 << perRow
                                       << took;
-    QTest::newRow("--repetitions twice")
-        << benchmark + QStringList{"--min-time", "2e-3", "--repetitions", "3"} + QStringList{"--repetitions", "1"} << 0
-        << perRow << took;
+    QTest::newRow("--repetitions twice") << benchmark + QStringList{"--min-time", "2e-3", "--repetitions", "3"} +
+                                                QStringList{"--repetitions", "1"}
+                                         << 0 << perRow << took;
     QTest::newRow("--precision twice") << accuracy + QStringList{"--precision", "single", "--precision", "double"} << 0
                                        << QByteArray("acos (C library)  Double ") << took;
-    QTest::newRow("--filter twice") << QStringList{"--filter", "acosf"} + accuracy + QStringList{"--precision", "double"} << 0
-                                    << QByteArray("acos (C library)  Double ") << took;
+    QTest::newRow("--filter twice") << QStringList{"--filter", "acosf"} + accuracy +
+                                           QStringList{"--precision", "double"}
+                                    << 0 << QByteArray("acos (C library)  Double ") << took;
     // Words in any letter case, as the tables print them or louder.
     QTest::newRow("--precision Double") << accuracy + QStringList{"--precision", "Double"} << 0
                                         << QByteArray("acos (C library)  Double ") << took;
     QTest::newRow("--precision DOUBLE") << accuracy + QStringList{"--precision=DOUBLE"} << 0
                                         << QByteArray("acos (C library)  Double ") << took;
-    QTest::newRow("--mode Throughput") << QStringList{"--benchmark", "--mode", "Throughput", "--repetitions", "1",
-                                                      "--min-time", "2e-3", "--filter", "^ArcCos_RTL_IA32_1$"}
+    QTest::newRow("--mode Throughput") << QStringList{"--benchmark", "--mode", "Throughput", "--repetitions",      "1",
+                                                      "--min-time",  "2e-3",   "--filter",   "^ArcCos_RTL_IA32_1$"}
                                        << 0 << QByteArray("throughput") << took;
     QTest::newRow("--function PRECISION Double")
         << QStringList{"--function", "libm.so.6:cos:Double", "--list", "--filter", "^cos$"} << 0
@@ -322,8 +324,9 @@ void CommandLineTest::longOptionManners_data()
     // The results on standard output, once.
     QTest::newRow("--json - and --csv -")
         << benchmark + QStringList{"--min-time", "2e-3", "--json", "-", "--csv", "-"} << 2 << QByteArray()
-        << QByteArray("arccos-bench: --json and --csv both name standard output, where the two would mix; give one "
-                      "of them a file\n");
+        << QByteArray(
+               "arccos-bench: --json and --csv both name standard output, where the two would mix; give one "
+               "of them a file\n");
 }
 
 void CommandLineTest::longOptionManners()
@@ -352,8 +355,8 @@ void CommandLineTest::resultsOnStandardOutputReadBack_data()
     const QStringList accuracy = ShortAccuracy;
     QTest::newRow("accuracy --json -") << accuracy + QStringList{"--json", "-"} << "rows"
                                        << QByteArray("ArcCos_RTL_IA32_1  Double");
-    QTest::newRow("accuracy --json /dev/stdout") << accuracy + QStringList{"--json", "/dev/stdout"} << "rows"
-                                                 << QByteArray("ArcCos_RTL_IA32_1  Double");
+    QTest::newRow("accuracy --json /dev/stdout")
+        << accuracy + QStringList{"--json", "/dev/stdout"} << "rows" << QByteArray("ArcCos_RTL_IA32_1  Double");
     QTest::newRow("benchmark --json -, --csv a file") << ShortBenchmark + QStringList{"--json", "-", "--csv", "a.csv"}
                                                       << "benchmarks" << QByteArray("repetition of about");
 }

@@ -34,8 +34,8 @@ TEST(BenchmarkCommandTest, ParsesItsOptionValues)
     EXPECT_EQ(ParseRepetitions("5"), 5);
     EXPECT_EQ(ParseRepetitions("1000"), 1000);
     EXPECT_EQ(ParseRepetitions("010"), 10);
-    for (const char* bad : {"", "0", "-1", "+2", "0x2", "1e2", "1001", "2.5", "5x", " 5", "99999999999",
-                            "99999999999999999999999"})
+    for (const char* bad :
+         {"", "0", "-1", "+2", "0x2", "1e2", "1001", "2.5", "5x", " 5", "99999999999", "99999999999999999999999"})
         EXPECT_FALSE(ParseRepetitions(bad)) << bad;
 
     // Any form strtod reads, the whole text.
@@ -48,8 +48,8 @@ TEST(BenchmarkCommandTest, ParsesItsOptionValues)
     EXPECT_EQ(ParseMinSeconds("+.05"), 0.05);
     EXPECT_EQ(ParseMinSeconds("6e1"), 60.0);
     EXPECT_EQ(ParseMinSeconds("0x1p-4"), 0.0625);
-    for (const char* bad : {"", "0", "0.0", "-1", "60.5", "6.0000001e1", "1e3", "nan", "inf", "1..2", "0.3s",
-                            "0,3", "1e", "e-3", "0.3 "})
+    for (const char* bad :
+         {"", "0", "0.0", "-1", "60.5", "6.0000001e1", "1e3", "nan", "inf", "1..2", "0.3s", "0,3", "1e", "e-3", "0.3 "})
         EXPECT_FALSE(ParseMinSeconds(bad)) << bad;
 }
 
@@ -177,9 +177,10 @@ TEST(ProgressLineTest, WritesOnlyWhenEnabledAndErasesItself)
     on.Show(2, 2, "b");
     on.Show(2, 3, "c", 3725.4);
     on.Finish();
-    EXPECT_EQ(shown.str(), "\r[1/2] a, 1 s elapsed\x1b[K"
-                           "\r[2/2] b, 31 s elapsed, about 31 s left\x1b[K"
-                           "\r[2/3] c, 31 s elapsed, about 1 h 02 min left\x1b[K\r\x1b[K");
+    EXPECT_EQ(shown.str(),
+              "\r[1/2] a, 1 s elapsed\x1b[K"
+              "\r[2/2] b, 31 s elapsed, about 31 s left\x1b[K"
+              "\r[2/3] c, 31 s elapsed, about 1 h 02 min left\x1b[K\r\x1b[K");
 }
 
 TEST(ProgressLineTest, TimesInWholeSecondsMinutesAndHours)
@@ -187,9 +188,16 @@ TEST(ProgressLineTest, TimesInWholeSecondsMinutesAndHours)
     const struct {
         double seconds;
         const char* text;
-    } durations[] = {{0, "0 s"},           {0.49, "0 s"},          {0.5, "1 s"},          {59.4, "59 s"},
-                     {59.5, "1 min 00 s"}, {61, "1 min 01 s"},     {3599.4, "59 min 59 s"}, {3600, "1 h 00 min"},
-                     {36000 + 59 * 60 + 59, "10 h 59 min"}, {-2, "0 s"}};
+    } durations[] = {{0, "0 s"},
+                     {0.49, "0 s"},
+                     {0.5, "1 s"},
+                     {59.4, "59 s"},
+                     {59.5, "1 min 00 s"},
+                     {61, "1 min 01 s"},
+                     {3599.4, "59 min 59 s"},
+                     {3600, "1 h 00 min"},
+                     {36000 + 59 * 60 + 59, "10 h 59 min"},
+                     {-2, "0 s"}};
     for (const auto& d : durations)
         EXPECT_EQ(DurationText(d.seconds), d.text) << d.seconds;
 

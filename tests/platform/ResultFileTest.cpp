@@ -11,9 +11,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace filetesting;
 
@@ -103,8 +103,7 @@ TEST_F(ResultFileCheckTest, RefusesWhatTheWriteWouldRefuse)
              fs::create_symlink("pipe", d / "results.json");
          },
          true, nullptr},
-        {"a FIFO no one may write", [](const fs::path& d) { Fifo(d / "results.json", 0444); }, false,
-         eacces.c_str()},
+        {"a FIFO no one may write", [](const fs::path& d) { Fifo(d / "results.json", 0444); }, false, eacces.c_str()},
         {"a link to /dev/null", [](const fs::path& d) { fs::create_symlink("/dev/null", d / "results.json"); }, true,
          nullptr},
         {"a link to a file the writer may write",
@@ -150,11 +149,8 @@ TEST_F(ResultFileCheckTest, StreamsAreWrittenAsTheyAre)
         bool standardOutput;
     };
     const TStreamCase cases[] = {
-        {"-", "-", true},
-        {"/dev/stdout", "/dev/stdout", true},
-        {"/proc/self/fd/1", "/proc/self/fd/1", true},
-        {"a FIFO", "pipe", false},
-        {"a link to a FIFO", "link", false},
+        {"-", "-", true},          {"/dev/stdout", "/dev/stdout", true}, {"/proc/self/fd/1", "/proc/self/fd/1", true},
+        {"a FIFO", "pipe", false}, {"a link to a FIFO", "link", false},
     };
     for (const TStreamCase& c : cases) {
         for (const auto& entry : fs::directory_iterator(dir))
