@@ -262,8 +262,8 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
         row.Complete = complete;
         row.Method = (range.First == 0 && range.Count == SingleArgumentCount
                           ? std::string("every float in [-1, 1], both zeros")
-                          : std::to_string(range.Count) + " floats from index " + std::to_string(range.First) +
-                                " (+0 up to 1, then -0 down to -1)") +
+                          : std::to_string(range.Count) + (range.Count == 1 ? " float" : " floats") + " from index " +
+                                std::to_string(range.First) + " (+0 up to 1, then -0 down to -1)") +
                      "; a fixed-point reference with an error below 2^-100 decides the rounding, MPFR where "
                      "it cannot and for the largest errors";
         long double storedLargest = -1, unroundedLargest = -1;

@@ -100,11 +100,13 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
     out << "Benchmark of the x87 routines beside the C library's acosf, acos and acosl, on\n"
            "the seven arguments of the benchmark run ("
         << InputList() << "),\nunder the x87 control word " << controlWord << "h; " << report.Repetitions
-        << (report.Repetitions == 1 ? " repetition" : " repetitions") << " of about "
-        << FixedText(report.MinSeconds, 3)
-        << " s per row and mode,\ntaken round robin over all " << report.Results.size()
-        << " of them, so that a drift of the machine's speed meets\nevery row alike.\n"
-           "throughput: the benchmark run's loop; the seven calls of a pass are independent, so\n"
+        << (report.Repetitions == 1 ? " repetition" : " repetitions") << " of about " << FixedText(report.MinSeconds, 3)
+        << " s per row and mode,\n"
+        << (report.Results.size() == 1
+                ? std::string("taken for the one row and mode alone.\n")
+                : "taken round robin over all " + std::to_string(report.Results.size()) +
+                      " of them, so that a drift of the machine's speed meets\nevery row alike.\n")
+        << "throughput: the benchmark run's loop; the seven calls of a pass are independent, so\n"
            "            the processor may overlap them: the time per call at full flow.\n"
            "latency:    each call's argument depends on the previous call's result (its bits\n"
            "            ANDed with zero and ORed into the argument, which leaves it bit for bit\n"

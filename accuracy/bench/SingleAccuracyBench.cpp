@@ -45,9 +45,10 @@ int main(int argc, char** argv)
     const double setup = std::chrono::duration<double>(built - start).count();
     const double check = std::chrono::duration<double>(end - built).count();
 
-    std::printf("Exhaustive Single check: %llu arguments from index %llu, %zu routines, %d threads\n",
-                static_cast<unsigned long long>(range.Count),
-                static_cast<unsigned long long>(range.First), rows.size(), threads);
+    std::printf("Exhaustive Single check: %llu %s from index %llu, %zu %s, %d %s\n",
+                static_cast<unsigned long long>(range.Count), range.Count == 1 ? "argument" : "arguments",
+                static_cast<unsigned long long>(range.First), rows.size(), rows.size() == 1 ? "routine" : "routines",
+                threads, threads == 1 ? "thread" : "threads");
     std::printf("  reference tables %.2f s, check %.2f s, wall time %.2f s (%.1f ns an argument and routine a thread)\n",
                 setup, check, setup + check,
                 check * 1e9 * threads / (static_cast<double>(range.Count) * rows.size()));

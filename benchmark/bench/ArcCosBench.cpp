@@ -249,10 +249,11 @@ int main(int argc, char** argv)
     }
     benchmark::Shutdown();
 
-    std::printf("Each round times a routine's run (%u passes of seven calls) and Google Benchmark's\n"
-                "loop over the same routine next to each other, in alternating order; %d rounds.\n"
-                "ns/call and ratio are medians over the rounds; min and max are the rounds' ratios.\n\n",
-                BenchmarkLoopCount, rounds);
+    std::printf(
+        "Each round times a routine's run (%u passes of seven calls) and Google Benchmark's\n"
+        "loop over the same routine next to each other, in alternating order; %d %s.\n"
+        "ns/call and ratio are medians over the rounds; min and max are the rounds' ratios.\n\n",
+        BenchmarkLoopCount, rounds, rounds == 1 ? "round" : "rounds");
     std::printf("%-18s %-9s %12s %12s %7s %7s %7s %8s\n", "routine", "precision", "run ns/call",
                 "GB ns/call", "ratio", "min", "max", "spread");
     std::vector<double> allRatios;

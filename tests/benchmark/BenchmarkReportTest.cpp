@@ -139,6 +139,30 @@ TEST(BenchmarkReportTest, FewRepetitionsAreSaidAndOneHasNoSpread)
     }
 }
 
+// Counts in the header's words: one repetition, one row, or many.
+TEST(BenchmarkReportTest, HeaderCountsInTheSingularAndThePlural)
+{
+    const struct {
+        std::size_t rows;
+        int repetitions;
+        const char* said;
+    } cases[] = {
+        {1, 1, "; 1 repetition of about 0.250 s per row and mode,\ntaken for the one row and mode alone.\n"},
+        {1, 2, "; 2 repetitions of about 0.250 s per row and mode,\ntaken for the one row and mode alone.\n"},
+        {2, 1, "; 1 repetition of about 0.250 s per row and mode,\ntaken round robin over all 2 of them, so"},
+        {2, 3, "; 3 repetitions of about 0.250 s per row and mode,\ntaken round robin over all 2 of them, so"},
+    };
+    for (const auto& c : cases) {
+        std::vector<TBenchmarkRow> rows = {NamedRow("Slow", TPrecision::Double), NamedRow("Fast", TPrecision::Double)};
+        std::vector<TItemResult> results;
+        for (std::size_t k = 0; k < c.rows; ++k)
+            results.push_back(Planted(k, TBenchmarkMode::Throughput, std::vector<double>(c.repetitions, 20.0 + k)));
+        std::ostringstream table;
+        WriteBenchmarkTable(table, MakeBenchmarkReport(std::move(rows), std::move(results), c.repetitions, 0.25, 2e9));
+        EXPECT_NE(table.str().find(c.said), std::string::npos) << table.str();
+    }
+}
+
 TEST(BenchmarkReportTest, JsonHoldsContextRepetitionsAndAggregates)
 {
     TBenchmarkContext context;
