@@ -35,6 +35,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 
@@ -162,7 +163,7 @@ private:
     QTabWidget* tabs_ = nullptr;
     QPlainTextEdit* tableView_ = nullptr;
     QCustomPlot* plot_ = nullptr;
-    class QTimer* timer_ = nullptr;
+    QTimer* timer_ = nullptr;
 };
 
 // "about 45 s", "about 3 min 20 s": the time left as the status shows it.
