@@ -8,7 +8,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <mutex>
 
 namespace accuracy {
 namespace {
@@ -21,20 +23,78 @@ struct TCandidate {
     long double Approximate;
 };
 
-// How far an approximate error may be from the exact one. Stored: the
-// reference's 2^-100 is below 2^-65 ulp of a float result (every float
-// arccos but arccos 1 is above 2^-12), the remainder is kept to 2^-65 ulp,
-// and the subtraction and scaling add a relative 2^-64 each; MPFR's own
-// figures are rounded to a relative 2^-64. Unrounded: those 2^-65 ulp of a
-// float are 2^-25 ulp of a 64-bit significand.
-long double StoredMargin(long double error)
+// The 80 bits of a long double.
+struct TExtendedBits {
+    std::uint64_t Significand;
+    std::uint16_t SignAndExponent;
+    bool operator==(const TExtendedBits&) const = default;
+};
+// Read from memory, not from a value: a long double passed by value goes
+// through the x87 and a store whose bits an integer load waits for.
+inline TExtendedBits BitsAt(const long double& value)
 {
-    return std::isinf(error) ? 0 : 0x1p-62L * (1 + error);
+    TExtendedBits bits;
+    std::memcpy(&bits.Significand, &value, sizeof bits.Significand);
+    std::memcpy(&bits.SignAndExponent, reinterpret_cast<const char*>(&value) + 8, sizeof bits.SignAndExponent);
+    return bits;
 }
-long double UnroundedMargin(long double error)
+inline long double FromBits(std::uint64_t significand, std::uint16_t signAndExponent)
 {
-    return std::isinf(error) ? 0 : 0x1p-23L + 0x1p-62L * error;
+    long double value = 0;  // the six bytes beyond the 80 bits stay zero
+    std::memcpy(&value, &significand, sizeof significand);
+    std::memcpy(reinterpret_cast<char*>(&value) + 8, &signAndExponent, sizeof signAndExponent);
+    return value;
 }
+
+// A non-negative long double's place among the others, as an integer: its
+// exponent above its significand orders them as their values (subnormals
+// and zero included). Negative values, where this is used, stand below every
+// error, at 0.
+using TKey = unsigned __int128;
+inline TKey KeyOf(long double value)
+{
+    if (!(value > 0))
+        return 0;
+    const TExtendedBits bits = BitsAt(value);
+    return (TKey(bits.SignAndExponent & 0x7FFF) << 64) | bits.Significand;
+}
+
+// 2^e as a long double, from its bits (|e| < 16000).
+inline long double PowerOfTwo(int e)
+{
+    return FromBits(std::uint64_t(1) << 63, static_cast<std::uint16_t>(16383 + e));
+}
+
+// The two errors tracked of each result. Margin: how far an approximate
+// error may be from the exact one. Stored: the reference's 2^-100 is below
+// 2^-65 ulp of a float result (every float arccos but arccos 1 is above
+// 2^-12), the remainder is kept to 2^-65 ulp, and the subtraction and
+// scaling add a relative 2^-64 each; MPFR's own figures are rounded to a
+// relative 2^-64. Unrounded: those 2^-65 ulp of a float are 2^-25 ulp of a
+// 64-bit significand.
+//
+// The fast path compares instead z, the distance of the result from the
+// reference in the reference's own fixed point, in the error's unit: exact,
+// in integers. The long double error a that the check would compute is
+// within Slack + 2^-62 z of z (stored: the difference of two floats is
+// exact, the remainder within 2^-65 and the last subtraction within a
+// relative 2^-64, so a <= z (1 + 2^-64) + 2^-64; unrounded: y - rounded adds
+// a relative 2^-64 of at most z + 2^39 and the remainder 2^-25, so
+// a <= z (1 + 2^-62) + 2^-23), twice over. UnitBits: the error's unit is
+// 2^-UnitBits ulp of a float.
+struct TStoredError {
+    static long double Margin(long double error) { return std::isinf(error) ? 0 : 0x1p-62L * (1 + error); }
+    static constexpr long double Slack = 0x1p-62L;
+    static constexpr int UnitBits = 0;
+};
+struct TUnroundedError {
+    static long double Margin(long double error) { return std::isinf(error) ? 0 : 0x1p-23L + 0x1p-62L * error; }
+    static constexpr long double Slack = 0x1p-22L;
+    static constexpr int UnitBits = 40;
+};
+
+// The resolution of the gate on z: 2^-GateBits of the error's unit.
+constexpr int GateBits = 40;
 
 // The arguments whose approximate errors come within twice the margin of
 // the largest one. Near 0 arccos changes by less than the margin for
@@ -42,17 +102,21 @@ long double UnroundedMargin(long double error)
 // the list keeps the Limit largest, the first argument first among equal
 // ones, so the reported argument is one whose error is the largest to
 // within the margin, and the same at every thread count.
+//
+// Offer changes nothing for an error below Floor or not above Full (both at
+// most Largest), which is nearly every error: the gates tell that from an
+// error's key exactly, and from the distance z before any error is
+// computed, so that most results cost a few integer comparisons.
+template <class TError>
 class TCandidates {
 public:
     static constexpr std::size_t Limit = 64;
-
-    explicit TCandidates(long double (*margin)(long double)) : Margin(margin) {}
 
     void Offer(std::uint64_t index, long double approximate)
     {
         if (approximate > Largest) {
             Largest = approximate;
-            Floor = Largest - 2 * Margin(Largest);
+            Floor = Largest - 2 * TError::Margin(Largest);
         }
         // Once Limit candidates at least as large, and earlier, are held, a
         // new one can never be kept: drop it now. Near 0, where millions of
@@ -62,6 +126,7 @@ public:
             if (List.size() >= 4 * Limit)
                 Prune();
         }
+        UpdateGates();
     }
     void Prune()
     {
@@ -80,22 +145,60 @@ public:
             Full = std::min_element(List.begin(), List.end(), [](const TCandidate& a, const TCandidate& b) {
                        return a.Approximate < b.Approximate;
                    })->Approximate;
+        UpdateGates();
     }
 
-    long double (*Margin)(long double);
+    // Whether Offer of the error whose key this is could change anything:
+    // exactly so.
+    bool MayTake(TKey key) const { return key >= SkipKey; }
+    // Whether it could for a result whose z is at least
+    // scaledDistance 2^-GateBits: false only where it cannot.
+    bool MayTakeDistance(TFixed scaledDistance) const { return scaledDistance >= DistanceGate; }
+
     long double Largest = -1;
     long double Floor = -1;
     long double Full = -1;  // the smallest of Limit held candidates; -1 while fewer are held
     std::vector<TCandidate> List;
+
+private:
+    void UpdateGates()
+    {
+        SkipKey = std::max(KeyOf(Floor), Full >= 0 ? KeyOf(Full) + 1 : 0);
+        // An error a below max(Floor, Full) changes nothing; a < gate holds
+        // for every z below (gate - Slack) (1 - 2^-60), twice the room the
+        // rounding of these long doubles needs.
+        const long double lowered = (std::max(Floor, Full) - TError::Slack) * (1 - 0x1p-60L);
+        if (!(lowered > 0))
+            DistanceGate = 0;
+        else if (lowered >= 0x1p80L)  // beyond any result the fast path takes
+            DistanceGate = ~(TKey(1) << 127);
+        else
+            DistanceGate = static_cast<TFixed>(std::floor(std::ldexp(lowered, GateBits)));
+    }
+
+    TKey SkipKey = 0;
+    TFixed DistanceGate = 0;
+};
+
+// The last unrounded error computed, with what it was computed from: near 0
+// the same result meets the same rounded reference for millions of
+// arguments, too close to the gate for the distance to tell.
+struct TUnroundedMemo {
+    bool Valid = false;
+    TExtendedBits Result{}, Remainder{};
+    std::uint32_t Rounded = 0;
+    int UlpShift = 0;
+    long double Approximate = 0;
+    TKey Key = 0;
 };
 
 struct TTally {
-    TTally() : Stored(StoredMargin), Unrounded(UnroundedMargin) {}
     std::uint64_t Checked = 0;
     std::uint64_t NotCorrectlyRounded = 0;
     std::uint64_t ExactEvaluations = 0;
-    TCandidates Stored;
-    TCandidates Unrounded;
+    TCandidates<TStoredError> Stored;
+    TCandidates<TUnroundedError> Unrounded;
+    TUnroundedMemo Memo;
 };
 
 // The position of the highest set bit of a positive value.
@@ -106,103 +209,74 @@ inline int TopBit(TFixed value)
     return high != 0 ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<std::uint64_t>(u));
 }
 
-// 2^e as a long double, from its bits (|e| < 16000).
-inline long double PowerOfTwo(int e)
+inline TFixed Distance(TFixed a, TFixed b)
 {
-    long double value = 0;
-    const std::uint64_t significand = std::uint64_t(1) << 63;
-    const auto exponent = static_cast<std::uint16_t>(16383 + e);
-    std::memcpy(&value, &significand, sizeof significand);
-    std::memcpy(reinterpret_cast<char*>(&value) + 8, &exponent, sizeof exponent);
-    return value;
+    return a > b ? a - b : b - a;
+}
+
+// value 2^scale rounded to nearest (ties to even) in long double, in
+// integers: what the conversion of the integer and the exact scaling give.
+TExtendedBits ScaledExtended(TFixed value, int scale)
+{
+    if (value == 0)
+        return {0, 0};
+    const bool negative = value < 0;
+    const unsigned __int128 magnitude =
+        negative ? -static_cast<unsigned __int128>(value) : static_cast<unsigned __int128>(value);
+    int bits = TopBit(static_cast<TFixed>(magnitude)) + 1;
+    std::uint64_t significand;
+    if (bits <= 64) {
+        significand = static_cast<std::uint64_t>(magnitude) << (64 - bits);
+    } else {
+        const int drop = bits - 64;
+        significand = static_cast<std::uint64_t>(magnitude >> drop);
+        const unsigned __int128 rest = magnitude & ((static_cast<unsigned __int128>(1) << drop) - 1);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
+        if (rest > half || (rest == half && (significand & 1) != 0)) {
+            if (++significand == 0) {
+                significand = std::uint64_t(1) << 63;
+                ++bits;
+            }
+        }
+    }
+    const auto exponent = static_cast<std::uint16_t>(16383 + bits - 1 + scale);
+    return {significand, static_cast<std::uint16_t>(exponent | (negative ? 0x8000 : 0))};
+}
+
+// Whether the fast path takes a routine's result: in [2^-20, 4), where
+// every arccos of a float but arccos 1 (in [2^-12, pi]) and every sane
+// routine's result lies. It reads it from its bits into the reference's
+// fixed point, with the float a caller stores: exact, and no x87
+// instruction beside the routine's own. Any other result goes the long
+// double way.
+inline bool TakenByFastPath(const TExtendedBits& bits)
+{
+    const int exponent = bits.SignAndExponent;  // positive: no sign bit
+    return exponent >= 16383 - 20 && exponent <= 16383 + 1 && (bits.Significand >> 63) != 0;
 }
 
 // Everything below arccos of the float next to 1 (about 2^-11.5): only
 // arccos 1 = 0 falls under it, and MPFR judges that.
 constexpr TFixed SmallestFastReference = TFixed(1) << (FixedFractionBits - 20);
 
-void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint64_t first,
-                std::uint64_t count, const TRunControl& control, std::vector<TTally>& tallies)
-{
-    const TFixedArcCos& reference = TFixedArcCos::Instance();
-    TExactArcCos<float> exact;
-    const std::size_t routineCount = routines.size();
-    for (std::uint64_t n = 0; n < count; ++n) {
-        if (n % CancelCheckInterval == 0 && n > 0) {
-            if (control.Done != nullptr)
-                control.Done->fetch_add(CancelCheckInterval, std::memory_order_relaxed);
-            if (Cancelled(control))
-                return;
-        }
-        const std::uint64_t index = first + n;
-        const float x = SingleArgument(index);
-        const TFastRounding fast = RoundReference(reference(x));
-        // Errors in ulps from the rounded reference and the remainder:
-        // (result - exact) / ulp = (result - Rounded) / ulp - Remainder, where
-        // result - Rounded is exact in long double for any result within a
-        // factor 2 of it and correct to a relative 2^-64 beyond.
-        const long double storedScale = PowerOfTwo(-fast.UlpExponent);
-        const long double unroundedScale = PowerOfTwo(40 - fast.UlpExponent);
-        const long double storedRemainder = fast.Remainder;
-        const long double unroundedRemainder = fast.Remainder * 0x1p40L;
-        bool exactSet = false;
-        std::size_t k = 0;
-        try {
-            for (; k < routineCount; ++k) {
-                TTally& tally = tallies[k];
-                const long double y = routines[k].Routine(x);
-                const float stored = static_cast<float>(y);
-                ++tally.Checked;
-                if (fast.Decided && !std::isnan(y)) {
-                    tally.NotCorrectlyRounded += stored != fast.Rounded ? 1 : 0;
-                    const long double rounded = fast.Rounded;
-                    tally.Stored.Offer(index, std::fabs((stored - rounded) * storedScale - storedRemainder));
-                    tally.Unrounded.Offer(index, std::fabs((y - rounded) * unroundedScale - unroundedRemainder));
-                    continue;
-                }
-                if (!exactSet) {
-                    exact.SetArgument(x);
-                    exactSet = true;
-                }
-                const TExactMeasure m = exact.Measure(stored, y);
-                ++tally.ExactEvaluations;
-                tally.NotCorrectlyRounded += m.CorrectlyRounded ? 0 : 1;
-                tally.Stored.Offer(index, m.StoredUlps);
-                tally.Unrounded.Offer(index, m.UnroundedUlps);
-            }
-        } catch (const platform::EMathError& fault) {
-            ThrowRoutineFault(fault, routines[k].Name, TPrecision::Single, x);
-        }
-    }
-    for (TTally& tally : tallies) {
-        tally.Stored.Prune();
-        tally.Unrounded.Prune();
-    }
-    if (control.Done != nullptr)
-        control.Done->fetch_add(count % CancelCheckInterval == 0 && count > 0 ? CancelCheckInterval
-                                                                               : count % CancelCheckInterval,
-                                std::memory_order_relaxed);
-}
+// The reference rounded to the float grid, in integers: what RoundReference
+// gives, before its long doubles.
+struct TIntegerRounding {
+    bool Decided = false;
+    int Shift = 0;               // the float ulp of the exact value, 2^Shift in fixed point
+    TFixed Remainder = 0;        // reference - Rounded, in [-2^(Shift-1), 2^(Shift-1))
+    std::uint32_t RoundedBits = 0;
+};
 
-}  // namespace
-
-float SingleArgument(std::uint64_t index)
+inline TIntegerRounding RoundInIntegers(TFixed reference)
 {
-    const auto bits = index < SinglePositiveCount
-                          ? static_cast<std::uint32_t>(index)
-                          : static_cast<std::uint32_t>(0x80000000u + (index - SinglePositiveCount));
-    return std::bit_cast<float>(bits);
-}
-
-TFastRounding RoundReference(TFixed reference)
-{
-    TFastRounding result;
+    TIntegerRounding result;
     if (reference < SmallestFastReference)
         return result;
     // Within the bound of the reference the binade must be one, so that the
     // float spacing there is the exact value's ulp.
     const int top = TopBit(reference);
-    if (TopBit(reference - FixedErrorBound) != top || TopBit(reference + FixedErrorBound) != top)
+    if (((reference - FixedErrorBound) >> top) != 1 || ((reference + FixedErrorBound) >> top) != 1)
         return result;
     // The floats in [2^top, 2^(top+1)) (in fixed point) are the multiples of
     // 2^(top - 23); the one nearest the reference is its nearest multiple,
@@ -218,13 +292,324 @@ TFastRounding RoundReference(TFixed reference)
     if (distance <= FixedErrorBound)
         return result;
     result.Decided = true;
-    result.UlpExponent = shift - FixedFractionBits;
-    // Exact: the multiple has at most 25 bits and 2^UlpExponent is normal.
-    result.Rounded = static_cast<float>(static_cast<long double>(static_cast<std::int64_t>(multiple)) *
-                                        PowerOfTwo(result.UlpExponent));
-    // To a relative 2^-64, so within 2^-65 ulp.
-    result.Remainder = static_cast<long double>(remainder) * PowerOfTwo(-shift);
+    result.Shift = shift;
+    result.Remainder = remainder;
+    // The multiple, from 2^23 up to 2^24 (the next binade's first float,
+    // which the carry into the exponent field makes), is the significand of
+    // a normal float.
+    result.RoundedBits = (static_cast<std::uint32_t>(shift - FixedFractionBits + 23 + 127) << 23) +
+                         static_cast<std::uint32_t>(multiple - (TFixed(1) << 23));
     return result;
+}
+
+inline TFastRounding Completed(const TIntegerRounding& rounding)
+{
+    TFastRounding result;
+    if (!rounding.Decided)
+        return result;
+    result.Decided = true;
+    result.UlpExponent = rounding.Shift - FixedFractionBits;
+    result.Rounded = std::bit_cast<float>(rounding.RoundedBits);
+    // To a relative 2^-64, so within 2^-65 ulp.
+    const TExtendedBits remainder = ScaledExtended(rounding.Remainder, -rounding.Shift);
+    result.Remainder = FromBits(remainder.Significand, remainder.SignAndExponent);
+    return result;
+}
+
+// The rounded reference of one argument, as the routines' errors are
+// computed from it: (result - exact) / ulp = (result - Rounded) / ulp -
+// Remainder, where result - Rounded is exact in long double for any result
+// within a factor 2 of it and correct to a relative 2^-64 beyond. Its long
+// doubles are made only for the few results whose errors are computed.
+class TReferenceUlps {
+public:
+    TReferenceUlps(TFixed reference, const TIntegerRounding& rounding) : Reference(reference), Rounding(rounding) {}
+
+    const TExtendedBits& RemainderBits() const
+    {
+        if (!HaveRemainder_) {
+            RemainderBits_ = ScaledExtended(Rounding.Remainder, -Rounding.Shift);
+            HaveRemainder_ = true;
+        }
+        return RemainderBits_;
+    }
+    // Of |Remainder|: the stored error of a correctly rounded result.
+    TKey RemainderKey() const
+    {
+        const TExtendedBits& bits = RemainderBits();
+        return (TKey(bits.SignAndExponent & 0x7FFF) << 64) | bits.Significand;
+    }
+    long double Remainder() const { return FromBits(RemainderBits().Significand, RemainderBits().SignAndExponent); }
+    float Rounded() const { return std::bit_cast<float>(Rounding.RoundedBits); }
+    int UlpExponent() const { return Rounding.Shift - FixedFractionBits; }
+
+    long double StoredUlps(float stored) const
+    {
+        const long double rounded = Rounded();
+        return std::fabs((stored - rounded) * PowerOfTwo(-UlpExponent()) - Remainder());
+    }
+    long double UnroundedUlps(long double y) const
+    {
+        const long double rounded = Rounded();
+        return std::fabs((y - rounded) * PowerOfTwo(40 - UlpExponent()) - Remainder() * 0x1p40L);
+    }
+
+    const TFixed Reference;
+    const TIntegerRounding& Rounding;
+
+private:
+    mutable bool HaveRemainder_ = false;
+    mutable TExtendedBits RemainderBits_{};
+};
+
+// One result of a decided argument, taken by the fast path. The lists see
+// exactly the errors the long double way would offer them, in the same
+// order, but only where they could change something: the stored error of a
+// correctly rounded result is |Remainder| (known before the routine ran), and
+// any other error is computed only when its distance passes the gate.
+//
+// The same holds for any running largest that must be exact, such as a
+// largest error per bin of arguments: keep its gate as the lists do, the
+// key of its largest (an error equal to it changes nothing) and the
+// distance below which no error reaches it, and compute the error only for
+// a result past them; the maximum found is then the one the long double way
+// finds, with its first argument.
+void TallyFast(TTally& tally, std::uint64_t index, const TReferenceUlps& ulps, const TExtendedBits& bits,
+               const long double& y)
+{
+    const TIntegerRounding& rounding = ulps.Rounding;
+    const int exponent = bits.SignAndExponent;
+    // y = significand 2^(exponent - 16383 - 63), 2^124 in the fixed point,
+    // and the float it is stored as, rounded to nearest (ties to even) as
+    // the x87 stores it.
+    const TFixed unrounded = static_cast<TFixed>(bits.Significand) << (exponent - 16383 - 63 + FixedFractionBits);
+    std::uint64_t kept = bits.Significand >> 40;
+    const std::uint64_t rest = bits.Significand & ((std::uint64_t(1) << 40) - 1);
+    if (rest > (std::uint64_t(1) << 39) || (rest == (std::uint64_t(1) << 39) && (kept & 1) != 0))
+        ++kept;  // up to 2^24: the next binade's first float, which the carry below makes
+    const std::uint32_t storedBits = (static_cast<std::uint32_t>(exponent - 16383 + 127) << 23) +
+                                     static_cast<std::uint32_t>(kept - (std::uint64_t(1) << 23));
+
+    const bool correct = storedBits == rounding.RoundedBits;
+    tally.NotCorrectlyRounded += correct ? 0 : 1;
+    const int storedGate = rounding.Shift - TStoredError::UnitBits - GateBits;
+    if (correct) {
+        // z = |Remainder|, and the error exactly that.
+        const TFixed z = Distance(rounding.Remainder, 0) >> storedGate;
+        if (tally.Stored.MayTakeDistance(z) && tally.Stored.MayTake(ulps.RemainderKey()))
+            tally.Stored.Offer(index, std::fabs(ulps.Remainder()));
+    } else {
+        const TFixed stored = static_cast<TFixed>(kept) << (exponent - 16383 - 23 + FixedFractionBits);
+        const TFixed z = Distance(stored, ulps.Reference) >> storedGate;
+        if (tally.Stored.MayTakeDistance(z))
+            tally.Stored.Offer(index, ulps.StoredUlps(std::bit_cast<float>(storedBits)));
+    }
+
+    const TFixed z = Distance(unrounded, ulps.Reference) >> (rounding.Shift - TUnroundedError::UnitBits - GateBits);
+    if (!tally.Unrounded.MayTakeDistance(z))
+        return;
+    TUnroundedMemo& memo = tally.Memo;
+    if (!(memo.Valid && memo.Result == bits && memo.Rounded == rounding.RoundedBits &&
+          memo.UlpShift == rounding.Shift && memo.Remainder == ulps.RemainderBits())) {
+        memo.Valid = true;
+        memo.Result = bits;
+        memo.Remainder = ulps.RemainderBits();
+        memo.Rounded = rounding.RoundedBits;
+        memo.UlpShift = rounding.Shift;
+        memo.Approximate = ulps.UnroundedUlps(y);
+        memo.Key = KeyOf(memo.Approximate);
+    }
+    if (tally.Unrounded.MayTake(memo.Key))
+        tally.Unrounded.Offer(index, memo.Approximate);
+}
+
+// A block of consecutive arguments of a chunk, the routines' results of
+// each (routine by routine) and their references.
+constexpr std::size_t BlockSize = 64;  // divides CancelCheckInterval
+struct TBlock {
+    explicit TBlock(std::size_t routineCount) : Results(BlockSize * routineCount) {}
+    std::uint64_t First = 0;
+    float X[BlockSize];
+    TFixed Reference[BlockSize];
+    std::vector<long double> Results;
+};
+
+// Tallies the results of one argument of the block, of its first routines:
+// the rounding decided by the reference and the errors offered to the lists
+// where the fast path takes them, MPFR where the reference cannot decide.
+void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& block, std::size_t i,
+           std::size_t routineCount, std::vector<TTally>& tallies, TExactArcCos<float>& exact, bool fast)
+{
+    const std::uint64_t index = block.First + i;
+    const float x = block.X[i];
+    const TFixed fixed = block.Reference[i];
+    const TIntegerRounding rounding = RoundInIntegers(fixed);
+    const TReferenceUlps ulps(fixed, rounding);
+    const long double* results = &block.Results[i * routines.size()];
+    bool exactSet = false;
+    std::size_t k = 0;
+    try {
+        for (; k < routineCount; ++k) {
+            TTally& tally = tallies[k];
+            const long double& y = results[k];
+            ++tally.Checked;
+            if (rounding.Decided && fast) {
+                const TExtendedBits bits = BitsAt(y);
+                if (TakenByFastPath(bits)) {
+                    TallyFast(tally, index, ulps, bits, y);
+                    continue;
+                }
+            }
+            const float stored = static_cast<float>(y);
+            if (rounding.Decided && !std::isnan(y)) {
+                tally.NotCorrectlyRounded += stored != ulps.Rounded() ? 1 : 0;
+                tally.Stored.Offer(index, ulps.StoredUlps(stored));
+                tally.Unrounded.Offer(index, ulps.UnroundedUlps(y));
+                continue;
+            }
+            if (!exactSet) {
+                exact.SetArgument(x);
+                exactSet = true;
+            }
+            const TExactMeasure m = exact.Measure(stored, y);
+            ++tally.ExactEvaluations;
+            tally.NotCorrectlyRounded += m.CorrectlyRounded ? 0 : 1;
+            tally.Stored.Offer(index, m.StoredUlps);
+            tally.Unrounded.Offer(index, m.UnroundedUlps);
+        }
+    } catch (const platform::EMathError& fault) {
+        ThrowRoutineFault(fault, routines[k].Name, TPrecision::Single, x);
+    }
+}
+
+// A block at a time: first every routine on every argument, then the
+// references, then the tallies. The routines spend their time in FPATAN,
+// which other work does not overlap here; in a run of their own, the
+// references' long chains of multiplications (and the tallies) of
+// different arguments overlap each other instead. What the lists see, and
+// in what order, is as if each result were tallied right after its call.
+void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint64_t first,
+                std::uint64_t count, const TRunControl& control, std::vector<TTally>& tallies, bool fast)
+{
+    const TFixedArcCos& reference = TFixedArcCos::Instance();
+    TExactArcCos<float> exact;
+    const std::size_t routineCount = routines.size();
+    TBlock block(routineCount);
+    for (std::uint64_t n = 0; n < count; n += BlockSize) {
+        if (n % CancelCheckInterval == 0 && n > 0) {
+            if (control.Done != nullptr)
+                control.Done->fetch_add(CancelCheckInterval, std::memory_order_relaxed);
+            if (Cancelled(control))
+                return;
+        }
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(BlockSize, count - n));
+        block.First = first + n;
+        std::size_t i = 0, k = 0;
+        try {
+            for (; i < size; ++i) {
+                const float x = SingleArgument(block.First + i);
+                block.X[i] = x;
+                long double* results = &block.Results[i * routineCount];
+                for (k = 0; k < routineCount; ++k)
+                    results[k] = routines[k].Routine(x);
+            }
+        } catch (const platform::EMathError& fault) {
+            // What came before the fault is tallied first, as a fault its
+            // tally meets would have come first, in the x87 state the
+            // program runs in.
+            const std::exception_ptr pending = std::current_exception();
+            platform::ResetFloatingPoint();
+            for (std::size_t j = 0; j <= i; ++j) {
+                block.Reference[j] = reference(block.X[j]);
+                Tally(routines, block, j, j < i ? routineCount : k, tallies, exact, fast);
+            }
+            try {
+                std::rethrow_exception(pending);
+            } catch (const platform::EMathError& f) {
+                ThrowRoutineFault(f, routines[k].Name, TPrecision::Single, block.X[i]);
+            }
+        }
+        for (i = 0; i < size; ++i)
+            block.Reference[i] = reference(block.X[i]);
+        for (i = 0; i < size; ++i)
+            Tally(routines, block, i, routineCount, tallies, exact, fast);
+    }
+    for (TTally& tally : tallies) {
+        tally.Stored.Prune();
+        tally.Unrounded.Prune();
+    }
+    if (control.Done != nullptr)
+        control.Done->fetch_add(count % CancelCheckInterval == 0 && count > 0 ? CancelCheckInterval
+                                                                               : count % CancelCheckInterval,
+                                std::memory_order_relaxed);
+}
+
+// What the chunks found for one routine, merged as each chunk ends: the
+// counts, the largest approximate errors, and of each chunk's candidates
+// those that can still be above the floor of the largest at the end. The
+// floor L - 2 margin(L) only rises with L, with more room (2^-61 and more)
+// than the rounding of its few operations needs, so one taken at 4 margins
+// below the largest so far drops nothing the end keeps; what it keeps
+// beyond, the end's floor drops, as it drops what each chunk kept beyond.
+template <class TError>
+struct TMergedCandidates {
+    long double Largest = -1;
+    std::vector<TCandidate> List;
+    std::size_t Compacted = 0;  // the list's size after its last pruning
+
+    void Merge(const TCandidates<TError>& chunk)
+    {
+        Largest = std::max(Largest, chunk.Largest);
+        const long double floor = Largest - 4 * TError::Margin(Largest);
+        for (const TCandidate& c : chunk.List)
+            if (c.Approximate >= floor)
+                List.push_back(c);
+        if (List.size() > 2 * Compacted + 1024) {
+            std::erase_if(List, [floor](const TCandidate& c) { return !(c.Approximate >= floor); });
+            List.shrink_to_fit();
+            Compacted = List.size();
+        }
+    }
+    // The candidates above the floor of the largest.
+    void AppendFinal(std::vector<std::uint64_t>& indices) const
+    {
+        const long double floor = Largest - 2 * TError::Margin(Largest);
+        for (const TCandidate& c : List)
+            if (c.Approximate >= floor)
+                indices.push_back(c.Index);
+    }
+};
+
+struct TMerged {
+    std::uint64_t Checked = 0;
+    std::uint64_t NotCorrectlyRounded = 0;
+    std::uint64_t ExactEvaluations = 0;
+    TMergedCandidates<TStoredError> Stored;
+    TMergedCandidates<TUnroundedError> Unrounded;
+
+    void Merge(const TTally& chunk)
+    {
+        Checked += chunk.Checked;
+        NotCorrectlyRounded += chunk.NotCorrectlyRounded;
+        ExactEvaluations += chunk.ExactEvaluations;
+        Stored.Merge(chunk.Stored);
+        Unrounded.Merge(chunk.Unrounded);
+    }
+};
+
+}  // namespace
+
+float SingleArgument(std::uint64_t index)
+{
+    const auto bits = index < SinglePositiveCount
+                          ? static_cast<std::uint32_t>(index)
+                          : static_cast<std::uint32_t>(0x80000000u + (index - SinglePositiveCount));
+    return std::bit_cast<float>(bits);
+}
+
+TFastRounding RoundReference(TFixed reference)
+{
+    return Completed(RoundInIntegers(reference));
 }
 
 TRoundingDecision DecideRounding(TFixed reference, float stored)
@@ -236,17 +621,24 @@ TRoundingDecision DecideRounding(TFixed reference, float stored)
 }
 
 std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines,
-                                      TSingleRange range, const TRunControl& control)
+                                      TSingleRange range, const TRunControl& control, TSingleBookkeeping bookkeeping)
 {
     (void)TFixedArcCos::Instance();  // built before the workers start
     const std::size_t routineCount = routines.size();
     const std::uint64_t chunks = (range.Count + ChunkSize - 1) / ChunkSize;
-    std::vector<std::vector<TTally>> tallies(chunks);
+    // Each chunk's tallies are merged as it ends (in any order: what the
+    // merge keeps does not depend on it), so that only the running chunks'
+    // lists are held in full.
+    std::vector<TMerged> merged(routineCount);
+    std::mutex merging;
     const bool complete = RunChunks(chunks, control, [&](std::size_t chunk) {
         const std::uint64_t first = range.First + chunk * ChunkSize;
         const std::uint64_t count = std::min<std::uint64_t>(ChunkSize, range.First + range.Count - first);
-        tallies[chunk].resize(routineCount);
-        CheckChunk(routines, first, count, control, tallies[chunk]);
+        std::vector<TTally> tallies(routineCount);
+        CheckChunk(routines, first, count, control, tallies, bookkeeping == TSingleBookkeeping::Fast);
+        const std::lock_guard<std::mutex> lock(merging);
+        for (std::size_t k = 0; k < routineCount; ++k)
+            merged[k].Merge(tallies[k]);
     });
 
     // The re-measurement calls the routines again, under the same control
@@ -266,31 +658,14 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
                                 std::to_string(range.First) + " (+0 up to 1, then -0 down to -1)") +
                      "; a fixed-point reference with an error below 2^-100 decides the rounding, MPFR where "
                      "it cannot and for the largest errors";
-        long double storedLargest = -1, unroundedLargest = -1;
-        for (const auto& chunk : tallies) {
-            if (chunk.empty())
-                continue;
-            const TTally& t = chunk[k];
-            row.Arguments += t.Checked;
-            row.NotCorrectlyRounded += t.NotCorrectlyRounded;
-            row.ExactEvaluations += t.ExactEvaluations;
-            storedLargest = std::max(storedLargest, t.Stored.Largest);
-            unroundedLargest = std::max(unroundedLargest, t.Unrounded.Largest);
-        }
-        const long double storedFloor = storedLargest - 2 * StoredMargin(storedLargest);
-        const long double unroundedFloor = unroundedLargest - 2 * UnroundedMargin(unroundedLargest);
-        // Every candidate above the floors, in the check's order.
+        const TMerged& t = merged[k];
+        row.Arguments = t.Checked;
+        row.NotCorrectlyRounded = t.NotCorrectlyRounded;
+        row.ExactEvaluations = t.ExactEvaluations;
+        // Every candidate above the floors.
         std::vector<std::uint64_t> candidates;
-        for (const auto& chunk : tallies) {
-            if (chunk.empty())
-                continue;
-            for (const TCandidate& c : chunk[k].Stored.List)
-                if (c.Approximate >= storedFloor)
-                    candidates.push_back(c.Index);
-            for (const TCandidate& c : chunk[k].Unrounded.List)
-                if (c.Approximate >= unroundedFloor)
-                    candidates.push_back(c.Index);
-        }
+        t.Stored.AppendFinal(candidates);
+        t.Unrounded.AppendFinal(candidates);
         row.Classes = {{TArgumentClass::Floats, row.Arguments, row.NotCorrectlyRounded}};
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());

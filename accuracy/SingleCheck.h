@@ -50,8 +50,16 @@ enum class TRoundingDecision { Correct, Incorrect, Undecided };
 // FixedErrorBound of the exact value: what the check concludes for it.
 TRoundingDecision DecideRounding(TFixed reference, float stored);
 
+// How the check takes a result the reference decides: Fast compares it
+// with the rounded reference in integers and computes its errors in long
+// double only where they could be a largest one; LongDouble computes every
+// one, as the check did before it had the fast path, which gives the same
+// rows to the last bit and count (what the tests hold the fast path to).
+enum class TSingleBookkeeping { Fast, LongDouble };
+
 // One row per routine, in the routines' order.
 std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines,
-                                      TSingleRange range, const TRunControl& control);
+                                      TSingleRange range, const TRunControl& control,
+                                      TSingleBookkeeping bookkeeping = TSingleBookkeeping::Fast);
 
 }  // namespace accuracy

@@ -128,3 +128,39 @@ TEST(RoundingDecision, NextToMidpointsAndPowersOfTwo)
 }
 
 }  // namespace
+
+namespace {
+
+// The remainder is the reference's offset from the rounded float, rounded
+// to nearest once in long double, as the x87 converts the integer: it is
+// what the check's long double errors are computed from, whatever way it is
+// found. The references: every kind of argument's, and offsets with more
+// than 64 significant bits whose rounding is a tie either way, or just off
+// one.
+TEST(RoundingDecision, RemainderIsTheOffsetRoundedOnceToLongDouble)
+{
+    const TFixedArcCos& fast = TFixedArcCos::Instance();
+    std::vector<TFixed> references;
+    for (const float x : {0.0f, -0.0f, 0x1p-149f, -0x1p-149f, 0x1.fffffcp-127f, 0x1p-40f, 0x1.3p-20f, 0.3f, -0.5f,
+                          0.75f, -0.999f, 1 - 0x1p-16f, -(1 - 0x1p-20f), 1 - 0x1p-24f})
+        references.push_back(fast(x));
+    // 1.25 plus 2^-26 (1 + (2k + 1) 2^-64): ties between 64-bit neighbours.
+    for (const TFixed odd : {1, 3, 5})
+        for (const TFixed off : {TFixed(-1), TFixed(0), TFixed(1)})
+            references.push_back(ToFixed(1.25f) + (TFixed(1) << (FixedFractionBits - 26)) +
+                                 (odd << (FixedFractionBits - 26 - 64)) + off);
+    for (const TFixed reference : references) {
+        SCOPED_TRACE(static_cast<long double>(reference));
+        const TFastRounding rounding = RoundReference(reference);
+        if (!rounding.Decided)
+            continue;
+        const int shift = rounding.UlpExponent + FixedFractionBits;
+        const long double expected =
+            static_cast<long double>(reference - ToFixed(rounding.Rounded)) * std::ldexp(1.0L, -shift);
+        EXPECT_EQ(rounding.Remainder, expected);
+        EXPECT_EQ(std::signbit(rounding.Remainder), std::signbit(expected));
+        EXPECT_LE(std::fabs(rounding.Remainder), 0.5L);
+    }
+}
+
+}  // namespace

@@ -11,6 +11,9 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -124,6 +127,115 @@ void ExpectSameRows(const std::vector<TAccuracyRow>& a, const std::vector<TAccur
         EXPECT_EQ(a[k].MaxUnroundedUlps, b[k].MaxUnroundedUlps);
         EXPECT_EQ(a[k].MaxUnroundedArgument, b[k].MaxUnroundedArgument);
         EXPECT_EQ(a[k].ExactEvaluations, b[k].ExactEvaluations);
+    }
+}
+
+// Planted faults: arccos rounded to long double everywhere but at the
+// planted arguments, where the result is what the case makes of the
+// correctly rounded float r (and ulp, its spacing there). The check's fast
+// path compares results in integers and computes an error only where it
+// can matter; what it reports must be what MPFR finds on every argument.
+struct TPlant {
+    float Argument;
+    long double (*Result)(float r, long double ulp);
+};
+std::vector<TPlant> Plants;
+
+long double PlantedFaults(float x)
+{
+    for (const TPlant& plant : Plants)
+        if (std::bit_cast<std::uint32_t>(plant.Argument) == std::bit_cast<std::uint32_t>(x)) {
+            const float r = CorrectlyRoundedArcCos(x);
+            return plant.Result(r, std::nextafter(r, 4.0f) - static_cast<long double>(r));
+        }
+    return CorrectlyRoundedArcCos(static_cast<long double>(x));
+}
+
+long double FloatAbove(float r, long double) { return std::nextafter(r, 4.0f); }
+long double FloatBelow(float r, long double) { return std::nextafter(r, 0.0f); }
+long double ThousandAbove(float r, long double ulp) { return r + 1000 * ulp; }
+long double ManyBelow(float r, long double ulp) { return r - 0x1p20L * ulp; }
+// Exactly halfway to the next float: stored as the even one of the two.
+long double MidpointAbove(float r, long double ulp) { return r + ulp / 2; }
+long double MidpointBelow(float r, long double ulp) { return r - ulp / 2; }
+long double PastMidpoint(float r, long double ulp) { return std::nextafter(r + ulp / 2, 4.0L); }
+long double ShortOfMidpoint(float r, long double ulp) { return std::nextafter(r + ulp / 2, 0.0L); }
+// Just below 2, stored as 2: the carry into the next binade.
+long double RoundsUpToTwo(float, long double) { return 0x1.ffffffp0L + 0x1p-60L; }
+// Outside what the fast path takes: the long double way.
+long double Eight(float, long double) { return 8; }
+long double Negative(float r, long double) { return -static_cast<long double>(r); }
+long double Tiny(float, long double) { return 0x1p-30L; }
+long double NotANumber(float, long double) { return std::numeric_limits<long double>::quiet_NaN(); }
+
+TEST(SingleCheck, FastPathFindsWhatMpfrFindsOnPlantedFaults)
+{
+    const float nearHalf = 0x1.6a09e6p-1f, nearCos2 = -0x1.aa2266p-2f;  // arccos near 2
+    const float smallestSubnormal = 0x1p-149f, largestSubnormal = 0x1.fffffcp-127f;
+    const struct {
+        const char* Name;
+        TSingleRange Range;
+        std::vector<TPlant> Plants;
+    } cases[] = {
+        {"one float above", {IndexOf(nearHalf) - 1000, 2000}, {{nearHalf, FloatAbove}}},
+        {"one float below", {IndexOf(nearHalf) - 1000, 2000}, {{nearHalf, FloatBelow}}},
+        {"a thousand floats above, beside one above",
+         {IndexOf(0.3f) - 1000, 2000},
+         {{0.3f, ThousandAbove}, {std::nextafter(0.3f, 1.0f), FloatAbove}}},
+        {"2^20 floats below", {IndexOf(-0.75f) - 1000, 2000}, {{-0.75f, ManyBelow}}},
+        {"halfway above and below",
+         {IndexOf(0.1f) - 1000, 2000},
+         {{0.1f, MidpointAbove}, {std::nextafter(0.1f, 1.0f), MidpointBelow}}},
+        {"one long double past and short of halfway",
+         {IndexOf(-0.2f) - 1000, 2000},
+         {{-0.2f, PastMidpoint}, {std::nextafter(-0.2f, 0.0f), ShortOfMidpoint}}},
+        {"into the next binade", {IndexOf(nearCos2) - 1000, 2000}, {{nearCos2, RoundsUpToTwo}}},
+        {"+0, -0 and subnormal arguments off by one",
+         {0, 3000},
+         {{0.0f, FloatAbove}, {smallestSubnormal, FloatBelow}, {0x1p-140f, ThousandAbove}}},
+        {"-0 and negative subnormal arguments",
+         {SinglePositiveCount - 1000, 2000},
+         {{-0.0f, FloatBelow}, {-smallestSubnormal, FloatAbove}}},
+        {"the largest subnormal", {IndexOf(largestSubnormal) - 1000, 2000}, {{largestSubnormal, MidpointAbove}}},
+        {"results outside the fast path's range",
+         {IndexOf(0.4f) - 1000, 2000},
+         {{0.4f, Eight}, {std::nextafter(0.4f, 1.0f), Negative}, {std::nextafter(0.4f, 0.0f), Tiny}}},
+        {"a NaN", {IndexOf(-0.6f) - 1000, 2000}, {{-0.6f, NotANumber}}},
+        {"nothing planted near 0, where errors are equal", {0, 6000}, {}},
+    };
+    const TAccuracyRoutine<float> routine{"planted", PlantedFaults};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Plants = c.Plants;
+        const TAccuracyRow expected = BruteForce(routine, c.Range);
+        const TAccuracyRow row = CheckSingle({routine}, c.Range, TRunControl{}).at(0);
+        EXPECT_EQ(row.Arguments, c.Range.Count);
+        EXPECT_EQ(row.NotCorrectlyRounded, expected.NotCorrectlyRounded);
+        EXPECT_EQ(row.MaxStoredUlps, expected.MaxStoredUlps);
+        EXPECT_EQ(row.MaxUnroundedUlps, expected.MaxUnroundedUlps);
+        // The first argument of the largest error, as MPFR measures it.
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(row.MaxStoredArgument)),
+                  std::bit_cast<std::uint32_t>(static_cast<float>(expected.MaxStoredArgument)));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(row.MaxUnroundedArgument)),
+                  std::bit_cast<std::uint32_t>(static_cast<float>(expected.MaxUnroundedArgument)));
+        // And every figure, the MPFR evaluations too, as the long double way's.
+        ExpectSameRows({row}, CheckSingle({routine}, c.Range, TRunControl{}, TSingleBookkeeping::LongDouble));
+    }
+    Plants.clear();
+}
+
+// The fast path against the long double way on the default routines,
+// through the ranges where the filter's pieces meet and through the
+// millions of equal errors near 0, where the lists fill with ties.
+TEST(SingleCheck, FastPathGivesTheLongDoubleWaysRows)
+{
+    std::vector<TSingleRange> ranges(std::begin(Ranges), std::end(Ranges));
+    ranges.push_back({0, 300000});
+    ranges.push_back({IndexOf(0x1p-84f), 300000});
+    for (const TSingleRange& range : ranges) {
+        SCOPED_TRACE(range.First);
+        ExpectSameRows(CheckSingle(AccuracyRoutines<float>(), range, TRunControl{}),
+                       CheckSingle(AccuracyRoutines<float>(), range, TRunControl{}, TSingleBookkeeping::LongDouble));
     }
 }
 
