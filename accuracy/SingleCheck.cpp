@@ -631,7 +631,15 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
     // lists are held in full.
     std::vector<TMerged> merged(routineCount);
     std::mutex merging;
-    const bool complete = RunChunks(chunks, control, [&](std::size_t chunk) {
+    //
+    // The chunks run from the last: near -1 and 1 the largest errors of a
+    // routine are soon found, and the floor they set keeps the merged lists
+    // short. Near 0 millions of errors are equal, and every chunk there
+    // fills its lists with Limit ties, which the floor then drops at once;
+    // run first, those of the thousand chunks below 2^-40 would be kept
+    // until a larger error came (30 MB of them).
+    const bool complete = RunChunks(chunks, control, [&](std::size_t task) {
+        const std::size_t chunk = chunks - 1 - task;
         const std::uint64_t first = range.First + chunk * ChunkSize;
         const std::uint64_t count = std::min<std::uint64_t>(ChunkSize, range.First + range.Count - first);
         std::vector<TTally> tallies(routineCount);
