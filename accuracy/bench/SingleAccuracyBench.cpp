@@ -1,31 +1,99 @@
 // The wall time of the exhaustive Single check of the four Single routines
-// and acosf, with the figures it finds.
-// Usage: single_accuracy_bench [THREADS [FIRST COUNT]]
+// and acosf, with the figures it finds; with --rounds, beside the routines'
+// own cost: the same routines called alone on the same arguments, chunks and
+// threads, each result stored as the check receives it. The two are timed in
+// turn, the order flipped every round, and the medians and the median ratio
+// printed: the bookkeeping's cost is the ratio less 1.
+// Usage: single_accuracy_bench [--rounds=N] [THREADS [FIRST COUNT]]
 // With no arguments every float in [-1, 1] on every usable processor.
 #include "accuracy/AccuracyRoutines.h"
 #include "accuracy/FixedArcCos.h"
+#include "accuracy/ParallelChunks.h"
 #include "accuracy/SingleCheck.h"
 #include "platform/FloatingPoint.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The routines alone: every argument of the range to each routine, in the
+// check's order and chunks, the result stored where nothing reads it.
+void RoutinesAlone(const std::vector<accuracy::TAccuracyRoutine<float>>& routines, accuracy::TSingleRange range,
+                   const accuracy::TRunControl& control)
+{
+    constexpr std::uint64_t ChunkSize = 1u << 20;  // as the check's
+    const std::uint64_t chunks = (range.Count + ChunkSize - 1) / ChunkSize;
+    accuracy::RunChunks(chunks, control, [&](std::size_t chunk) {
+        const std::uint64_t first = range.First + chunk * ChunkSize;
+        const std::uint64_t end = std::min<std::uint64_t>(first + ChunkSize, range.First + range.Count);
+        volatile long double sink = 0;
+        for (std::uint64_t index = first; index < end; ++index) {
+            const float x = accuracy::SingleArgument(index);
+            for (const auto& routine : routines)
+                sink = routine.Routine(x);
+        }
+        static_cast<void>(sink);
+    });
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void PrintSpread(const char* what, const std::vector<double>& values, const char* unit)
+{
+    std::printf("  %-30s median %7.3f%s  (%.3f .. %.3f)\n", what, Median(values), unit,
+                *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     platform::InitFloatingPoint();
     accuracy::TRunControl control;
     accuracy::TSingleRange range;
+    int rounds = 0;
     try {
-        if (argc > 1)
-            control.Threads = std::stoi(argv[1]);
-        if (argc > 3) {
-            range.First = std::stoull(argv[2]);
-            range.Count = std::stoull(argv[3]);
+        std::vector<std::string> positional;
+        for (int i = 1; i < argc; ++i) {
+            const std::string argument = argv[i];
+            if (argument.rfind("--rounds=", 0) == 0) {
+                std::size_t used = 0;
+                rounds = std::stoi(argument.substr(9), &used);
+                if (used != argument.size() - 9 || rounds < 1)
+                    throw std::invalid_argument(argument);
+            } else {
+                positional.push_back(argument);
+            }
+        }
+        if (positional.size() == 2 || positional.size() > 3)
+            throw std::invalid_argument("arguments");
+        if (!positional.empty())
+            control.Threads = std::stoi(positional[0]);
+        if (positional.size() == 3) {
+            range.First = std::stoull(positional[1]);
+            range.Count = std::stoull(positional[2]);
         }
     } catch (const std::exception&) {
-        std::fprintf(stderr, "usage: %s [THREADS [FIRST COUNT]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--rounds=N] [THREADS [FIRST COUNT]]\n", argv[0]);
         return 2;
     }
     if (range.First > accuracy::SingleArgumentCount ||
@@ -35,15 +103,32 @@ int main(int argc, char** argv)
         return 2;
     }
     const int threads = control.Threads > 0 ? control.Threads : accuracy::UsableProcessorCount();
+    const auto routines = accuracy::AccuracyRoutines<float>();
 
-    using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     (void)accuracy::TFixedArcCos::Instance();
     const auto built = Clock::now();
-    const auto rows = accuracy::CheckSingle(accuracy::AccuracyRoutines<float>(), range, control);
-    const auto end = Clock::now();
-    const double setup = std::chrono::duration<double>(built - start).count();
-    const double check = std::chrono::duration<double>(end - built).count();
+    std::vector<accuracy::TAccuracyRow> rows;
+    std::vector<double> checks, alone, ratios;
+    for (int round = 0; round < std::max(rounds, 1); ++round) {
+        double checkTime = 0, aloneTime = 0;
+        for (int turn = 0; turn < (rounds > 0 ? 2 : 1); ++turn) {
+            const bool check = rounds == 0 || (turn == 1) == (round % 2 == 0);
+            const auto from = Clock::now();
+            if (check)
+                rows = accuracy::CheckSingle(routines, range, control);
+            else
+                RoutinesAlone(routines, range, control);
+            (check ? checkTime : aloneTime) = Seconds(from, Clock::now());
+        }
+        checks.push_back(checkTime);
+        if (rounds > 0) {
+            alone.push_back(aloneTime);
+            ratios.push_back(checkTime / aloneTime);
+        }
+    }
+    const double setup = Seconds(start, built);
+    const double check = Median(checks);
 
     std::printf("Exhaustive Single check: %llu %s from index %llu, %zu %s, %d %s\n",
                 static_cast<unsigned long long>(range.Count), range.Count == 1 ? "argument" : "arguments",
@@ -62,5 +147,17 @@ int main(int argc, char** argv)
                     static_cast<unsigned long long>(row.NotCorrectlyRounded),
                     static_cast<long double>(row.MaxUnroundedUlps),
                     static_cast<unsigned long long>(row.ExactEvaluations));
+    if (rounds > 0) {
+        std::printf("  against the routines alone (the same calls, chunks and threads, nothing checked), "
+                    "%d rounds, each order in turn:\n",
+                    rounds);
+        PrintSpread("the check", checks, " s");
+        PrintSpread("the routines alone", alone, " s");
+        PrintSpread("check / routines alone", ratios, "  ");
+        std::printf("  the goal: the check within 1.25 times the routines alone\n");
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("  peak resident memory %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024);
     return 0;
 }
