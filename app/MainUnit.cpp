@@ -3,6 +3,7 @@
 #include "AboutUnit.h"
 #include "BackgroundMeasurements.h"
 #include "ChartAxes.h"
+#include "InputHold.h"
 #include "ProgramArguments.h"
 #include "RadioGroup.h"
 #include "ReportLines.h"
@@ -178,9 +179,12 @@ bool TMainForm::StopBetweenRuns()
 {
     if (batchRun_)
         return false;
-    // The paints, the close box, what a dialog's thread handed over: not a
+    // The paints, the close box, what a dialog's thread handed over; not a
     // click or a key, which wait for the command's end as they always did.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // (Qt's own exclusion of input would hold back the close box on X too.)
+    if (!inputHold_)
+        inputHold_ = std::make_unique<TInputHold>(ui->CloseBitBtn);
+    QCoreApplication::processEvents();
     return closeAsked_;
 }
 
@@ -188,14 +192,29 @@ void TMainForm::EndLongCommand()
 {
     if (--longCommands_ > 0)
         return;
-    // What waited is taken up once control is back in an event loop: not
-    // under the command, which may still be unwinding from an error.
+    // What waited is taken up once control is back in an event loop (not
+    // under the command, which may still be unwinding from an error), before
+    // the input held meanwhile; each looks again whether a command runs.
     if (std::exchange(routinesChanged_, false))
-        QMetaObject::invokeMethod(this, [this] { RunCommand(&TMainForm::ShowRoutines); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TMainForm::TakeRoutinesChange, Qt::QueuedConnection);
     if (std::exchange(batchModeAsked_, false))
         QCoreApplication::postEvent(this, new QEvent(BatchModeEvent));
-    if (std::exchange(closeAsked_, false))
+    const bool closing = std::exchange(closeAsked_, false);
+    if (closing)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    // Input meant for a window that is closing is not acted on.
+    if (inputHold_) {
+        inputHold_->Release(!closing);
+        inputHold_.reset();
+    }
+}
+
+void TMainForm::TakeRoutinesChange()
+{
+    if (longCommands_ > 0)
+        routinesChanged_ = true;
+    else
+        RunCommand(&TMainForm::ShowRoutines);
 }
 
 // Validate All is among them for its log header: the first one measures
@@ -264,12 +283,7 @@ void TMainForm::RoutinesSpeedButtonClick()
 {
     if (routinesDialog_ == nullptr) {
         routinesDialog_ = new TRoutinesDialog(routines_, this);
-        connect(routinesDialog_, &TRoutinesDialog::RoutinesChanged, this, [this] {
-            if (longCommands_ > 0)
-                routinesChanged_ = true;
-            else
-                RunCommand(&TMainForm::ShowRoutines);
-        });
+        connect(routinesDialog_, &TRoutinesDialog::RoutinesChanged, this, &TMainForm::TakeRoutinesChange);
     }
     routinesDialog_->show();
     routinesDialog_->raise();

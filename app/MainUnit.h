@@ -33,6 +33,7 @@ class QPushButton;
 class QToolButton;
 class TAboutForm;
 class TChartAxes;
+class TInputHold;
 class TProgressLine;
 class TReportLines;
 class TRoutinesDialog;
@@ -156,8 +157,8 @@ private:
     void ShowBackgroundMeasurements();
 
     // Benchmark All and Validate All handle the window's events between two
-    // of their runs, though not its input: a close asked for meanwhile ends
-    // the command there, and the window closes after it. While one is under
+    // of their runs, though not its input (TInputHold): a close asked for
+    // meanwhile ends the command there, and the window closes after it. While one is under
     // way, what would change the radio groups beneath it waits for its end.
     class TLongCommand {
     public:
@@ -172,6 +173,8 @@ private:
     // Called between two runs: whether the command is to end here.
     bool StopBetweenRuns();
     void EndLongCommand();
+    // The registry changed: the groups show it, now or after the command.
+    void TakeRoutinesChange();
 
     TRoutineRegistry& routines_;
     // Per precision, the routines of its radio group's items, in item order.
@@ -203,6 +206,8 @@ private:
     std::vector<std::pair<QPushButton*, QString>> timedTips_;
 
     int longCommands_ = 0;
+    // The input that waits for the command's end, from its first boundary on.
+    std::unique_ptr<TInputHold> inputHold_;
     bool closeAsked_ = false;
     bool routinesChanged_ = false;
     bool batchModeAsked_ = false;

@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -105,6 +106,8 @@ private slots:
     void closeEndsTheCommandBetweenRuns_data();
     void closeEndsTheCommandBetweenRuns();
     void routinesChangedDuringBenchmarkAllWaitForItsEnd();
+    void clickDuringBenchmarkAllWaitsForItsEnd_data();
+    void clickDuringBenchmarkAllWaitsForItsEnd();
 
 private:
     template <class W>
@@ -713,6 +716,58 @@ void CommandsTest::routinesChangedDuringBenchmarkAllWaitForItsEnd()
     // Then the window lists the added routine.
     QTRY_COMPARE(group->count(), 5);
     QCOMPARE(group->items().back(), QStringLiteral("ArcCos_QV_outside"));
+}
+
+void CommandsTest::clickDuringBenchmarkAllWaitsForItsEnd_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::newRow("run after the command") << false;
+    QTest::newRow("dropped when the window closes") << true;
+}
+
+void CommandsTest::clickDuringBenchmarkAllWaitsForItsEnd()
+{
+    QFETCH(bool, close);
+    showForm(TRoutineRegistry(TRoutineRegistry().BuiltIns(TPrecision::Double)));
+
+    // A click on Run Double arrives through the event loop during the
+    // second run (with a close, when asked for).
+    auto* runDouble = control<QPushButton>("RunDoubleButton");
+    QObject hook;
+    bool clicked = false;
+    const QTextDocument* report = control<QPlainTextEdit>("ReportRichEdit")->document();
+    connect(report, &QTextDocument::contentsChanged, &hook, [&] {
+        if (clicked || DocumentLines(report) != 2)
+            return;
+        clicked = true;
+        const QPointF at = runDouble->rect().center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QCoreApplication::postEvent(runDouble, new QMouseEvent(type, at, runDouble->mapToGlobal(at), Qt::LeftButton,
+                                                                   type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                    : Qt::NoButton,
+                                                                   Qt::NoModifier));
+        }
+        if (close)
+            QMetaObject::invokeMethod(form_.get(), &QWidget::close, Qt::QueuedConnection);
+    });
+    click("BenchmarkAllButton");
+    QVERIFY(clicked);
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+    // Nothing of the click ran under the command.
+    const int runs = close ? 2 : 4;
+    QCOMPARE(form_->ReportLines().Count(), runs);
+    QCOMPARE(platform::FileExists(form_->benchmarkFileName()), !close);
+    if (close) {
+        QTRY_VERIFY(!form_->isVisible());
+        // Give a held click every chance to run: it must not.
+        QTest::qWait(200);
+        QCOMPARE(form_->ReportLines().Count(), runs);
+    } else {
+        // Then the click runs Double's selected routine, as after any command.
+        QTRY_COMPARE(form_->ReportLines().Count(), runs + 1);
+        QVERIFY(form_->isVisible());
+        QCOMPARE(FileLines(form_->benchmarkFileName()).size(), 2 + runs + 1);
+    }
 }
 
 int main(int argc, char** argv)
