@@ -57,15 +57,14 @@ bool IsStandardOutput(const std::string& fileName)
 {
     if (fileName == StandardOutputName)
         return true;
-    // A regular file that standard output was redirected to stays a file to
-    // replace: the shell's copy of it is the user's business.
-    struct stat named {
-    }, out{};
-    if (::stat(fileName.c_str(), &named) != 0 || ::fstat(STDOUT_FILENO, &out) != 0)
+    // The very file standard output is, a regular one too ("--json
+    // /dev/stdout > out.txt"): replaced by a new file, it would take the
+    // table printed to standard output with the old one.
+    struct stat named {};
+    struct stat out {};
+    if (::stat(fileName.c_str(), &named) != 0 || ::fstat(STDOUT_FILENO, &out) != 0 || S_ISDIR(named.st_mode))
         return false;
-    if (S_ISREG(named.st_mode) || S_ISDIR(named.st_mode))
-        return false;
-    return named.st_dev == out.st_dev && named.st_ino == out.st_ino && named.st_rdev == out.st_rdev;
+    return named.st_dev == out.st_dev && named.st_ino == out.st_ino;
 }
 
 bool CanWriteResultFile(const std::string& fileName, std::string& error)

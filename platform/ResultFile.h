@@ -14,9 +14,10 @@
 namespace platform {
 
 // Whether the name means the program's standard output: "-", or a name that
-// leads to the very pipe, terminal or socket that standard output is
-// (/dev/stdout, /proc/self/fd/1). What else goes to standard output has to
-// go elsewhere then, or the two mix.
+// leads to the very pipe, terminal, socket or file that standard output is
+// (/dev/stdout, /proc/self/fd/1, the file it was redirected to), which is
+// then written where standard output stands. What else goes to standard
+// output has to go elsewhere then, or the two mix.
 bool IsStandardOutput(const std::string& fileName);
 
 // Whether the file looks writable; why not in `error`: its links followed

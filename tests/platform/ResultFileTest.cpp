@@ -194,20 +194,36 @@ TEST_F(ResultFileCheckTest, StreamsAreWrittenAsTheyAre)
         EXPECT_TRUE(fs::is_fifo(dir / "pipe")) << c.description;
     }
 
-    // A regular file that standard output is redirected to is a file to
-    // replace, and another pipe is not standard output.
+    // A regular file that standard output is redirected to is standard
+    // output by its name and by /dev/stdout: written where standard output
+    // stands, the file kept (not replaced by a new one, which would leave
+    // standard output writing to the old). Another file or pipe is not
+    // standard output.
     const std::string file = (dir / "out.txt").string();
-    WriteBytes(file, Old);
+    WriteBytes(file, "");
+    WriteBytes(dir / "other.txt", Old);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
     const TChildResult redirected = RunInChild(
         [&] {
-            const int fd = ::open(file.c_str(), O_WRONLY);
+            const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
             if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0)
                 throw std::runtime_error("open");
-            if (platform::IsStandardOutput(file) || platform::IsStandardOutput((dir / "pipe").string()))
+            if (platform::IsStandardOutput((dir / "pipe").string()) ||
+                platform::IsStandardOutput((dir / "other.txt").string()))
                 throw std::runtime_error("taken for standard output");
+            for (const std::string& name : {file, std::string("/dev/stdout")}) {
+                std::string error;
+                if (!platform::IsStandardOutput(name) || !platform::WriteResultFile(name, name + "\n", error))
+                    throw std::runtime_error(name + " not written as standard output: " + error);
+            }
         },
         false);
     EXPECT_EQ(redirected.end, TChildEnd::Returned) << redirected.message;
+    EXPECT_EQ(ReadBytes(file), file + "\n/dev/stdout\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
 }
 
 }  // namespace
