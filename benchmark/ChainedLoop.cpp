@@ -4,6 +4,8 @@
 #include "benchmark/LatencyChain.h"
 #include "benchmark/LoopRoutines.h"
 
+#include <type_traits>
+
 namespace {
 
 // As in the throughput loop, every argument is read from its variable after
@@ -28,22 +30,35 @@ inline void ChainedPasses(std::uint32_t loopCount, TCall call)
 
 }  // namespace
 
+// Extended's loops are the hand-written ones of ExtendedChainedLoop.S:
+// compiled, each long double argument would be copied into place once more.
 template <class T>
 void PlatformChainedLoop(std::uint32_t loopCount)
 {
-    ChainedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Platform(x); });
+    if constexpr (std::is_same_v<T, long double>)
+        ExtendedChainedPlatformPasses(loopCount, OpaqueZero());
+    else
+        ChainedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Platform(x); });
 }
 
 template <class T>
 void VariantChainedLoop(TArcCosFunction<T> routine, std::uint32_t loopCount)
 {
-    ChainedPasses<T>(loopCount, routine);
+    if constexpr (std::is_same_v<T, long double>)
+        ExtendedChainedPasses(routine, loopCount, OpaqueZero());
+    else
+        ChainedPasses<T>(loopCount, routine);
 }
 
+// long double f(long double) returns in ST(0) as the x87 form does, so the
+// same loop calls it.
 template <class T>
 void LibraryChainedLoop(TLibraryFunction<T> routine, std::uint32_t loopCount)
 {
-    ChainedPasses<T>(loopCount, routine);
+    if constexpr (std::is_same_v<T, long double>)
+        ExtendedChainedPasses(routine, loopCount, OpaqueZero());
+    else
+        ChainedPasses<T>(loopCount, routine);
 }
 
 template void PlatformChainedLoop<float>(std::uint32_t);

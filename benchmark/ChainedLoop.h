@@ -15,3 +15,11 @@ template <class T>
 void VariantChainedLoop(TArcCosFunction<T> routine, std::uint32_t loopCount);
 template <class T>
 void LibraryChainedLoop(TLibraryFunction<T> routine, std::uint32_t loopCount);
+
+// Extended's loops, in assembly (ExtendedChainedLoop.S): the routine's
+// passes through its pointer, and the platform routine's called directly.
+// `mask` is the link's zero; all ones make the previous result's
+// significand show in the argument.
+extern "C" void ExtendedChainedPasses(TArcCosFunction<long double> routine, std::uint32_t loopCount,
+                                      std::uint64_t mask);
+extern "C" void ExtendedChainedPlatformPasses(std::uint32_t loopCount, std::uint64_t mask);

@@ -9,9 +9,14 @@
 // pair is repeated in rounds, so that a drift of the machine's speed (the
 // clock moves by several per cent over a minute) meets both alike instead of
 // the one taken later: each round gives a ratio of its own, and the table
-// shows their median and spread. The order within a pair alternates from
-// round to round, run first and then Google Benchmark first, so that a
-// steady drift within a pair cancels too.
+// shows their median and spread. Within a round each is measured twice, in
+// the order A B B A (run, Google Benchmark, Google Benchmark, run), and the
+// next round flips it to B A A B, so that a steady drift within a round
+// cancels and what is left does not favour either side.
+//
+// The same rounds hold Extended's latency: the latency loop of --benchmark
+// beside an independent chain in assembly (IndependentChain.S), which links
+// each call to the one before in another way.
 //
 // Routines from outside (--function=LIBRARY:SYMBOL:PRECISION, --sequence=FILE)
 // are measured the same way after the twelve, so that the run's harness can be
@@ -19,6 +24,8 @@
 //
 // Usage: arccos_bench [--rounds=N] [--function=F]... [--sequence=FILE]...
 //                     [Google Benchmark's own flags]
+#include "benchmark/BenchmarkMeasurement.h"
+#include "benchmark/BenchmarkRows.h"
 #include "benchmark/BenchmarkRun.h"
 #include "platform/FloatingPoint.h"
 #include "outside/OutsideRoutines.h"
@@ -32,6 +39,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // The variables of Google Benchmark's loop below. They are visible outside
@@ -42,10 +50,18 @@ template <class T>
 T GbInputs[BenchmarkInputCount];
 template <class T>
 T GbResults[BenchmarkInputCount];
+alignas(16) long double ChainInputs[BenchmarkInputCount];
+alignas(16) long double ChainResults[BenchmarkInputCount];
+
+extern "C" void IndependentExtendedChain(long double (*routine)(long double), std::uint32_t passes,
+                                         const long double* inputs, long double* results, std::uint64_t zero);
 
 namespace {
 
-constexpr int DefaultRounds = 5;
+// An even number, so that each of the two orders is taken as often.
+constexpr int DefaultRounds = 4;
+// Passes of one latency measurement: 7,000,000 calls, about 0.4 s.
+constexpr std::uint32_t LatencyPasses = 1000000;
 
 // The run shows nothing here.
 class TQuietView : public IBenchmarkView {
@@ -111,6 +127,9 @@ struct TBenchRoutine {
     TRoutine routine;
     // By round.
     std::vector<double> runNs, gbNs, ratios;
+    // Extended alone: the latency loop and the independent chain, by round.
+    long double (*extended)(long double) = nullptr;
+    std::vector<double> latencyNs, chainNs, latencyRatios;
 };
 
 double MeasureRun(const TRoutine& routine)
@@ -130,6 +149,8 @@ void AddRoutine(std::vector<TBenchRoutine>& routines, const TRoutine& routine)
     r.precision = PrecisionWord(TPrecisionOf<T>::value);
     r.key = r.name + "/" + r.precision;
     r.routine = routine;
+    if constexpr (std::is_same_v<T, long double>)
+        r.extended = routine.X87<T>() ? routine.X87<T>() : routine.C<T>();
     if (const TArcCosFunction<T> x87 = routine.X87<T>())
         benchmark::RegisterBenchmark(r.key.c_str(), MeasureRoutine<T, TArcCosFunction<T>>, x87)
             ->Unit(benchmark::kNanosecond);
@@ -149,6 +170,47 @@ void AddPrecision(std::vector<TBenchRoutine>& routines)
 void AddOutside(std::vector<TBenchRoutine>& routines, const TRoutine& routine)
 {
     ForPrecisionType(routine.Precision(), [&](auto zero) { AddRoutine<decltype(zero)>(routines, routine); });
+}
+
+double MeasureLatencyLoop(const TRoutine& routine)
+{
+    return MeasureRepetition(RoutineRow(routine), TBenchmarkMode::Latency, LatencyPasses).RealNsPerCall;
+}
+
+double MeasureIndependentChain(long double (*routine)(long double))
+{
+    for (int k = 0; k < BenchmarkInputCount; ++k) {
+        ChainInputs[k] = BenchmarkInputValues<long double>[k];
+        ChainResults[k] = BenchmarkResultStart;
+    }
+    const std::uint16_t before = platform::Get8087CW();
+    platform::Set8087CW(platform::DefaultFpuControlWord);
+    const double start = NowNanoseconds();
+    IndependentExtendedChain(routine, LatencyPasses, ChainInputs, ChainResults, 0);
+    const double stop = NowNanoseconds();
+    platform::Set8087CW(before);
+    return (stop - start) / (static_cast<double>(LatencyPasses) * BenchmarkInputCount);
+}
+
+// Two measurements A and B in the order A B B A, or B A A B when flipped;
+// each side's mean goes into its list.
+template <class TA, class TB>
+void MeasureAbba(bool flipped, TA a, TB b, std::vector<double>& as, std::vector<double>& bs)
+{
+    double a1, a2, b1, b2;
+    if (!flipped) {
+        a1 = a();
+        b1 = b();
+        b2 = b();
+        a2 = a();
+    } else {
+        b1 = b();
+        a1 = a();
+        a2 = a();
+        b2 = b();
+    }
+    as.push_back((a1 + a2) / 2);
+    bs.push_back((b1 + b2) / 2);
 }
 
 double GbNsPerCall(TCollectingReporter& reporter, const std::string& key)
@@ -207,6 +269,35 @@ bool ReadArguments(int argc, char** argv, int& rounds, std::vector<TRoutine>& ou
     return true;
 }
 
+// A row per routine: the two sides' medians, the median ratio over the
+// rounds, its min, max and spread; then all rounds of all rows together.
+void PrintRatioTable(const std::vector<TBenchRoutine>& routines, const char* aTitle, const char* bTitle,
+                     std::vector<double> TBenchRoutine::*aNs, std::vector<double> TBenchRoutine::*bNs,
+                     std::vector<double> TBenchRoutine::*ratios)
+{
+    std::printf("%-18s %-9s %14s %14s %7s %7s %7s %8s\n", "routine", "precision", aTitle, bTitle, "ratio", "min",
+                "max", "spread");
+    std::vector<double> allRatios;
+    for (const TBenchRoutine& r : routines) {
+        const std::vector<double>& rowRatios = r.*ratios;
+        if (rowRatios.empty()) {
+            std::printf("%-18s %-9s %14.3f %14s %7s %7s %7s %8s\n", r.name.c_str(), r.precision.c_str(),
+                        Median(r.*aNs), "-", "-", "-", "-", "-");
+            continue;
+        }
+        const double median = Median(rowRatios);
+        const auto [low, high] = std::minmax_element(rowRatios.begin(), rowRatios.end());
+        allRatios.insert(allRatios.end(), rowRatios.begin(), rowRatios.end());
+        std::printf("%-18s %-9s %14.3f %14.3f %7.3f %7.3f %7.3f %7.1f%%\n", r.name.c_str(), r.precision.c_str(),
+                    Median(r.*aNs), Median(r.*bNs), median, *low, *high, (*high - *low) / median * 100);
+    }
+    if (!allRatios.empty()) {
+        const auto [low, high] = std::minmax_element(allRatios.begin(), allRatios.end());
+        std::printf("%-18s %-9s %14s %14s %7.3f %7.3f %7.3f %7.1f%%\n", "all routines", "", "", "",
+                    Median(allRatios), *low, *high, (*high - *low) / Median(allRatios) * 100);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -229,50 +320,44 @@ int main(int argc, char** argv)
 
     TCollectingReporter reporter;
     for (int round = 0; round < rounds; ++round) {
-        const bool runFirst = round % 2 == 0;
+        const bool flipped = round % 2 == 1;
         for (TBenchRoutine& r : routines) {
             std::fprintf(stderr, "round %d/%d: %-18s %-8s %s\n", round + 1, rounds, r.name.c_str(),
-                         r.precision.c_str(), runFirst ? "run, then Google Benchmark" : "Google Benchmark, then run");
-            double runNs = 0, gbNs = 0;
-            if (runFirst) {
-                runNs = MeasureRun(r.routine);
-                gbNs = GbNsPerCall(reporter, r.key);
-            } else {
-                gbNs = GbNsPerCall(reporter, r.key);
-                runNs = MeasureRun(r.routine);
+                         r.precision.c_str(),
+                         flipped ? "Google Benchmark, run, run, Google Benchmark"
+                                 : "run, Google Benchmark, Google Benchmark, run");
+            MeasureAbba(
+                flipped, [&] { return MeasureRun(r.routine); }, [&] { return GbNsPerCall(reporter, r.key); },
+                r.runNs, r.gbNs);
+            if (r.gbNs.back() > 0)
+                r.ratios.push_back(r.runNs.back() / r.gbNs.back());
+            if (r.extended) {
+                MeasureAbba(
+                    flipped, [&] { return MeasureLatencyLoop(r.routine); },
+                    [&] { return MeasureIndependentChain(r.extended); }, r.latencyNs, r.chainNs);
+                r.latencyRatios.push_back(r.latencyNs.back() / r.chainNs.back());
             }
-            r.runNs.push_back(runNs);
-            r.gbNs.push_back(gbNs);
-            if (gbNs > 0)
-                r.ratios.push_back(runNs / gbNs);
         }
     }
     benchmark::Shutdown();
 
-    std::printf(
-        "Each round times a routine's run (%u passes of seven calls) and Google Benchmark's\n"
-        "loop over the same routine next to each other, in alternating order; %d %s.\n"
-        "ns/call and ratio are medians over the rounds; min and max are the rounds' ratios.\n\n",
-        BenchmarkLoopCount, rounds, rounds == 1 ? "round" : "rounds");
-    std::printf("%-18s %-9s %12s %12s %7s %7s %7s %8s\n", "routine", "precision", "run ns/call",
-                "GB ns/call", "ratio", "min", "max", "spread");
-    std::vector<double> allRatios;
-    for (const TBenchRoutine& r : routines) {
-        if (r.ratios.empty()) {
-            std::printf("%-18s %-9s %12.3f %12s %7s %7s %7s %8s\n", r.name.c_str(), r.precision.c_str(),
-                        Median(r.runNs), "-", "-", "-", "-", "-");
-            continue;
-        }
-        const double median = Median(r.ratios);
-        const auto [low, high] = std::minmax_element(r.ratios.begin(), r.ratios.end());
-        allRatios.insert(allRatios.end(), r.ratios.begin(), r.ratios.end());
-        std::printf("%-18s %-9s %12.3f %12.3f %7.3f %7.3f %7.3f %7.1f%%\n", r.name.c_str(), r.precision.c_str(),
-                    Median(r.runNs), Median(r.gbNs), median, *low, *high, (*high - *low) / median * 100);
-    }
-    if (!allRatios.empty()) {
-        const auto [low, high] = std::minmax_element(allRatios.begin(), allRatios.end());
-        std::printf("%-18s %-9s %12s %12s %7.3f %7.3f %7.3f %7.1f%%\n", "all routines", "", "", "",
-                    Median(allRatios), *low, *high, (*high - *low) / Median(allRatios) * 100);
-    }
+    std::printf("Each round times a routine's run (%u passes of seven calls) and Google Benchmark's\n"
+                "loop over the same routine twice each, in the order A B B A, flipped to B A A B\n"
+                "in every other round; %d %s. ns/call and ratio are medians over the rounds\n"
+                "(a round's figure is the mean of its two); min and max are the rounds' ratios,\n"
+                "spread is max - min over the median.\n\n",
+                BenchmarkLoopCount, rounds, rounds == 1 ? "round" : "rounds");
+    PrintRatioTable(routines, "run ns/call", "GB ns/call", &TBenchRoutine::runNs, &TBenchRoutine::gbNs,
+                    &TBenchRoutine::ratios);
+    std::printf("\nExtended latency, in the same rounds: the latency loop of --benchmark (%u passes)\n"
+                "beside an independent chain in assembly over the same arguments, each call's\n"
+                "argument linked to the result before it in another way (IndependentChain.S).\n\n",
+                LatencyPasses);
+    std::vector<TBenchRoutine> extended;
+    for (const TBenchRoutine& r : routines)
+        if (r.extended)
+            extended.push_back(r);
+    PrintRatioTable(extended, "loop ns/call", "chain ns/call", &TBenchRoutine::latencyNs, &TBenchRoutine::chainNs,
+                    &TBenchRoutine::latencyRatios);
     return 0;
 }

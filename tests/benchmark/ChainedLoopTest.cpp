@@ -4,7 +4,11 @@
 #include "X87Bits.h"
 #include "benchmark/BenchmarkRows.h"
 #include "benchmark/BenchmarkVariables.h"
+#include "benchmark/ChainedLoop.h"
 #include "benchmark/LatencyChain.h"
+#include "platform/Exceptions.h"
+#include "platform/FloatingPoint.h"
+#include "variants/ArcCosRTL.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +129,70 @@ TYPED_TEST(LatencyChainTest, PlatformRowsOfBothModesStoreTheSameResults)
     }
     EXPECT_EQ(results[0], results[1]);
     EXPECT_NE(results[0][0], BitText(static_cast<T>(BenchmarkResultStart)));
+}
+
+// Extended's loops are written by hand: with a mask of ones the link shows,
+// so each argument tells which result it took in. Call k's argument is the
+// significand of input k ORed with that of the result before it (the last
+// one of the pass before, or position 6's start value), under input k's
+// sign-and-exponent word; every result is stored to its own variable.
+TEST(ExtendedChainedLoop, EachArgumentTakesInTheResultJustBefore)
+{
+    using R = TRecorder<long double>;
+    R::arguments.clear();
+    R::next = 0;
+    const TBenchmarkRow row = VariantRow<long double>("recorder", R::Routine);
+    row.Prepare();
+    constexpr int passes = 3;
+    ExtendedChainedPasses(R::Routine, passes, ~std::uint64_t(0));
+    ASSERT_EQ(R::arguments.size(), std::size_t(7 * passes));
+
+    const std::vector<long double> results = AwkwardResults<long double>();
+    for (std::size_t i = 0; i < R::arguments.size(); ++i) {
+        const long double input = BenchmarkInputValues<long double>[i % 7];
+        const long double previous =
+            i == 0 ? static_cast<long double>(BenchmarkResultStart) : results[(i - 1) % results.size()];
+        std::uint64_t significand, linked;
+        std::memcpy(&significand, &input, 8);
+        std::memcpy(&linked, &previous, 8);
+        long double expected = input;
+        significand |= linked;
+        std::memcpy(&expected, &significand, 8);
+        EXPECT_EQ(BitText(R::arguments[i]), BitText(expected)) << "call " << i;
+    }
+    for (std::size_t k = 0; k < 7; ++k)
+        EXPECT_EQ(BitText(BenchmarkResults<long double>()[k]),
+                  BitText(results[(7 * (passes - 1) + k) % results.size()]))
+            << "result " << k;
+}
+
+// A routine that faults at its fourth call: the fault leaves the loop as the
+// platform's error, through the loop's own frame, and the next run is sound.
+template <class T>
+struct TFaultAtFourth {
+    static inline int calls = 0;
+    static long double Routine(T x)
+    {
+        // Four is outside the domain: the square root's invalid operation.
+        return ArcCosRTLExtended(++calls == 4 ? 4.0L : static_cast<long double>(x));
+    }
+};
+
+TYPED_TEST(LatencyChainTest, AFaultLeavesEitherLoopAsThePlatformsError)
+{
+    using T = TypeParam;
+    const TBenchmarkRow faulting = VariantRow<T>("faulting", TFaultAtFourth<T>::Routine);
+    const TBenchmarkRow platform = PlatformRow<T>();
+    for (TBenchmarkMode mode : {TBenchmarkMode::Latency, TBenchmarkMode::Throughput}) {
+        TFaultAtFourth<T>::calls = 0;
+        faulting.Prepare();
+        EXPECT_THROW(faulting.Loop(mode, 2), platform::EInvalidOp) << BenchmarkModeWord(mode);
+        EXPECT_EQ(TFaultAtFourth<T>::calls, 4);
+        platform::ResetFloatingPoint();
+        platform.Prepare();
+        platform.Loop(mode, 2);
+        EXPECT_NE(BitText(BenchmarkResults<T>()[6]), BitText(static_cast<T>(BenchmarkResultStart)));
+    }
 }
 
 }  // namespace
