@@ -339,6 +339,7 @@ void TStatisticsDialog::Start()
         std::string current;
         try {
             const double tscHz = GetCpuClockHz();
+            TCoreClockSpan coreClock;
             std::vector<TItemResult> results = MeasureRoundRobin(
                 rows, items, choice.Repetitions, choice.MinSeconds,
                 [&](int done, int, const TMeasurementItem& item, bool calibrating) {
@@ -355,9 +356,12 @@ void TStatisticsDialog::Start()
                     calibrating_ = calibrating;
                     step_ = done;
                 });
+            const TCoreClock core = coreClock.Finish();
             outcome->Report = std::make_unique<TBenchmarkReport>(MakeBenchmarkReport(
-                std::move(rows), std::move(results), choice.Repetitions, choice.MinSeconds, tscHz));
+                std::move(rows), std::move(results), choice.Repetitions, choice.MinSeconds, tscHz, core));
             outcome->Context = ReadBenchmarkContext(platform::ProgramFilePath(), tscHz * 1e-6);
+            outcome->Context.CoreClockMhz = core.Hz * 1e-6;
+            outcome->Context.CoreClockMethod = CoreClockMethodText(core.Method);
         } catch (const TCancelled&) {
             outcome->Cancelled = true;
         } catch (const platform::EMathError& e) {

@@ -5,6 +5,7 @@
 #include "benchmark/BenchmarkJson.h"
 #include "benchmark/BenchmarkMeasurement.h"
 #include "benchmark/BenchmarkReport.h"
+#include "benchmark/CoreClock.h"
 #include "platform/Exceptions.h"
 #include "platform/FloatingPoint.h"
 #include "platform/OptionValues.h"
@@ -107,6 +108,7 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
     std::string measuring;
     try {
         const double tscHz = GetCpuClockHz();
+        TCoreClockSpan coreClock;
         const std::vector<TMeasurementItem> items =
             MeasurementItems(rows.size(), options.Modes != TModeChoice::Latency,
                              options.Modes != TModeChoice::Throughput);
@@ -135,9 +137,10 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
                 }
                 progress.Show(done, total, (calibrating ? "calibrating " : "") + measuring, left);
             });
+        const TCoreClock core = coreClock.Finish();
         progress.Finish();
         report = MakeBenchmarkReport(std::move(rows), std::move(results), options.Repetitions,
-                                     options.MinSeconds, tscHz);
+                                     options.MinSeconds, tscHz, core);
     } catch (const std::exception& e) {
         progress.Finish();
         if (dynamic_cast<const platform::EMathError*>(&e)) {
@@ -155,7 +158,10 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
     int status = 0;
     if (!options.JsonFile.empty()) {
         std::ostringstream json;
-        WriteBenchmarkJson(json, ReadBenchmarkContext(platform::ProgramFilePath(), report.TscHz * 1e-6), report);
+        TBenchmarkContext context = ReadBenchmarkContext(platform::ProgramFilePath(), report.TscHz * 1e-6);
+        context.CoreClockMhz = report.CoreClock.Hz * 1e-6;
+        context.CoreClockMethod = CoreClockMethodText(report.CoreClock.Method);
+        WriteBenchmarkJson(json, context, report);
         std::string error;
         if (!platform::WriteResultFile(options.JsonFile, json.str(), error)) {
             err << ProgramName << ": " << error << '\n';

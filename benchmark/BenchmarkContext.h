@@ -17,6 +17,10 @@ struct TBenchmarkContext {
     std::string Executable;
     int NumCpus = 0;
     double MhzPerCpu = 0;
+    // The core's clock that the cycles per call are counted in, and how it
+    // was measured (CoreClockMethodText); none when empty.
+    double CoreClockMhz = 0;
+    std::string CoreClockMethod;
     std::vector<TCacheInfo> Caches;
     std::vector<double> LoadAvg;
     std::string LibraryBuildType;  // "release" or "debug"

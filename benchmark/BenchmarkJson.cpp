@@ -24,6 +24,10 @@ TJson Context(const TBenchmarkContext& context)
     out["num_cpus"] = context.NumCpus;
     // A whole number, as Google Benchmark writes it.
     out["mhz_per_cpu"] = std::isfinite(context.MhzPerCpu) ? TJson(std::llround(context.MhzPerCpu)) : TJson();
+    if (!context.CoreClockMethod.empty()) {
+        out["core_clock_mhz"] = context.CoreClockMhz;
+        out["core_clock_method"] = context.CoreClockMethod;
+    }
     out["caches"] = caches;
     out["load_avg"] = load;
     out["library_build_type"] = context.LibraryBuildType;

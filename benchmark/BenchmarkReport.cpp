@@ -9,7 +9,8 @@
 #include <numeric>
 
 TBenchmarkReport MakeBenchmarkReport(std::vector<TBenchmarkRow> rows, std::vector<TItemResult> results,
-                                     int repetitions, double minSeconds, double tscHz)
+                                     int repetitions, double minSeconds, double tscHz,
+                                     const TCoreClock& coreClock)
 {
     TBenchmarkReport report;
     report.Rows = std::move(rows);
@@ -17,6 +18,7 @@ TBenchmarkReport MakeBenchmarkReport(std::vector<TBenchmarkRow> rows, std::vecto
     report.Repetitions = repetitions;
     report.MinSeconds = minSeconds;
     report.TscHz = tscHz;
+    report.CoreClock = coreClock;
     const std::size_t n = report.Results.size();
     for (const TItemResult& result : report.Results) {
         std::vector<double> real, cpu;
@@ -67,7 +69,7 @@ std::string BenchmarkName(const TBenchmarkReport& report, std::size_t result)
 
 double CyclesPerCall(const TBenchmarkReport& report, double ns)
 {
-    return ns * (report.TscHz / 1e9);
+    return ns * (report.CoreClock.Hz / 1e9);
 }
 
 namespace {
@@ -114,11 +116,14 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
            "            time from argument to result, plus the few cycles of the link.\n"
            "ns/call:    real time per call over the repetitions: median, min, max, cv\n"
            "            (standard deviation / mean; \"-\" for one repetition, which has none).\n"
-           "cycles:     median ns/call x the time-stamp counter's rate, "
-        << FixedText(report.TscHz * 1e-6, 1)
-        << " MHz,\n"
-           "            from the clock measurement of the CPU description (counter ticks,\n"
-           "            which are core cycles only while the core runs at the counter's rate).\n";
+           "core cycles: median ns/call x the core's clock, "
+        << FixedText(report.CoreClock.Hz * 1e-6, 1) << " MHz, measured by the\n"
+        << (report.CoreClock.Method == TCoreClockMethod::CycleCounter
+                ? "            processor's cycle counter (perf_event_open) over busy windows,"
+                : "            time of a chain of dependent integer adds (one core cycle each),")
+        << "\n            before and after the repetitions (the median window); the time-stamp\n"
+           "            counter ticks at "
+        << FixedText(report.TscHz * 1e-6, 1) << " MHz, a rate of its own.\n";
     if (report.RanksTested)
         out << "rank:       by median within precision and mode; \"=\" marks a rank shared with the\n"
                "            fastest row of a group: a row joins it when a two-sided Mann-Whitney\n"
@@ -139,7 +144,7 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
     out << Padded("routine", nameWidth, false) << ' ' << Padded("precision", 9, false) << ' '
         << Padded("mode", 10, false) << ' ' << Padded("median", 9, true) << ' ' << Padded("min", 9, true)
         << ' ' << Padded("max", 9, true) << ' ' << Padded("cv %", 6, true) << ' '
-        << Padded("cycles", 8, true) << ' ' << Padded("rank", 4, true) << '\n';
+        << Padded("core cycles", 11, true) << ' ' << Padded("rank", 4, true) << '\n';
 
     // Precision, then mode, then median; equal medians keep the rows' order.
     std::vector<std::size_t> order(report.Results.size());
@@ -170,7 +175,7 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
             << Padded(FixedText(s.Median, 3), 9, true) << ' ' << Padded(FixedText(s.Min, 3), 9, true)
             << ' ' << Padded(FixedText(s.Max, 3), 9, true) << ' '
             << Padded(s.Count > 1 ? FixedText(s.Cv * 100, 2) : "-", 6, true) << ' '
-            << Padded(FixedText(CyclesPerCall(report, s.Median), 1), 8, true) << ' '
+            << Padded(FixedText(CyclesPerCall(report, s.Median), 1), 11, true) << ' '
             << Padded(std::to_string(rank.Rank), 4, true) << (rank.Tied ? "=" : "") << '\n';
     }
 }

@@ -3,6 +3,7 @@
 // precision and mode, with the time per call over the repetitions, the
 // cycles per call and the rank within the precision and mode.
 #include "benchmark/BenchmarkMeasurement.h"
+#include "benchmark/CoreClock.h"
 #include "benchmark/BenchmarkStatistics.h"
 
 #include <ostream>
@@ -25,15 +26,18 @@ struct TBenchmarkReport {
     double MinSeconds = 0;
     // The time-stamp counter's rate in hertz, from the clock measurement.
     double TscHz = 0;
+    // The core's clock, which the cycles are counted in.
+    TCoreClock CoreClock;
 };
 
 TBenchmarkReport MakeBenchmarkReport(std::vector<TBenchmarkRow> rows, std::vector<TItemResult> results,
-                                     int repetitions, double minSeconds, double tscHz);
+                                     int repetitions, double minSeconds, double tscHz,
+                                     const TCoreClock& coreClock);
 
 // "<routine>/<precision>/<mode>", as the JSON names a benchmark.
 std::string BenchmarkName(const TBenchmarkReport& report, std::size_t result);
 
-// Nanoseconds to time-stamp counter ticks at the report's rate.
+// Nanoseconds to core cycles at the report's core clock.
 double CyclesPerCall(const TBenchmarkReport& report, double ns);
 
 // The header that says what is measured and how, then the table: grouped by

@@ -58,7 +58,7 @@ TBenchmarkReport ReportOf(const std::vector<std::pair<TPrecision, std::vector<do
             results.push_back(result);
         }
     }
-    return MakeBenchmarkReport(std::move(benchmarkRows), std::move(results), repetitions, 0.1, 1e9);
+    return MakeBenchmarkReport(std::move(benchmarkRows), std::move(results), repetitions, 0.1, 1e9, {1e9});
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(BenchmarkJson, PythonReadsBackPathsOfAnyBytesAndNonFiniteTimes)
     result.Item = {0, TBenchmarkMode::Throughput};
     result.Passes = 10;
     result.Repetitions = {{70, 10, 11}, {70, 12, 13}};
-    TBenchmarkReport report = MakeBenchmarkReport({row}, {result}, 2, 0.25, 2e9);
+    TBenchmarkReport report = MakeBenchmarkReport({row}, {result}, 2, 0.25, 2e9, {3e9});
     // A repetition too short to time, and one whose time takes 17 digits.
     report.Results[0].Repetitions[0].RealNsPerCall = NAN;
     report.Results[0].Repetitions[1].RealNsPerCall = 0.1 + 0.2;

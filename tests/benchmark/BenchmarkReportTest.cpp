@@ -27,7 +27,8 @@ TItemResult Planted(std::size_t row, TBenchmarkMode mode, std::vector<double> ns
     return r;
 }
 
-// Two Double rows and one Single row in both modes, at a 2 GHz counter.
+// Two Double rows and one Single row in both modes, at a 2 GHz counter and a
+// 4 GHz core: the cycles are the core's.
 TBenchmarkReport PlantedReport()
 {
     std::vector<TBenchmarkRow> rows = {NamedRow("Slow", TPrecision::Double), NamedRow("Fast", TPrecision::Double),
@@ -41,7 +42,7 @@ TBenchmarkReport PlantedReport()
         Planted(2, TBenchmarkMode::Throughput, {10, 10, 10, 10, 10}),
         Planted(2, TBenchmarkMode::Latency, {12, 12, 12, 12, 12}),
     };
-    return MakeBenchmarkReport(std::move(rows), std::move(results), 5, 0.25, 2e9);
+    return MakeBenchmarkReport(std::move(rows), std::move(results), 5, 0.25, 2e9, {4e9});
 }
 
 TEST(BenchmarkReportTest, RanksWithinPrecisionAndMode)
@@ -60,7 +61,7 @@ TEST(BenchmarkReportTest, RanksWithinPrecisionAndMode)
     EXPECT_DOUBLE_EQ(report.RealNs[0].Median, 30);
     EXPECT_DOUBLE_EQ(report.CpuNs[0].Median, 31);
     EXPECT_EQ(BenchmarkName(report, 3), "Fast/Double/latency");
-    EXPECT_DOUBLE_EQ(CyclesPerCall(report, 30), 60);
+    EXPECT_DOUBLE_EQ(CyclesPerCall(report, 30), 120);
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -77,8 +78,9 @@ TEST(BenchmarkReportTest, TableSaysWhatIsMeasuredAndHoldsEveryRow)
     std::ostringstream out;
     WriteBenchmarkTable(out, PlantedReport());
     const std::string text = out.str();
-    for (const char* phrase : {"throughput:", "latency:", "2000.0 MHz", "clock measurement", "1332h",
-                               "5 repetitions", "round robin", "\"=\" marks", "Mann-Whitney"})
+    for (const char* phrase : {"throughput:", "latency:", "4000.0 MHz", "core's clock", "dependent integer adds",
+                               "time-stamp", "2000.0 MHz", "1332h", "5 repetitions", "round robin",
+                               "\"=\" marks", "Mann-Whitney"})
         EXPECT_NE(text.find(phrase), std::string::npos) << phrase;
 
     // Single first, then Double; within each, throughput, then latency,
@@ -96,8 +98,8 @@ TEST(BenchmarkReportTest, TableSaysWhatIsMeasuredAndHoldsEveryRow)
         EXPECT_EQ(rows[i].substr(0, 4), name) << rows[i];
         EXPECT_NE(rows[i].find(mode), std::string::npos) << rows[i];
     }
-    // Slow throughput: median 30, min 29, max 31, cv sqrt(0.625)/30, 60 cycles, rank 2.
-    EXPECT_TRUE(rows[3].ends_with("30.000    29.000    31.000   2.64     60.0    2")) << rows[3];
+    // Slow throughput: median 30, min 29, max 31, cv sqrt(0.625)/30, 120 core cycles, rank 2.
+    EXPECT_TRUE(rows[3].ends_with("30.000    29.000    31.000   2.64       120.0    2")) << rows[3];
     EXPECT_EQ(rows[4].back(), '=');
     EXPECT_EQ(rows[5].back(), '=');
 }
@@ -117,7 +119,7 @@ TEST(BenchmarkReportTest, FewRepetitionsAreSaidAndOneHasNoSpread)
             Planted(1, TBenchmarkMode::Throughput, std::vector<double>(fast.begin(), fast.begin() + repetitions)),
         };
         const TBenchmarkReport report =
-            MakeBenchmarkReport(std::move(rows), std::move(results), repetitions, 0.25, 2e9);
+            MakeBenchmarkReport(std::move(rows), std::move(results), repetitions, 0.25, 2e9, {4e9});
         EXPECT_FALSE(report.RanksTested);
         EXPECT_EQ(report.Ranks[1].Rank, 1);
         EXPECT_EQ(report.Ranks[0].Rank, 2);
@@ -158,7 +160,7 @@ TEST(BenchmarkReportTest, HeaderCountsInTheSingularAndThePlural)
         for (std::size_t k = 0; k < c.rows; ++k)
             results.push_back(Planted(k, TBenchmarkMode::Throughput, std::vector<double>(c.repetitions, 20.0 + k)));
         std::ostringstream table;
-        WriteBenchmarkTable(table, MakeBenchmarkReport(std::move(rows), std::move(results), c.repetitions, 0.25, 2e9));
+        WriteBenchmarkTable(table, MakeBenchmarkReport(std::move(rows), std::move(results), c.repetitions, 0.25, 2e9, {4e9}));
         EXPECT_NE(table.str().find(c.said), std::string::npos) << table.str();
     }
 }
@@ -187,6 +189,9 @@ TEST(BenchmarkReportTest, JsonHoldsContextRepetitionsAndAggregates)
     EXPECT_EQ(c.at("caches"), nlohmann::json::parse(R"([{"type": "Data", "level": 1, "size": 32768, "num_sharing": 2}])"));
     EXPECT_EQ(c.at("load_avg"), nlohmann::json::parse("[0.5, 0.25, 0.125]"));
     EXPECT_EQ(c.at("library_build_type"), "release");
+    // No core clock measured, none written.
+    EXPECT_FALSE(c.contains("core_clock_mhz"));
+    EXPECT_FALSE(c.contains("core_clock_method"));
 
     // Six results, each five repetitions, then four aggregates.
     const nlohmann::json& entries = json.at("benchmarks");
@@ -201,7 +206,7 @@ TEST(BenchmarkReportTest, JsonHoldsContextRepetitionsAndAggregates)
     EXPECT_EQ(third.at("real_time"), 29.0);
     EXPECT_EQ(third.at("cpu_time"), 30.0);
     EXPECT_EQ(third.at("time_unit"), "ns");
-    EXPECT_EQ(third.at("cycles_per_call"), 58.0);
+    EXPECT_EQ(third.at("cycles_per_call"), 116.0);
     const nlohmann::json& cv = entries.at(8);
     EXPECT_EQ(cv.at("name"), "Slow/Double/throughput_cv");
     EXPECT_EQ(cv.at("run_type"), "aggregate");
@@ -213,6 +218,46 @@ TEST(BenchmarkReportTest, JsonHoldsContextRepetitionsAndAggregates)
     EXPECT_EQ(entries.at(6).at("real_time"), 30.0);
 }
 
+// The cycles are core cycles, and the table and the JSON say at what rate
+// and how it was found, whichever way that was.
+TEST(BenchmarkReportTest, CoreClockAndItsMethodAreSaid)
+{
+    const struct {
+        TCoreClockMethod method;
+        const char* tablePhrase;
+        const char* jsonText;
+    } cases[] = {
+        {TCoreClockMethod::AddChain, "dependent integer adds (one core cycle each)", "dependent-add chain"},
+        {TCoreClockMethod::CycleCounter, "cycle counter (perf_event_open)",
+         "hardware cycle counter (perf_event_open)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jsonText);
+        TBenchmarkReport report = PlantedReport();
+        report.CoreClock = {3.5e9, c.method};
+        std::ostringstream table;
+        WriteBenchmarkTable(table, report);
+        EXPECT_NE(table.str().find(c.tablePhrase), std::string::npos) << table.str();
+        EXPECT_NE(table.str().find("3500.0 MHz"), std::string::npos);
+        std::string header;
+        for (const std::string& line : Lines(table.str()))
+            if (line.rfind("routine ", 0) == 0)
+                header = line;
+        EXPECT_TRUE(header.ends_with(" core cycles rank")) << header;
+
+        TBenchmarkContext context;
+        context.CoreClockMhz = report.CoreClock.Hz * 1e-6;
+        context.CoreClockMethod = CoreClockMethodText(report.CoreClock.Method);
+        std::ostringstream out;
+        WriteBenchmarkJson(out, context, report);
+        const nlohmann::json json = nlohmann::json::parse(out.str());
+        EXPECT_DOUBLE_EQ(json.at("context").at("core_clock_mhz").get<double>(), 3500.0);
+        EXPECT_EQ(json.at("context").at("core_clock_method"), c.jsonText);
+        // Slow throughput's first repetition, 30 ns at 3.5 GHz.
+        EXPECT_DOUBLE_EQ(json.at("benchmarks").at(0).at("cycles_per_call").get<double>(), 105.0);
+    }
+}
+
 TEST(BenchmarkReportTest, CsvHasOneRowPerRepetition)
 {
     std::ostringstream out;
@@ -221,9 +266,9 @@ TEST(BenchmarkReportTest, CsvHasOneRowPerRepetition)
     ASSERT_EQ(lines.size(), 1u + 6u * 5u);
     EXPECT_EQ(lines[0], "routine,precision,mode,repetition_index,iterations,real_ns_per_call,cpu_ns_per_call,"
                         "cycles_per_call");
-    EXPECT_EQ(lines[1], "Slow,Double,throughput,0,70,30,31,60");
-    EXPECT_EQ(lines[3], "Slow,Double,throughput,2,70,29,30,58");
-    EXPECT_EQ(lines[16], "Fast,Double,latency,0,70,39.8,40.8,79.6");
+    EXPECT_EQ(lines[1], "Slow,Double,throughput,0,70,30,31,120");
+    EXPECT_EQ(lines[3], "Slow,Double,throughput,2,70,29,30,116");
+    EXPECT_EQ(lines[16], "Fast,Double,latency,0,70,39.8,40.8,159.2");
 }
 
 }  // namespace
