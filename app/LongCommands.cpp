@@ -78,7 +78,7 @@ std::vector<TLongCommand> LongCommands()
                     .add_option_function<std::string>(
                         "--min-time",
                         [&options](const std::string& text) { options.MinSeconds = *ParseMinSeconds(text); },
-                        "seconds per repetition (0.3)")
+                        "seconds per repetition (0.05)")
                     ->type_name("S")
                     ->check(Takes(ParseMinSeconds, "a number of seconds above 0 and at most 60"))
                     ->needs(asks);

@@ -17,10 +17,13 @@ enum class TModeChoice { Throughput, Latency, Both };
 
 constexpr int DefaultRepetitions = 5;
 constexpr int MaxRepetitions = 1000;
-// Keeps a run of all fifteen rows in both modes, five repetitions each,
-// under about a minute: 150 repetitions of 0.3 s, the calibration and the
-// clock measurement.
-constexpr double DefaultMinSeconds = 0.3;
+// A run of all fifteen rows in both modes, five repetitions each, takes
+// about 9 s: 150 repetitions of 0.05 s, the calibration and the clock
+// measurements. Longer repetitions give no steadier figures, rather less
+// steady ones: the longer the run, the more the machine's speed drifts
+// between the repetitions of a row (0.3 s, 48 s in all, had a median cv of
+// 1.75 % where 0.05 s had 0.93 %, measured in turn).
+constexpr double DefaultMinSeconds = 0.05;
 constexpr double MaxMinSeconds = 60;
 
 struct TBenchmarkOptions {
