@@ -5,6 +5,7 @@
 #include "ui_MainForm.h"
 
 #include "benchmark/LogEntry.h"
+#include "sysinfo/SystemInfoUnit.h"
 #include "validation/PrecisionValidation.h"
 
 void TMainForm::ValidateSinglePrecisionButtonClick()
@@ -25,6 +26,12 @@ void TMainForm::ValidateExtendedPrecisionButtonClick()
 void TMainForm::ValidateAllButtonClick()
 {
     const TLongCommand longCommand(*this);
+    // The log header needs the clock measurement, three quarters of a second
+    // of busy waiting on one processor: it runs on another while the passes
+    // run here, and is waited for before the header is read. A pass that
+    // fails, or a close that ends the command early, stops it on the way out.
+    TCpuClockInBackground clock;
+
     // Every item of each group, the routines added from outside after the
     // four built-ins, as a click on each would run it. A close asked for
     // during one ends the command after that routine's three passes; one
@@ -52,5 +59,11 @@ void TMainForm::ValidateAllButtonClick()
         }
     }
 
-    WriteLogEntry(ValidationFileName, ValidationLogWord, CurrentLogHeader, ReportLines(), *LogLines);
+    WriteLogEntry(
+        ValidationFileName, ValidationLogWord,
+        [&clock] {
+            clock.Join();
+            return CurrentLogHeader();
+        },
+        ReportLines(), *LogLines);
 }

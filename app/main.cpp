@@ -9,6 +9,7 @@
 #include "cpu/KestrionCPUID.h"
 #include "outside/RoutineCheck.h"
 #include "platform/FloatingPoint.h"
+#include "sysinfo/SystemInfoUnit.h"
 #include "sysinfo/WindowTexts.h"
 
 #include <QApplication>
@@ -53,6 +54,11 @@ int main(int argc, char** argv)
         }
     }
 
+    // Validate All's log header will need the clock measurement, three
+    // quarters of a second of busy waiting: it starts now, on a processor of
+    // its own, while the window comes up and the passes run.
+    if (switches.Validate && !switches.Benchmark)
+        StartCpuClockInBackground();
     // Qt is given the program's name alone: its own options (-style,
     // -reverse, -qwindowtitle, -platform, ...) must not act on the window;
     // QT_QPA_PLATFORM still chooses the platform.

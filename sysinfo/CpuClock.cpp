@@ -1,7 +1,12 @@
 #include "platform/Exceptions.h"
+#include "platform/FloatingPoint.h"
 #include "sysinfo/SystemInfoSources.h"
 
+#include <atomic>
 #include <cerrno>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <x86intrin.h>
 
 bool CpuClockMeasured = false;
@@ -44,26 +49,35 @@ std::int64_t QueryPerformanceCounter()
 
 std::int64_t ReadTimeStampCounter() { return static_cast<std::int64_t>(__rdtsc()); }
 
-double GetCpuClockHz()
-{
-    if (CpuClockMeasured)
-        return CpuClockHzCache;
+namespace {
 
+// Clock measurements running on threads of their own.
+std::atomic<int> RunningMeasurements{0};
+
+// Steps 2 to 9 of the measurement: the rate, or nothing when `stop` (if
+// any) was set before it was done. A failing counter raises its error.
+std::optional<double> MeasureCpuClockHz(const std::atomic<bool>* stop)
+{
+    auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     const std::int64_t frequency = QueryPerformanceFrequency();
 
     // Half a second of spinning first, so that a processor that clocks up
     // under load has done so before the window opens.
     const std::int64_t warmUpEnd = WrappingAdd(QueryPerformanceCounter(), frequency / 2);
     while (QueryPerformanceCounter() < warmUpEnd) {
+        if (stopped())
+            return std::nullopt;
     }
 
     const std::int64_t c0 = QueryPerformanceCounter();
     const std::int64_t t0 = sysinfosources::active::TimeStampCounter();
     const std::int64_t windowEnd = WrappingAdd(c0, frequency / 4);
     std::int64_t c;
-    do
+    do {
         c = QueryPerformanceCounter();
-    while (c < windowEnd);
+        if (stopped())
+            return std::nullopt;
+    } while (c < windowEnd);
     const std::int64_t t1 = sysinfosources::active::TimeStampCounter();
 
     // Divide by the span actually observed: the last reading may overshoot
@@ -78,9 +92,87 @@ double GetCpuClockHz()
     // the same product.
     const __int128 product = static_cast<__int128>(WrappingSub(t1, t0)) * frequency;
     const long double quotient = static_cast<long double>(product) / static_cast<long double>(span);
-    const double hz = static_cast<double>(quotient);
+    return static_cast<double>(quotient);
+}
 
+}  // namespace
+
+double GetCpuClockHz()
+{
+    if (CpuClockMeasured)
+        return CpuClockHzCache;
+    const double hz = *MeasureCpuClockHz(nullptr);
     CpuClockHzCache = hz;
     CpuClockMeasured = true;
     return hz;
 }
+
+namespace {
+
+// The one measurement in the background. Never destroyed: should the
+// program end while it runs, there is no joinable thread whose destruction
+// would abort the exit.
+struct TBackgroundClock {
+    std::thread Thread;
+    std::atomic<bool> Stop{false};
+};
+
+TBackgroundClock& BackgroundClock()
+{
+    static TBackgroundClock* const clock = new TBackgroundClock;
+    return *clock;
+}
+
+}  // namespace
+
+void StartCpuClockInBackground()
+{
+    TBackgroundClock& background = BackgroundClock();
+    // Running already, or done and not yet joined: the stored state is the
+    // thread's until the join.
+    if (background.Thread.joinable() || CpuClockMeasured)
+        return;
+    background.Stop = false;
+    ++RunningMeasurements;
+    try {
+        background.Thread = std::thread([&background] {
+            // The quotient is taken on the x87 as in the foreground: under
+            // the program's control word, whatever the thread started with.
+            platform::Set8087CW(platform::DefaultFpuControlWord);
+            try {
+                if (const std::optional<double> hz = MeasureCpuClockHz(&background.Stop)) {
+                    CpuClockHzCache = *hz;
+                    CpuClockMeasured = true;
+                }
+            } catch (...) {
+                // Left unmeasured: the header's own call measures again and
+                // raises the error where it always has.
+            }
+            --RunningMeasurements;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the header measures in the foreground.
+        --RunningMeasurements;
+    }
+}
+
+void JoinCpuClockInBackground()
+{
+    TBackgroundClock& background = BackgroundClock();
+    if (background.Thread.joinable())
+        background.Thread.join();
+}
+
+void StopCpuClockInBackground()
+{
+    BackgroundClock().Stop = true;
+    JoinCpuClockInBackground();
+}
+
+TCpuClockInBackground::TCpuClockInBackground() { StartCpuClockInBackground(); }
+
+TCpuClockInBackground::~TCpuClockInBackground() { StopCpuClockInBackground(); }
+
+void TCpuClockInBackground::Join() { JoinCpuClockInBackground(); }
+
+int sysinfosources::RunningClockMeasurements() { return RunningMeasurements.load(); }

@@ -25,6 +25,10 @@ void SetClockSource(TClockSource source);
 // Back to "not measured", as at program start.
 void ResetCpuClock();
 
+// The clock measurements on threads of their own (TCpuClockInBackground)
+// that have not ended yet.
+int RunningClockMeasurements();
+
 // The usable processors, in place of the affinity mask.
 void SetProcessorList(std::function<std::vector<int>()> list);
 

@@ -25,6 +25,32 @@ extern double CpuClockHzCache;
 // clock raises platform::EOSError and leaves the state unmeasured.
 double GetCpuClockHz();
 
+// The measurement of GetCpuClockHz started on a thread of its own, so that
+// what comes before a log header (the window coming up, the passes) runs
+// meanwhile. One at a time, for the whole program: Start does nothing while
+// one runs or once the clock is measured. Join waits for it, and the
+// header's GetCpuClockHz then returns its rate; a measurement that failed
+// leaves the clock unmeasured, so that the header's call measures again and
+// raises the error where it always did. Stop ends an unfinished measurement
+// early, storing nothing, and waits for the thread. Only the user-interface
+// thread calls these, and nothing reads the clock while one runs.
+void StartCpuClockInBackground();
+void JoinCpuClockInBackground();
+void StopCpuClockInBackground();
+
+// A command's hold on it: started (or taken over, when it runs already)
+// when made; stopped when destroyed before a Join, as when an error ends the
+// command, so that no measurement outlives the command.
+class TCpuClockInBackground {
+public:
+    TCpuClockInBackground();
+    ~TCpuClockInBackground();
+    TCpuClockInBackground(const TCpuClockInBackground&) = delete;
+    TCpuClockInBackground& operator=(const TCpuClockInBackground&) = delete;
+
+    void Join();
+};
+
 // RDTSC, neither serialised nor fenced.
 std::int64_t ReadTimeStampCounter();
 

@@ -13,6 +13,8 @@
 #include "cpu/KestrionCPUID.h"
 #include "platform/FloatingPoint.h"
 #include "platform/TextFile.h"
+#include "sysinfo/SystemInfoSources.h"
+#include "sysinfo/SystemInfoUnit.h"
 #include "validation/Sweep.h"
 #include "variants/ArcCosPLWUnit.h"
 #include "variants/ArcCosUnit.h"
@@ -33,6 +35,9 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,6 +67,44 @@ TRoutineRegistry WithDoublePlatformRoutine(TArcCosFunction<double> function)
     });
     platform->Callable = X87Callable(function);
     return TRoutineRegistry(std::move(routines));
+}
+
+// The counters of the clock measurement, counted: a 1000-Hz counter that
+// moves by one count per reading (or stands still at `stillAt`), and time
+// stamps 586,400,000 apart, which make 2345.6 MHz over the window of 250
+// counts. Reads of the counter on the thread that installed it are counted
+// apart. With a pause per reading, the measurement lasts long beyond the
+// passes, so that a header that did not wait for it would measure itself.
+struct TCountedClock {
+    std::chrono::microseconds pausePerRead{0};
+    std::atomic<int> frequencyReads{0};
+    std::atomic<int> counterReads{0};
+    std::atomic<int> readsOnInstallingThread{0};
+    std::atomic<int> timeStampReads{0};
+    int stillAt = -1;
+};
+
+void InstallCountedClock(TCountedClock& clock)
+{
+    const std::thread::id installer = std::this_thread::get_id();
+    sysinfosources::ResetCpuClock();
+    sysinfosources::SetClockSource({
+        [&clock](std::int64_t& frequency) {
+            ++clock.frequencyReads;
+            frequency = 1000;
+            return true;
+        },
+        [&clock, installer](std::int64_t& counter) {
+            if (std::this_thread::get_id() == installer)
+                ++clock.readsOnInstallingThread;
+            const int read = clock.counterReads++;
+            if (clock.pausePerRead.count() > 0)
+                std::this_thread::sleep_for(clock.pausePerRead);
+            counter = 5000 + (clock.stillAt >= 0 ? std::min(read, clock.stillAt) : read);
+            return true;
+        },
+        [&clock] { return std::int64_t(clock.timeStampReads++ == 0 ? 0 : 586400000); },
+    });
 }
 
 QStringList LinesOf(platform::IReportLines& report)
@@ -101,6 +144,8 @@ private slots:
     void validateAllWritesOneEntryPerCommand();
     void benchmarkAllRanksLogsAndLeavesPlw();
     void logThatCannotBeWrittenKeepsTheReport();
+    void validateAllMeasuresTheClockBesideThePassesAndWaitsForIt();
+    void failedPassStopsTheClockMeasurement();
     void validateAllRunsTheAddedRoutinesAfterTheBuiltIns();
     void benchmarkAllRanksAndLogsTheAddedRoutine();
     void closeEndsTheCommandBetweenRuns_data();
@@ -126,6 +171,9 @@ private:
     TRoutineRegistry routines_;
     std::unique_ptr<TMainForm> form_;
     QStringList errors_;
+    // A test put counted clock sources in: the real ones and an unmeasured
+    // clock come back after it.
+    bool fakeClock_ = false;
 };
 
 void CommandsTest::init()
@@ -152,6 +200,11 @@ void CommandsTest::showForm(TRoutineRegistry routines)
 void CommandsTest::cleanup()
 {
     form_.reset();
+    if (fakeClock_) {
+        sysinfosources::RestoreSystemSources();
+        sysinfosources::ResetCpuClock();
+        fakeClock_ = false;
+    }
     QDir::setCurrent(oldDir_);
     workDir_.reset();
 }
@@ -544,6 +597,50 @@ void CommandsTest::logThatCannotBeWrittenKeepsTheReport()
     QVERIFY2(errors_[0].contains(QString::fromStdString(form_->validationFileName())), qPrintable(errors_[0]));
     QCOMPARE(form_->ReportLines().Count(), 36);
     QVERIFY(QFileInfo(QString::fromStdString(form_->validationFileName())).isDir());
+}
+
+// The clock is measured on a thread of its own while the passes run, once,
+// and the header waits for it: its line is the one the CPU description gives
+// afterwards, with the measured figure, as when the header measured it. The
+// measurement is made to last about 1.5 s, longer than the passes.
+void CommandsTest::validateAllMeasuresTheClockBesideThePassesAndWaitsForIt()
+{
+    TCountedClock clock;
+    clock.pausePerRead = std::chrono::milliseconds(2);
+    InstallCountedClock(clock);
+    fakeClock_ = true;
+    click("ValidateAllButton");
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+    QCOMPARE(sysinfosources::RunningClockMeasurements(), 0);
+    QCOMPARE(clock.frequencyReads.load(), 1);
+    QCOMPARE(clock.counterReads.load(), 752);
+    QCOMPARE(clock.readsOnInstallingThread.load(), 0);
+    QCOMPARE(clock.timeStampReads.load(), 2);
+
+    const QStringList log = FileLines(form_->validationFileName());
+    QCOMPARE(log.size(), 39);
+    const std::string line2 = "OS: \"" + GetOSNameText() + "\". CPU :\"" + GetCpuDescriptionText() + " / " +
+                              GetCpuFeatureText() + "\".";
+    QCOMPARE(log[1], QString::fromStdString(line2));
+    QVERIFY2(log[1].contains(QStringLiteral(", 2345.6 MHz")), qPrintable(log[1]));
+}
+
+// A pass that fails ends Validate All before the header: the measurement,
+// here one that could never end by itself, is stopped and waited for, so no
+// thread outlives the command, and nothing is measured.
+void CommandsTest::failedPassStopsTheClockMeasurement()
+{
+    showForm(WithDoublePlatformRoutine(ArcCosOfFourX));
+    TCountedClock clock;
+    clock.stillAt = 100;
+    InstallCountedClock(clock);
+    fakeClock_ = true;
+    click("ValidateAllButton");
+    QCOMPARE(errors_, QStringList{QStringLiteral("Invalid floating point operation")});
+    QCOMPARE(sysinfosources::RunningClockMeasurements(), 0);
+    QVERIFY(clock.counterReads.load() > 0);
+    QVERIFY(!CpuClockMeasured);
+    QVERIFY(!platform::FileExists(form_->validationFileName()));
 }
 
 void CommandsTest::validateAllRunsTheAddedRoutinesAfterTheBuiltIns()

@@ -1,9 +1,11 @@
 #include "platform/Exceptions.h"
 #include "tests/sysinfo/SysinfoTesting.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -267,4 +269,107 @@ TEST_F(CpuClock, RealMeasurementIsAPlausibleProcessorClock)
     EXPECT_LT(hz, 1e10);
     EXPECT_EQ(GetCpuClockHz(), hz);
     RecordProperty("TimeStampCounterHz", std::to_string(hz));
+}
+
+// The measurement on a thread of its own: the same counters read in the same
+// order, all on that thread, the same figure stored; joined, the caller's
+// GetCpuClockHz reads nothing more.
+TEST_F(CpuClock, InTheBackgroundTheSameMeasurementOnAnotherThread)
+{
+    auto clock = InstallFakeClock();
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> readsHere{0};
+    clock->Reading = [&readsHere, caller](int read) {
+        if (std::this_thread::get_id() == caller)
+            ++readsHere;
+        return std::int64_t(5000 + read);
+    };
+    {
+        TCpuClockInBackground background;
+        background.Join();
+        EXPECT_EQ(sysinfosources::RunningClockMeasurements(), 0);
+        EXPECT_TRUE(CpuClockMeasured);
+        EXPECT_EQ(GetCpuClockHz(), 4.0 * 12345);
+    }
+    EXPECT_EQ(readsHere, 0);
+    EXPECT_EQ(clock->FrequencyReads, 1);
+    EXPECT_EQ(clock->CounterReads, LastWindowRead + 1);
+    EXPECT_EQ(clock->TimeStampReads, 2);
+}
+
+TEST_F(CpuClock, InTheBackgroundNothingStartsOnceMeasured)
+{
+    ClockMeasuredAt(1234.5e6);
+    auto clock = InstallFakeClock();
+    {
+        TCpuClockInBackground background;
+        background.Join();
+    }
+    EXPECT_EQ(clock->FrequencyReads, 0);
+    EXPECT_EQ(clock->CounterReads, 0);
+    EXPECT_EQ(GetCpuClockHz(), 1234.5e6);
+}
+
+// A failure in the background raises nothing there: the clock stays
+// unmeasured, and the caller's own call meets the error as it always did.
+TEST_F(CpuClock, InTheBackgroundAFailureIsLeftToTheCallersCall)
+{
+    auto clock = InstallFakeClock();
+    clock->FailingRead = 600;
+    {
+        TCpuClockInBackground background;
+        background.Join();
+        EXPECT_FALSE(CpuClockMeasured);
+        clock->CounterReads = 0;
+        ExpectOSError([] { GetCpuClockHz(); }, EIO);
+    }
+    clock->FailingRead = -1;
+    clock->CounterReads = 0;
+    clock->TimeStampReads = 0;
+    EXPECT_EQ(GetCpuClockHz(), 4.0 * 12345);
+}
+
+// Destroyed without a join, as when a pass ends the command by an error: the
+// measurement stops, in the warm-up or in the window, stores nothing, and no
+// thread is left running.
+TEST_F(CpuClock, InTheBackgroundDestroyedItStopsAndWaits)
+{
+    for (const std::int64_t stuckAt : {std::int64_t(100), std::int64_t(501)}) {
+        SCOPED_TRACE(stuckAt);
+        sysinfosources::ResetCpuClock();
+        auto clock = InstallFakeClock();
+        // The counter stands still at stuckAt: neither wait would ever end.
+        std::atomic<bool> stuck{false};
+        clock->Reading = [&stuck, stuckAt](int read) {
+            if (read >= stuckAt)
+                stuck = true;
+            return std::int64_t(5000 + std::min<std::int64_t>(read, stuckAt));
+        };
+        {
+            TCpuClockInBackground background;
+            while (!stuck)
+                std::this_thread::yield();
+            EXPECT_EQ(sysinfosources::RunningClockMeasurements(), 1);
+        }
+        EXPECT_EQ(sysinfosources::RunningClockMeasurements(), 0);
+        EXPECT_FALSE(CpuClockMeasured);
+        EXPECT_EQ(CpuClockHzCache, 0);
+    }
+}
+
+// Started early (as the program does for /V) and started again by the
+// command: one measurement, which the command takes over and joins.
+TEST_F(CpuClock, InTheBackgroundOneMeasurementHowEverOftenStarted)
+{
+    auto clock = InstallFakeClock();
+    StartCpuClockInBackground();
+    StartCpuClockInBackground();
+    {
+        TCpuClockInBackground command;
+        command.Join();
+    }
+    EXPECT_EQ(clock->FrequencyReads, 1);
+    EXPECT_EQ(clock->CounterReads, LastWindowRead + 1);
+    EXPECT_EQ(GetCpuClockHz(), 4.0 * 12345);
+    EXPECT_EQ(sysinfosources::RunningClockMeasurements(), 0);
 }
