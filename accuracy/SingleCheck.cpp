@@ -117,6 +117,7 @@ public:
         if (approximate > Largest) {
             Largest = approximate;
             Floor = Largest - 2 * TError::Margin(Largest);
+            UpdateGates();
         }
         // Once Limit candidates at least as large, and earlier, are held, a
         // new one can never be kept: drop it now. Near 0, where millions of
@@ -126,7 +127,6 @@ public:
             if (List.size() >= 4 * Limit)
                 Prune();
         }
-        UpdateGates();
     }
     void Prune()
     {
@@ -168,12 +168,17 @@ private:
         // for every z below (gate - Slack) (1 - 2^-60), twice the room the
         // rounding of these long doubles needs.
         const long double lowered = (std::max(Floor, Full) - TError::Slack) * (1 - 0x1p-60L);
-        if (!(lowered > 0))
+        // floor(lowered 2^GateBits), from its bits: a run of ever larger
+        // errors updates the gates at every argument.
+        const TExtendedBits bits = BitsAt(lowered);
+        const int shift = (bits.SignAndExponent & 0x7FFF) - 16383 - 63 + GateBits;
+        if (!(lowered > 0) || shift <= -64)
             DistanceGate = 0;
         else if (lowered >= 0x1p80L)  // beyond any result the fast path takes
             DistanceGate = ~(TKey(1) << 127);
         else
-            DistanceGate = static_cast<TFixed>(std::floor(std::ldexp(lowered, GateBits)));
+            DistanceGate = shift >= 0 ? static_cast<TFixed>(bits.Significand) << shift
+                                      : static_cast<TFixed>(bits.Significand >> -shift);
     }
 
     TKey SkipKey = 0;
