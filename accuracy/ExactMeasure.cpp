@@ -57,7 +57,20 @@ void TExactArcCos<T>::SetArgument(T x)
 {
     mpfr_set_ld(Argument, x, MPFR_RNDN);  // exact: 64 bits hold every T
     mpfr_acos(Exact, Argument, MPFR_RNDN);
-    mpfr_acos(RoundedValue, Argument, MPFR_RNDN);
+    // Exact is within half an ulp of arccos(x) at ExactBits. When every
+    // value within an ulp of it rounds toward zero to the same number of
+    // p + 1 bits, arccos(x) and Exact lie strictly inside one interval
+    // between neighbours of p + 1 bits (Exact on its lower end would let a
+    // value just below round elsewhere), and the midpoints of p bits are
+    // among those neighbours: both round to nearest alike, and Exact rounded
+    // is the correctly rounded arccos. arccos(x) itself is never such a
+    // neighbour: it is transcendental but at x = 1, where it is 0, and
+    // mpfr_can_round says no for 0, which goes the second evaluation's way,
+    // as does the rare argument that needs more than ExactBits bits.
+    if (mpfr_can_round(Exact, ExactBits, MPFR_RNDN, MPFR_RNDZ, SignificandBits<T> + 1))
+        mpfr_set(RoundedValue, Exact, MPFR_RNDN);
+    else
+        mpfr_acos(RoundedValue, Argument, MPFR_RNDN);
     Rounded = ToFormat<T>(RoundedValue);
 }
 

@@ -145,12 +145,29 @@ void AppendRandom(std::vector<T>& arguments, std::uint64_t samples)
         arguments.push_back(UniformValue<T>(generator));
 }
 
+// The size of the fixed part, counted once.
+template <class T>
+std::uint64_t FixedArgumentCount()
+{
+    static const std::uint64_t count = [] {
+        std::vector<T> fixed;
+        AppendSweep(fixed);
+        AppendNearOne(fixed);
+        AppendNeighbours(fixed);
+        return static_cast<std::uint64_t>(fixed.size());
+    }();
+    return count;
+}
+
 }  // namespace
 
 template <class T>
 std::vector<T> SampleArguments(std::uint64_t samples)
 {
     std::vector<T> arguments;
+    // The fixed part is some 40,000 arguments: reserved with the samples
+    // beside it, the set is held once, not grown by doubling.
+    arguments.reserve(static_cast<std::size_t>(FixedArgumentCount<T>() + samples));
     AppendSweep(arguments);
     AppendNearOne(arguments);
     AppendNeighbours(arguments);
