@@ -3,7 +3,8 @@
 // own cost: the same routines called alone on the same arguments, chunks and
 // threads, each result stored as the check receives it. The two are timed in
 // turn, the order flipped every round, and the medians and the median ratio
-// printed: the bookkeeping's cost is the ratio less 1.
+// printed, of the wall time and of the processor time (which a busy
+// machine disturbs less): the bookkeeping's cost is the ratio less 1.
 // Usage: single_accuracy_bench [--rounds=N] [THREADS [FIRST COUNT]]
 // With no arguments every float in [-1, 1] on every usable processor.
 #include "accuracy/AccuracyRoutines.h"
@@ -13,6 +14,7 @@
 #include "platform/FloatingPoint.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +30,15 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
+}
+
+// The processor time of every thread of the process: on a machine shared
+// with other work it counts what the work costs, not the waits for a turn.
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // The routines alone: every argument of the range to each routine, in the
@@ -109,22 +120,27 @@ int main(int argc, char** argv)
     (void)accuracy::TFixedArcCos::Instance();
     const auto built = Clock::now();
     std::vector<accuracy::TAccuracyRow> rows;
-    std::vector<double> checks, alone, ratios;
+    std::vector<double> checks, alone, ratios, checkCpu, aloneCpu, cpuRatios;
     for (int round = 0; round < std::max(rounds, 1); ++round) {
-        double checkTime = 0, aloneTime = 0;
+        double checkTime = 0, aloneTime = 0, checkProcessor = 0, aloneProcessor = 0;
         for (int turn = 0; turn < (rounds > 0 ? 2 : 1); ++turn) {
             const bool check = rounds == 0 || (turn == 1) == (round % 2 == 0);
             const auto from = Clock::now();
+            const double fromProcessor = ProcessorSeconds();
             if (check)
                 rows = accuracy::CheckSingle(routines, range, control);
             else
                 RoutinesAlone(routines, range, control);
             (check ? checkTime : aloneTime) = Seconds(from, Clock::now());
+            (check ? checkProcessor : aloneProcessor) = ProcessorSeconds() - fromProcessor;
         }
         checks.push_back(checkTime);
         if (rounds > 0) {
             alone.push_back(aloneTime);
             ratios.push_back(checkTime / aloneTime);
+            checkCpu.push_back(checkProcessor);
+            aloneCpu.push_back(aloneProcessor);
+            cpuRatios.push_back(checkProcessor / aloneProcessor);
         }
     }
     const double setup = Seconds(start, built);
@@ -154,6 +170,9 @@ int main(int argc, char** argv)
         PrintSpread("the check", checks, " s");
         PrintSpread("the routines alone", alone, " s");
         PrintSpread("check / routines alone", ratios, "  ");
+        PrintSpread("the check, processor time", checkCpu, " s");
+        PrintSpread("the routines, processor time", aloneCpu, " s");
+        PrintSpread("check / routines, processor", cpuRatios, "  ");
         std::printf("  the goal: the check within 1.25 times the routines alone\n");
     }
     rusage usage{};
