@@ -5,8 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace accuracy {
 namespace {
@@ -14,19 +19,50 @@ namespace {
 // Keys in the order written, as a reader sees them in the file.
 using TJson = nlohmann::ordered_json;
 
-TJson Argument(TPrecision precision, long double x)
+TJson Argument(long double x)
 {
-    if (precision == TPrecision::Extended)
-        return ExtendedDecimal(x);
-    // A float or a double is a double exactly, and nlohmann writes a double
-    // with the digits that read back as it.
-    return static_cast<double>(x);
+    return ExactDecimal(x);
 }
 
 // A non-finite double is written as null.
 TJson Ulps(long double ulps)
 {
     return static_cast<double>(ulps);
+}
+
+// The bins' edges and each bin's largest error, null where no argument
+// fell (or the error is no finite number).
+TJson Profile(const TErrorProfile& profile)
+{
+    if (profile.Empty())
+        return TJson();
+    const int p = profile.SignificandBits;
+    auto figure = [&](int bin) { return profile.MaxUlps[bin] < 0 ? TJson() : Ulps(profile.MaxUlps[bin]); };
+    TJson inX = TJson::object();
+    TJson edges = TJson::array(), values = TJson::array();
+    for (int b = 0; b < LinearBinCount; ++b) {
+        edges.push_back(static_cast<double>(LinearBinEdges(b).Low));
+        values.push_back(figure(b));
+    }
+    edges.push_back(1.0);
+    inX["edges"] = edges;
+    inX["max_ulp"] = values;
+    auto nearEnd = [&](bool plusOne) {
+        const int first = LinearBinCount + (plusOne ? 0 : NearEndBinCount(p));
+        TJson distances = TJson::array(), figures = TJson::array();
+        for (int j = 0; j < NearEndBinCount(p); ++j) {
+            distances.push_back(static_cast<double>(NearEndDistance(p, first + j).Low));
+            figures.push_back(figure(first + j));
+        }
+        distances.push_back(0.5);
+        return TJson{{"distance_edges", distances}, {"max_ulp", figures}};
+    };
+    TJson out;
+    out["error"] = "the stored result in ulps of its precision, the largest in each bin";
+    out["in_x"] = inX;
+    out["near_plus_one"] = nearEnd(true);
+    out["near_minus_one"] = nearEnd(false);
+    return out;
 }
 
 TJson Row(const TAccuracyRow& r)
@@ -38,12 +74,12 @@ TJson Row(const TAccuracyRow& r)
     row["arguments"] = r.Arguments;
     row["max_ulp"] = Ulps(r.MaxStoredUlps);
     row["max_ulp_argument_hex"] = ArgumentHex(r.Precision, r.MaxStoredArgument);
-    row["max_ulp_argument"] = Argument(r.Precision, r.MaxStoredArgument);
+    row["max_ulp_argument"] = Argument(r.MaxStoredArgument);
     row["not_correctly_rounded"] = r.NotCorrectlyRounded;
     row["unrounded_max_ulp"] = r.Unrounded ? Ulps(r.MaxUnroundedUlps) : TJson();
     row["unrounded_max_ulp_argument_hex"] =
         r.Unrounded ? TJson(ArgumentHex(r.Precision, r.MaxUnroundedArgument)) : TJson();
-    row["unrounded_max_ulp_argument"] = r.Unrounded ? Argument(r.Precision, r.MaxUnroundedArgument) : TJson();
+    row["unrounded_max_ulp_argument"] = r.Unrounded ? Argument(r.MaxUnroundedArgument) : TJson();
     row["mpfr_evaluations"] = r.ExactEvaluations;
     TJson classes = TJson::object();
     for (const TClassCount& c : r.Classes)
@@ -54,17 +90,29 @@ TJson Row(const TAccuracyRow& r)
                                          {"steps", r.Search.Steps}}
                                  : TJson();
     row["method"] = r.Method;
+    row["profile"] = Profile(r.Profile);
     return row;
 }
 
 }  // namespace
 
-std::string ExtendedDecimal(long double x)
+std::string ExactDecimal(long double x)
 {
-    char text[64];
-    // glibc converts exactly and rounds correctly; '#' keeps the zeros.
-    std::snprintf(text, sizeof text, "%#.21Lg", x);
-    return text;
+    if (!std::isfinite(x))
+        return std::isnan(x) ? "nan" : x < 0 ? "-inf" : "inf";
+    // x = S 2^(E - 16383 - 63) with S the 64-bit significand: at most as
+    // many decimal digits after the point as x has bits there, and glibc
+    // writes them exactly; %g drops the zeros beyond the last.
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, &x, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&x) + 8, sizeof signAndExponent);
+    const int exponent = std::max(signAndExponent & 0x7FFF, 1) - 16383 - 63;
+    const int lowest = significand == 0 ? 0 : exponent + std::countr_zero(significand);
+    const int digits = std::max(-lowest, 0) + 2;
+    std::vector<char> text(static_cast<std::size_t>(digits) + 32);
+    std::snprintf(text.data(), text.size(), "%.*Lg", digits, x);
+    return text.data();
 }
 
 std::string AccuracyJson(const TAccuracyContext& context, const std::vector<TAccuracyRow>& rows)

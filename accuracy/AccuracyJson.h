@@ -18,15 +18,17 @@ struct TAccuracyContext {
 // {"context": {...}, "rows": [{...}, ...]}, written by nlohmann's JSON:
 // valid UTF-8 whatever the texts hold (a byte that is not UTF-8 becomes
 // U+FFFD), a figure that is no finite number null. Each argument is given as
-// its bit pattern in a hex string and as its value: a JSON number for Single
-// and Double, which reads back as the same double; for Extended, whose 64-bit
-// significand no JSON reader keeps in a number, a decimal string of 21
-// significant digits, enough to tell it from its neighbours. The unrounded
-// figures of a routine of the C form are null.
+// its bit pattern in a hex string and as its value in a decimal string with
+// every digit (ExactDecimal): no JSON reader keeps a 64-bit significand in a
+// number, and a number read back as a double would be a false value. The
+// unrounded figures of a routine of the C form are null. Each row carries its
+// error profile: the bins' edges and the largest error in each.
 std::string AccuracyJson(const TAccuracyContext& context, const std::vector<TAccuracyRow>& rows);
 
-// An Extended value as the JSON gives it: 21 significant digits, correctly
-// rounded, trailing zeros kept ("0.999999999999999974250").
-std::string ExtendedDecimal(long double x);
+// A value exactly, in decimal: every binary fraction is a decimal one, and
+// every digit of it is written, none beyond the last that is not 0
+// ("0.9999999999999999742501984034692696923229959793388843536376953125",
+// "0.5", "-0", "1.40129846432481707092372958328991613128026194187651577175706828388979108268586060148663818836212158203125e-45").
+std::string ExactDecimal(long double x);
 
 }  // namespace accuracy

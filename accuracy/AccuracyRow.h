@@ -1,5 +1,6 @@
 #pragma once
 // One row of the accuracy table: one routine's figures over one argument set.
+#include "accuracy/ErrorProfile.h"
 #include "variants/Precision.h"
 
 #include <cstdint>
@@ -57,12 +58,16 @@ struct TAccuracyRow {
     long double MaxUnroundedArgument = 0;
     // Arguments whose figures MPFR computed itself: every argument of a
     // sampled check; for Single the filter's undecided cases and the
-    // candidates for the largest errors.
+    // candidates for the largest errors and the arguments of the largest
+    // error in each bin of the profile.
     std::uint64_t ExactEvaluations = 0;
     // Arguments and misroundings by where the arguments come from, in the
     // check's order; they add up to Arguments and NotCorrectlyRounded.
     std::vector<TClassCount> Classes;
     TSearchSummary Search;
+    // The largest stored error in each argument bin, over every argument
+    // the row counts.
+    TErrorProfile Profile;
     std::string Method;  // how the arguments were chosen and checked
     bool Complete = true;  // false when the run was cancelled before the end
 };

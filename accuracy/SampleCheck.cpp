@@ -43,9 +43,11 @@ struct TTally {
     std::array<std::uint64_t, ClassCount> NotCorrectlyRounded{};
     TWorst<T> Stored, Unrounded;
     TSearchStarts<T> StoredStarts, UnroundedStarts;
+    TProfileTally<T> Profile;
 
     void Add(TArgumentClass kind, const TExactMeasure& m, std::uint64_t order, T x, bool unrounded)
     {
+        Profile.Note(ProfileBinsOf(x), m.StoredUlps, order, x);
         const auto c = static_cast<std::size_t>(kind);
         ++Arguments[c];
         NotCorrectlyRounded[c] += m.CorrectlyRounded ? 0 : 1;
@@ -66,6 +68,7 @@ struct TTally {
         Unrounded.Offer(other.Unrounded.Ulps, other.Unrounded.Order, other.Unrounded.Argument);
         StoredStarts.Merge(other.StoredStarts);
         UnroundedStarts.Merge(other.UnroundedStarts);
+        Profile.Merge(other.Profile);
     }
 };
 
@@ -206,6 +209,7 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
         row.MaxUnroundedArgument = t.Unrounded.Argument;
         row.ExactEvaluations = row.Arguments;
         row.Search = searches[k];
+        row.Profile = t.Profile.Profile();
         rows.push_back(row);
     }
     return rows;

@@ -1,5 +1,6 @@
 #include "accuracy/SingleCheck.h"
 
+#include "accuracy/ErrorProfile.h"
 #include "accuracy/ExactMeasure.h"
 #include "accuracy/RoutineFault.h"
 #include "platform/FloatingPoint.h"
@@ -197,6 +198,48 @@ struct TUnroundedMemo {
     TKey Key = 0;
 };
 
+// One routine's error profile over one chunk, with what the fast path
+// needs to skip a result exactly as the lists do: in each bin the key of
+// its largest stored error and the distance z below which no stored error
+// reaches it. Within a chunk the arguments come in order, so an error equal
+// to a bin's largest changes nothing there; the merge of the chunks keeps
+// the first of equal ones.
+class TChunkProfile {
+public:
+    TChunkProfile() : Key(ProfileBinCountOf<float>, 0), DistanceGate(ProfileBinCountOf<float>, 0) {}
+
+    void Note(int bin, long double ulps, std::uint64_t index, float x)
+    {
+        Bins.Note(bin, ulps, index, x);
+        const long double largest = Bins.Max[bin];
+        Key[bin] = KeyOf(largest);
+        const long double lowered = (largest - TStoredError::Slack) * (1 - 0x1p-60L);
+        if (!(lowered > 0))
+            DistanceGate[bin] = 0;
+        else if (lowered >= 0x1p80L)
+            DistanceGate[bin] = ~(TKey(1) << 127);
+        else
+            DistanceGate[bin] = static_cast<TFixed>(std::floor(std::ldexp(lowered, GateBits)));
+    }
+    void Note(TProfileBins bins, long double ulps, std::uint64_t index, float x)
+    {
+        Note(bins.Linear, ulps, index, x);
+        if (bins.NearEnd >= 0)
+            Note(bins.NearEnd, ulps, index, x);
+    }
+    // Whether a stored error at distance z (in the lists' units) could raise
+    // the bin's largest: false only where it cannot.
+    bool MayTakeDistance(int bin, TFixed z) const { return z >= DistanceGate[bin]; }
+    // Whether the error of this key raises it: exactly so.
+    bool MayTake(int bin, TKey key) const { return key > Key[bin] || !Bins.Holds(bin); }
+
+    TProfileTally<float> Bins;
+
+private:
+    std::vector<TKey> Key;
+    std::vector<TFixed> DistanceGate;
+};
+
 struct TTally {
     std::uint64_t Checked = 0;
     std::uint64_t NotCorrectlyRounded = 0;
@@ -204,6 +247,7 @@ struct TTally {
     TCandidates<TStoredError> Stored;
     TCandidates<TUnroundedError> Unrounded;
     TUnroundedMemo Memo;
+    TChunkProfile Profile;
 };
 
 // The position of the highest set bit of a positive value.
@@ -379,8 +423,8 @@ private:
 // distance below which no error reaches it, and compute the error only for
 // a result past them; the maximum found is then the one the long double way
 // finds, with its first argument.
-void TallyFast(TTally& tally, std::uint64_t index, const TReferenceUlps& ulps, const TExtendedBits& bits,
-               const long double& y)
+void TallyFast(TTally& tally, std::uint64_t index, float x, TProfileBins bins, const TReferenceUlps& ulps,
+               const TExtendedBits& bits, const long double& y)
 {
     const TIntegerRounding& rounding = ulps.Rounding;
     const int exponent = bits.SignAndExponent;
@@ -398,16 +442,35 @@ void TallyFast(TTally& tally, std::uint64_t index, const TReferenceUlps& ulps, c
     const bool correct = storedBits == rounding.RoundedBits;
     tally.NotCorrectlyRounded += correct ? 0 : 1;
     const int storedGate = rounding.Shift - TStoredError::UnitBits - GateBits;
+    // The profile's bins gate the stored error as the list does.
+    TChunkProfile& profile = tally.Profile;
+    auto profileMayTake = [&](TFixed z) {
+        return profile.MayTakeDistance(bins.Linear, z) || (bins.NearEnd >= 0 && profile.MayTakeDistance(bins.NearEnd, z));
+    };
+    // The error as a long double only for a bin it raises: near 0 every
+    // result ties with its bin's largest for millions of arguments.
+    auto noteInProfile = [&](TKey key, auto error) {
+        for (const int bin : {bins.Linear, bins.NearEnd})
+            if (bin >= 0 && profile.MayTake(bin, key))
+                profile.Note(bin, error(), index, x);
+    };
     if (correct) {
         // z = |Remainder|, and the error exactly that.
         const TFixed z = Distance(rounding.Remainder, 0) >> storedGate;
         if (tally.Stored.MayTakeDistance(z) && tally.Stored.MayTake(ulps.RemainderKey()))
             tally.Stored.Offer(index, std::fabs(ulps.Remainder()));
+        if (profileMayTake(z))
+            noteInProfile(ulps.RemainderKey(), [&] { return std::fabs(ulps.Remainder()); });
     } else {
         const TFixed stored = static_cast<TFixed>(kept) << (exponent - 16383 - 23 + FixedFractionBits);
         const TFixed z = Distance(stored, ulps.Reference) >> storedGate;
-        if (tally.Stored.MayTakeDistance(z))
-            tally.Stored.Offer(index, ulps.StoredUlps(std::bit_cast<float>(storedBits)));
+        const bool listMayTake = tally.Stored.MayTakeDistance(z);
+        if (listMayTake || profileMayTake(z)) {
+            const long double error = ulps.StoredUlps(std::bit_cast<float>(storedBits));
+            if (listMayTake)
+                tally.Stored.Offer(index, error);
+            noteInProfile(KeyOf(error), [error] { return error; });
+        }
     }
 
     const TFixed z = Distance(unrounded, ulps.Reference) >> (rounding.Shift - TUnroundedError::UnitBits - GateBits);
@@ -447,6 +510,7 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
 {
     const std::uint64_t index = block.First + i;
     const float x = block.X[i];
+    const TProfileBins bins = ProfileBinsOf(x);
     const TFixed fixed = block.Reference[i];
     const TIntegerRounding rounding = RoundInIntegers(fixed);
     const TReferenceUlps ulps(fixed, rounding);
@@ -461,15 +525,17 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
             if (rounding.Decided && fast) {
                 const TExtendedBits bits = BitsAt(y);
                 if (TakenByFastPath(bits)) {
-                    TallyFast(tally, index, ulps, bits, y);
+                    TallyFast(tally, index, x, bins, ulps, bits, y);
                     continue;
                 }
             }
             const float stored = static_cast<float>(y);
             if (rounding.Decided && !std::isnan(y)) {
                 tally.NotCorrectlyRounded += stored != ulps.Rounded() ? 1 : 0;
-                tally.Stored.Offer(index, ulps.StoredUlps(stored));
+                const long double storedUlps = ulps.StoredUlps(stored);
+                tally.Stored.Offer(index, storedUlps);
                 tally.Unrounded.Offer(index, ulps.UnroundedUlps(y));
+                tally.Profile.Note(bins, storedUlps, index, x);
                 continue;
             }
             if (!exactSet) {
@@ -481,6 +547,7 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
             tally.NotCorrectlyRounded += m.CorrectlyRounded ? 0 : 1;
             tally.Stored.Offer(index, m.StoredUlps);
             tally.Unrounded.Offer(index, m.UnroundedUlps);
+            tally.Profile.Note(bins, m.StoredUlps, index, x);
         }
     } catch (const platform::EMathError& fault) {
         ThrowRoutineFault(fault, routines[k].Name, TPrecision::Single, x);
@@ -591,9 +658,11 @@ struct TMerged {
     std::uint64_t ExactEvaluations = 0;
     TMergedCandidates<TStoredError> Stored;
     TMergedCandidates<TUnroundedError> Unrounded;
+    TProfileTally<float> Profile;
 
     void Merge(const TTally& chunk)
     {
+        Profile.Merge(chunk.Profile.Bins);
         Checked += chunk.Checked;
         NotCorrectlyRounded += chunk.NotCorrectlyRounded;
         ExactEvaluations += chunk.ExactEvaluations;
@@ -700,6 +769,19 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
                 haveUnrounded = true;
             }
         }
+        // Each bin's largest approximate error is within twice the margin
+        // of its largest exact one; the figure kept is MPFR's for that
+        // argument.
+        TProfileTally<float> profile = t.Profile;
+        for (std::size_t b = 0; b < profile.Max.size(); ++b)
+            if (profile.Holds(static_cast<int>(b))) {
+                const float x = profile.Argument[b];
+                const long double y = routines[k].Routine(x);
+                exact.SetArgument(x);
+                profile.Max[b] = exact.Measure(static_cast<float>(y), y).StoredUlps;
+                ++row.ExactEvaluations;
+            }
+        row.Profile = profile.Profile();
         rows.push_back(row);
     }
     return rows;

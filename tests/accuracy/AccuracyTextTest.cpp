@@ -94,27 +94,36 @@ TEST(AccuracyText, TableHasAHeaderAndARowEach)
     EXPECT_EQ(AccuracyCells(library).size(), AccuracyColumns().size());
 }
 
-// 21 significant digits, trailing zeros kept: enough for strtold to give
-// back the same 80 bits (glibc converts both ways correctly rounded).
-TEST(AccuracyJson, ExtendedDecimalHasEveryDigit)
+// Every digit of the exact value and none beyond (the expected texts are
+// Python's Decimal of the same fractions); strtold gives back the same 80
+// bits (glibc converts both ways correctly rounded).
+TEST(AccuracyJson, ExactDecimalHasEveryDigit)
 {
     const struct {
         long double X;
         const char* Text;
     } cases[] = {
-        // 1 - 475 2^-64, whose 20 digits the table shows.
-        {1 - 475 * 0x1p-64L, "0.999999999999999974250"},
-        {1 - 0x1p-64L, "0.999999999999999999946"},
-        {0.5L, "0.500000000000000000000"},
-        {-0.0L, "-0.00000000000000000000"},
-        {-0x1p-16445L, "-3.64519953188247460253e-4951"},
+        // 1 - 475 2^-64, which a double reads as 1.0.
+        {1 - 475 * 0x1p-64L, "0.9999999999999999742501984034692696923229959793388843536376953125"},
+        {1 - 0x1p-64L, "0.9999999999999999999457898913757247782996273599565029144287109375"},
+        {0.5L, "0.5"},
+        {-0.0L, "-0"},
+        {1.0L, "1"},
+        {0.1 + 0.2, "0.3000000000000000444089209850062616169452667236328125"},
+        {0x1p-149L, "1.40129846432481707092372958328991613128026194187651577175706828388979108268586060148663818836212158203125e-45"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
-        EXPECT_EQ(ExtendedDecimal(c.X), c.Text);
+        EXPECT_EQ(ExactDecimal(c.X), c.Text);
         const long double back = std::strtold(c.Text, nullptr);
         EXPECT_EQ(ArgumentHex(TPrecision::Extended, back), ArgumentHex(TPrecision::Extended, c.X));
     }
+    // The smallest subnormal: thousands of digits, ending in 5 as 2^-16445 does.
+    const std::string tiny = ExactDecimal(-0x1p-16445L);
+    EXPECT_EQ(tiny.substr(0, 12), "-3.645199531");
+    EXPECT_EQ(tiny.substr(tiny.size() - 7), "5e-4951");
+    EXPECT_EQ(ArgumentHex(TPrecision::Extended, std::strtold(tiny.c_str(), nullptr)),
+              ArgumentHex(TPrecision::Extended, -0x1p-16445L));
 }
 
 }  // namespace

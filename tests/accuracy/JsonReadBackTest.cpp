@@ -86,8 +86,7 @@ def extended_value(hex_text):
 x87 = rows[0]
 value, spacing = extended_value(x87["max_ulp_argument_hex"])
 text = x87["max_ulp_argument"]
-digits = len(text.lstrip("-").split("e")[0].replace(".", "").lstrip("0"))
-print("extended", type(text).__name__, digits, abs(Fraction(Decimal(text)) - value) < spacing / 2)
+print("extended", type(text).__name__, Fraction(Decimal(text)) == value)
 print("name", x87["routine"] == bytes.fromhex(sys.argv[2]).decode("utf-8", "replace"))
 print("classes", sum(c["arguments"] for c in x87["classes"].values()) == x87["arguments"],
       sum(c["not_correctly_rounded"] for c in x87["classes"].values()) == x87["not_correctly_rounded"])
@@ -95,7 +94,8 @@ c_form = rows[1]
 print("c", c_form["form"], c_form["max_ulp"], c_form["unrounded_max_ulp"], c_form["unrounded_max_ulp_argument"],
       c_form["unrounded_max_ulp_argument_hex"])
 double = rows[2]["max_ulp_argument"]
-print("double", type(double).__name__, struct.pack(">d", double).hex().upper() == rows[2]["max_ulp_argument_hex"][2:])
+bits = struct.unpack(">d", bytes.fromhex(rows[2]["max_ulp_argument_hex"][2:]))[0]
+print("double", type(double).__name__, Fraction(Decimal(double)) == Fraction(bits))
 )PY";
 
 TEST(AccuracyJson, PythonReadsBackNamesOfAnyBytesNonFiniteFiguresAndEveryDigit)
@@ -131,11 +131,11 @@ TEST(AccuracyJson, PythonReadsBackNamesOfAnyBytesNonFiniteFiguresAndEveryDigit)
     std::string out;
     ASSERT_TRUE(RunPython(ReadBack, {file.string(), Hex(name)}, out)) << out;
     EXPECT_EQ(out,
-              "extended str 21 True\n"
+              "extended str True\n"
               "name True\n"
               "classes True True\n"
               "c C None None None None\n"
-              "double float True\n");
+              "double str True\n");
     std::filesystem::remove_all(dir);
 }
 

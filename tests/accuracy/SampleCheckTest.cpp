@@ -118,6 +118,19 @@ TEST(SampleCheck, PlantedFaultFoundAtItsArgument)
         EXPECT_GT(row.MaxStoredUlps, 0.5L);
         EXPECT_EQ(row.Precision, TPrecision::Double);
         EXPECT_TRUE(row.Unrounded);
+        // The profile peaks in the argument's two bins, its bin in x and
+        // the one of its distance from 1, and is correctly rounded elsewhere.
+        const TProfileBins bins = ProfileBinsOf(PlantedDoubleArgument);
+        EXPECT_EQ(bins.Linear, LinearBinCount - 1);
+        ASSERT_GE(bins.NearEnd, 0);
+        ASSERT_EQ(row.Profile.MaxUlps.size(), static_cast<std::size_t>(ProfileBinCount(53)));
+        for (int b = 0; b < ProfileBinCount(53); ++b) {
+            SCOPED_TRACE(b);
+            if (b == bins.Linear || b == bins.NearEnd)
+                EXPECT_EQ(row.Profile.MaxUlps[b], row.MaxStoredUlps);
+            else
+                EXPECT_LE(row.Profile.MaxUlps[b], 0.5L);
+        }
     }
     {
         const std::vector<long double> xs = SampleArguments<long double>(2000);
@@ -310,6 +323,7 @@ void ExpectSameWithOneAndEightThreads()
         EXPECT_EQ(a[k].MaxStoredArgument, b[k].MaxStoredArgument);
         EXPECT_EQ(a[k].MaxUnroundedUlps, b[k].MaxUnroundedUlps);
         EXPECT_EQ(a[k].MaxUnroundedArgument, b[k].MaxUnroundedArgument);
+        EXPECT_EQ(a[k].Profile.MaxUlps, b[k].Profile.MaxUlps);
     }
 }
 

@@ -114,6 +114,42 @@ TEST(SingleCheck, PlantedFaultFoundAtItsArgument)
     EXPECT_EQ(row.MaxUnroundedUlps, m.UnroundedUlps);
 }
 
+// Over a range of floats across the planted argument and the binades of
+// 1 - |x| near 1: in each bin the largest error that MPFR gives over the
+// bin's floats, the planted fault's in its bins and correct rounding's
+// (at most 0.5) in the others.
+TEST(SingleCheck, ProfilePeaksInTheBinsOfAPlantedFault)
+{
+    const std::vector<TAccuracyRoutine<float>> routines = {{"planted", PlantedSingle}};
+    for (const TSingleRange range : {Ranges[0], Ranges[2], Ranges[4]}) {
+        SCOPED_TRACE(range.First);
+        const TErrorProfile profile = CheckSingle(routines, range, TRunControl{}).at(0).Profile;
+        ASSERT_EQ(profile.SignificandBits, 24);
+        std::vector<long double> expected(ProfileBinCount(24), -1);
+        TExactArcCos<float> exact;
+        for (std::uint64_t i = range.First; i < range.First + range.Count; ++i) {
+            const float x = SingleArgument(i);
+            const float y = static_cast<float>(PlantedSingle(x));
+            exact.SetArgument(x);
+            const long double ulps = exact.Measure(y, y).StoredUlps;
+            const TProfileBins bins = ProfileBinsOf(x);
+            expected[bins.Linear] = std::max(expected[bins.Linear], ulps);
+            if (bins.NearEnd >= 0)
+                expected[bins.NearEnd] = std::max(expected[bins.NearEnd], ulps);
+        }
+        EXPECT_EQ(profile.MaxUlps, expected);
+        const TProfileBins planted = ProfileBinsOf(PlantedArgument);
+        for (std::size_t b = 0; b < expected.size(); ++b) {
+            const bool peak = range.First == Ranges[0].First &&
+                              (static_cast<int>(b) == planted.Linear || static_cast<int>(b) == planted.NearEnd);
+            if (peak)
+                EXPECT_GT(profile.MaxUlps[b], 0.5L) << b;
+            else
+                EXPECT_LE(profile.MaxUlps[b], 0.5L) << b;
+        }
+    }
+}
+
 void ExpectSameRows(const std::vector<TAccuracyRow>& a, const std::vector<TAccuracyRow>& b)
 {
     ASSERT_EQ(a.size(), b.size());
@@ -127,6 +163,9 @@ void ExpectSameRows(const std::vector<TAccuracyRow>& a, const std::vector<TAccur
         EXPECT_EQ(a[k].MaxUnroundedUlps, b[k].MaxUnroundedUlps);
         EXPECT_EQ(a[k].MaxUnroundedArgument, b[k].MaxUnroundedArgument);
         EXPECT_EQ(a[k].ExactEvaluations, b[k].ExactEvaluations);
+        // The profile, kept per chunk and merged, whichever way and thread count.
+        EXPECT_EQ(a[k].Profile.SignificandBits, b[k].Profile.SignificandBits);
+        EXPECT_EQ(a[k].Profile.MaxUlps, b[k].Profile.MaxUlps);
     }
 }
 

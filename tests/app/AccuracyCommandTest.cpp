@@ -11,8 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "accuracy/AccuracyText.h"
+
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -112,17 +116,33 @@ void AccuracyCommandTest::tableAndJsonHoldEveryRow()
             QVERIFY2(row.value(key).isNull() == cForm, key);
         const QString hex = row.value("max_ulp_argument_hex").toString();
         QVERIFY2(hex.startsWith("0x"), qPrintable(hex));
+        // The value, every digit of it in a string, and the bit pattern
+        // are the same argument.
+        QVERIFY(row.value("max_ulp_argument").isString());
+        const QByteArray decimal = row.value("max_ulp_argument").toString().toLatin1();
         if (word == "Double") {
-            // The number and the bit pattern are the same argument.
             bool ok = false;
             const std::uint64_t bits = hex.mid(2).toULongLong(&ok, 16);
             QVERIFY(ok);
-            QCOMPARE(row.value("max_ulp_argument").toDouble(), std::bit_cast<double>(bits));
+            QCOMPARE(std::strtod(decimal.constData(), nullptr), std::bit_cast<double>(bits));
         } else {
-            // 80 bits, and the value in 21 significant digits.
             QCOMPARE(hex.size(), 22);
-            QVERIFY(row.value("max_ulp_argument").isString());
+            const long double x = std::strtold(decimal.constData(), nullptr);
+            QCOMPARE(QString::fromStdString(accuracy::ArgumentHex(TPrecision::Extended, x)), hex);
         }
+        // Its profile: 1,024 bins in x with their 1,025 edges, the bins
+        // near each end, and in them the row's largest error.
+        const QJsonObject profile = row.value("profile").toObject();
+        const QJsonArray inX = profile.value("in_x").toObject().value("max_ulp").toArray();
+        QCOMPARE(inX.size(), 1024);
+        QCOMPARE(profile.value("in_x").toObject().value("edges").toArray().size(), 1025);
+        double largest = 0;
+        for (const QJsonValue v : inX)
+            largest = std::max(largest, v.toDouble());
+        QCOMPARE(largest, row.value("max_ulp").toDouble());
+        for (const char* end : {"near_plus_one", "near_minus_one"})
+            QCOMPARE(profile.value(end).toObject().value("max_ulp").toArray().size(),
+                     4 * ((word == "Double" ? 53 : 64) - 1));
         // The table's line of the same row shows the same figures.
         const QByteArray line = lines[1 + i];
         QVERIFY2(line.startsWith(names[i].toLatin1()), line.constData());
