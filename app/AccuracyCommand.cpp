@@ -1,11 +1,14 @@
 #include "AccuracyCommand.h"
 
+#include "ErrorProfilePlot.h"
+#include "PlotFile.h"
 #include "VersionCommand.h"
 
 #include "accuracy/AccuracyJson.h"
 #include "accuracy/AccuracyRun.h"
 #include "accuracy/AccuracyText.h"
 #include "benchmark/ProgressLine.h"
+#include "platform/CLocaleFormat.h"
 #include "platform/ResultFile.h"
 #include "sysinfo/SystemInfoUnit.h"
 
@@ -17,6 +20,8 @@
 #include <iostream>
 #include <memory>
 #include <set>
+
+#include <qcustomplot.h>
 
 namespace {
 
@@ -50,6 +55,10 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
     std::string error;
     if (!options.JsonFile.empty() && !platform::CanWriteResultFile(options.JsonFile, error)) {
         std::fprintf(stderr, "arccos-bench: cannot write %s: %s\n", options.JsonFile.c_str(), error.c_str());
+        return 1;
+    }
+    if (!options.PlotFile.empty() && !CanWritePlotFile(options.PlotFile, error)) {
+        std::fprintf(stderr, "arccos-bench: cannot write %s: %s\n", options.PlotFile.c_str(), error.c_str());
         return 1;
     }
 
@@ -89,7 +98,9 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
             if (methods.insert(row.Method).second)
                 std::fprintf(table, "%s: %s.\n", PrecisionWord(row.Precision), row.Method.c_str());
         const int threads = accuracy::UsableProcessorCount();
-        std::fprintf(table, "%.1f s on %d %s.\n", seconds, threads, threads == 1 ? "thread" : "threads");
+        std::fputs(platform::FormatInCLocale("%.1f s on %d %s.\n", seconds, threads, threads == 1 ? "thread" : "threads")
+                       .c_str(),
+                   table);
         std::fflush(table);
 
         if (!options.JsonFile.empty()) {
@@ -100,6 +111,19 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
             context.Threads = threads;
             context.WallSeconds = seconds;
             if (!platform::WriteResultFile(options.JsonFile, accuracy::AccuracyJson(context, rows), error)) {
+                std::fprintf(stderr, "arccos-bench: %s\n", error.c_str());
+                return 1;
+            }
+        }
+        if (!options.PlotFile.empty()) {
+            // Drawn last: the application a plot needs sets the C
+            // library's locale, and nothing is printed after it.
+            std::fflush(table);
+            const TPlotApplication application;
+            QCustomPlot plot;
+            DrawErrorProfiles(plot, rows);
+            const QSize size = ErrorProfilePictureSize(ErrorProfileBands(rows));
+            if (!WritePlotFile(plot, options.PlotFile, size.width(), size.height(), error)) {
                 std::fprintf(stderr, "arccos-bench: %s\n", error.c_str());
                 return 1;
             }

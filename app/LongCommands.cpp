@@ -131,10 +131,11 @@ std::vector<TLongCommand> LongCommands()
             [](const TAccuracyCommandOptions& options, const TSharedOptions& shared) {
                 TAccuracyCommandOptions run = options;
                 run.JsonFile = shared.JsonFile;
+                run.PlotFile = shared.PlotFile;
                 std::string error;
                 run.Keep = *MakeNameFilter(shared.Filter, error);
                 return RunAccuracyCommand(run);
             },
-            {"--json", "--filter"}),
+            {"--json", "--plot", "--filter"}),
     };
 }

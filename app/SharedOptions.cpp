@@ -46,7 +46,8 @@ void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
     options.PlotOption =
         parser
             .add_option("--plot", options.PlotFile,
-                        "with --benchmark: the timings as a picture, PNG, PDF or SVG as FILE's extension says")
+                        "with --benchmark: the timings; with --accuracy: the error profiles; as a picture, PNG, "
+                        "PDF or SVG as FILE's extension says")
             ->type_name("FILE")
             ->check(NamesAFile("a file name ending in .png, .pdf or .svg"))
             ->check(NamesAPicture())

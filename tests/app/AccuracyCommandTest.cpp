@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include "accuracy/AccuracyText.h"
 
@@ -39,6 +40,8 @@ private slots:
     void wrongUseIsAnError_data();
     void wrongUseIsAnError();
     void jsonFileThatCannotBeWrittenStopsBeforeTheRun();
+    void plotWritesTheProfilesInTheFormatOfTheName_data();
+    void plotWritesTheProfilesInTheFormatOfTheName();
 
 private:
     TRun run(const QStringList& arguments);
@@ -165,6 +168,10 @@ void AccuracyCommandTest::wrongUseIsAnError_data()
     QTest::newRow("samples beyond the largest set") << QStringList{"--accuracy", "--samples", "100000001"};
     QTest::newRow("samples negative") << QStringList{"--accuracy", "--samples=-1"};
     QTest::newRow("json without a file") << QStringList{"--accuracy", "--json"};
+    // Refused before anything is measured: the run would take seconds.
+    QTest::newRow("plot of no picture format") << QStringList{"--accuracy", "--plot", "profile.bmp"};
+    QTest::newRow("plot without an extension") << QStringList{"--accuracy", "--plot", "profile"};
+    QTest::newRow("plot without a file") << QStringList{"--accuracy", "--plot"};
 }
 
 void AccuracyCommandTest::wrongUseIsAnError()
@@ -186,6 +193,50 @@ void AccuracyCommandTest::jsonFileThatCannotBeWrittenStopsBeforeTheRun()
         QVERIFY2(r.Err.startsWith("arccos-bench: "), r.Err.constData());
         QVERIFY2(r.Err.contains(path.toLocal8Bit()), r.Err.constData());
     }
+}
+
+void AccuracyCommandTest::plotWritesTheProfilesInTheFormatOfTheName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");  // empty: an SVG document
+    QTest::newRow("png") << "profile.png" << QByteArray("\x89PNG\r\n\x1a\n", 8);
+    QTest::newRow("pdf") << "profile.PDF" << QByteArray("%PDF-");
+    QTest::newRow("svg") << "profile.svg" << QByteArray();
+}
+
+// Without a display, as a script runs it: the table as without --plot, and
+// the picture in the file.
+void AccuracyCommandTest::plotWritesTheProfilesInTheFormatOfTheName()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    const TRun plain = run({"--accuracy", "--precision", "double", "--samples", "300"});
+    const TRun r = run({"--accuracy", "--precision", "double", "--samples", "300", "--plot", name});
+    QCOMPARE(r.ExitCode, 0);
+    QCOMPARE(r.Err, QByteArray());
+    const auto table = [](const QByteArray& out) { return out.left(out.indexOf("\n\n")); };
+    QCOMPARE(table(r.Out), table(plain.Out));
+    QFile file(dir_->filePath(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    if (!magic.isEmpty()) {
+        QVERIFY2(bytes.startsWith(magic), bytes.left(16).toHex().constData());
+        return;
+    }
+    QXmlStreamReader svg(bytes);
+    QString root;
+    int texts = 0;
+    while (!svg.atEnd())
+        if (svg.readNext() == QXmlStreamReader::StartElement) {
+            if (root.isEmpty())
+                root = svg.name().toString();
+            texts += svg.name() == QStringLiteral("text") ? 1 : 0;
+        }
+    QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+    QCOMPARE(root, QStringLiteral("svg"));
+    QVERIFY(texts > 0);
+    // The legend names the routines.
+    QVERIFY(bytes.contains("ArcCos_HRB_IA32_1"));
 }
 
 QTEST_GUILESS_MAIN(AccuracyCommandTest)
