@@ -2,6 +2,7 @@
 
 #include "accuracy/AccuracyText.h"
 #include "accuracy/WorstCaseSearch.h"
+#include "platform/CLocaleFormat.h"
 
 #include <nlohmann/json.hpp>
 
@@ -110,9 +111,7 @@ std::string ExactDecimal(long double x)
     const int exponent = std::max(signAndExponent & 0x7FFF, 1) - 16383 - 63;
     const int lowest = significand == 0 ? 0 : exponent + std::countr_zero(significand);
     const int digits = std::max(-lowest, 0) + 2;
-    std::vector<char> text(static_cast<std::size_t>(digits) + 32);
-    std::snprintf(text.data(), text.size(), "%.*Lg", digits, x);
-    return text.data();
+    return platform::FormatInCLocale("%.*Lg", digits, x);
 }
 
 std::string AccuracyJson(const TAccuracyContext& context, const std::vector<TAccuracyRow>& rows)

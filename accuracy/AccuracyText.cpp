@@ -1,5 +1,6 @@
 #include "accuracy/AccuracyText.h"
 
+#include "platform/CLocaleFormat.h"
 #include "variants/PrecisionTraits.h"
 
 #include <algorithm>
@@ -37,18 +38,14 @@ std::string ArgumentDecimal(TPrecision precision, long double x)
 {
     const int digits =
         ForPrecisionType(precision, [](auto zero) { return TPrecisionTraits<decltype(zero)>::DecimalDigits; });
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*Lg", digits, x);
-    return text;
+    return platform::FormatInCLocale("%.*Lg", digits, x);
 }
 
 std::string UlpText(long double ulps)
 {
     if (!std::isfinite(ulps))
         return "inf";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4Lf", ulps);
-    return text;
+    return platform::FormatInCLocale("%.4Lf", ulps);
 }
 
 namespace {

@@ -1,26 +1,41 @@
 #include "AccuracyDialog.h"
 
 #include "BackgroundMeasurements.h"
+#include "ErrorProfilePlot.h"
+#include "PlotFile.h"
 #include "SpeedButtonIcons.h"
 
+#include "accuracy/AccuracyRoutines.h"
 #include "accuracy/AccuracyText.h"
+#include "accuracy/SampleArguments.h"
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <qcustomplot.h>
+
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -57,6 +72,67 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
     setWindowTitle(QStringLiteral("Accuracy"));
     setModal(false);
 
+    // What to measure.
+    auto* choices = new QGroupBox(QStringLiteral("Measure"), this);
+    single_ = new QCheckBox(QStringLiteral("&Single (every float)"), choices);
+    double_ = new QCheckBox(QStringLiteral("&Double"), choices);
+    extended_ = new QCheckBox(QStringLiteral("&Extended"), choices);
+    single_->setChecked(options_.Single);
+    double_->setChecked(options_.Double);
+    extended_->setChecked(options_.Extended);
+    samples_ = new QSpinBox(choices);
+    samples_->setRange(0, static_cast<int>(accuracy::MaxSamples));
+    samples_->setSingleStep(10000);
+    samples_->setGroupSeparatorShown(true);
+    samples_->setValue(static_cast<int>(std::min<std::uint64_t>(options_.Samples, accuracy::MaxSamples)));
+    auto* samplesLabel = new QLabel(QStringLiteral("&Random arguments (Double, Extended):"), choices);
+    samplesLabel->setBuddy(samples_);
+    rowList_ = new QListWidget(choices);
+    rowList_->setSelectionMode(QAbstractItemView::NoSelection);
+    auto* rowsLabel = new QLabel(QStringLiteral("Ro&ws:"), choices);
+    rowsLabel->setBuddy(rowList_);
+    auto* all = new QPushButton(QStringLiteral("All"), choices);
+    auto* none = new QPushButton(QStringLiteral("None"), choices);
+    for (QPushButton* b : {all, none})
+        b->setAutoDefault(false);
+    auto* precisions = new QVBoxLayout;
+    precisions->addWidget(single_);
+    precisions->addWidget(double_);
+    precisions->addWidget(extended_);
+    precisions->addStretch(1);
+    auto* samplesRow = new QHBoxLayout;
+    samplesRow->addWidget(samplesLabel);
+    samplesRow->addWidget(samples_);
+    samplesRow->addStretch(1);
+    precisions->addLayout(samplesRow);
+    auto* listButtons = new QVBoxLayout;
+    listButtons->addWidget(rowsLabel);
+    listButtons->addWidget(all);
+    listButtons->addWidget(none);
+    listButtons->addStretch(1);
+    auto* choiceLayout = new QHBoxLayout(choices);
+    choiceLayout->addLayout(precisions);
+    choiceLayout->addLayout(listButtons);
+    choiceLayout->addWidget(rowList_, 1);
+    rowList_->setMaximumHeight(fontMetrics().height() * 8);
+    connect(all, &QPushButton::clicked, this, [this] {
+        for (int i = 0; i < rowList_->count(); ++i)
+            rowList_->item(i)->setCheckState(Qt::Checked);
+    });
+    connect(none, &QPushButton::clicked, this, [this] {
+        for (int i = 0; i < rowList_->count(); ++i)
+            rowList_->item(i)->setCheckState(Qt::Unchecked);
+    });
+    // The choice of an options' filter, and every name when it has none.
+    if (options_.Keep)
+        for (const TRoutine& routine : routines_.Routines())
+            if (options_.Keep(routine.Name))
+                chosenNames_.insert(routine.Name);
+    RefreshRows();
+    if (!options_.Keep)
+        for (int i = 0; i < rowList_->count(); ++i)
+            rowList_->item(i)->setCheckState(Qt::Checked);
+
     const std::vector<std::string> columns = accuracy::AccuracyColumns();
     table_ = new QTableWidget(0, static_cast<int>(columns.size()), this);
     QStringList headers;
@@ -70,30 +146,45 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
     // Every row of one line fits without scrolling (FitRows).
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    chart_ = new QCustomPlot(this);
+    chart_->setMinimumHeight(300);
+    DrawErrorProfiles(*chart_, rows_);
+    tabs_ = new QTabWidget(this);
+    tabs_->addTab(table_, QStringLiteral("&Table"));
+    tabs_->addTab(chart_, QStringLiteral("C&hart"));
 
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1000);
     progress_->setValue(0);
     status_ = new QLabel(this);
+    startButton_ = new QPushButton(QStringLiteral("S&tart"), this);
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    savePictureButton_ = new QPushButton(QStringLiteral("Save &picture..."), this);
     copyButton_ = new QPushButton(QStringLiteral("&Copy"), this);
-    copyButton_->setAutoDefault(false);
-    cancelButton_->setAutoDefault(false);
+    for (QPushButton* b : {startButton_, cancelButton_, savePictureButton_, copyButton_})
+        b->setAutoDefault(false);
+    startButton_->setDefault(true);
+    cancelButton_->setEnabled(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(status_, 1);
+    buttons->addWidget(startButton_);
+    buttons->addWidget(savePictureButton_);
     buttons->addWidget(copyButton_);
     buttons->addWidget(cancelButton_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(table_, 1);
+    layout->addWidget(choices);
+    layout->addWidget(tabs_, 1);
     layout->addWidget(progress_);
     layout->addLayout(buttons);
     resize(1200, 0);
     FitRows();
 
+    connect(startButton_, &QPushButton::clicked, this, &TAccuracyDialog::Start);
     connect(cancelButton_, &QPushButton::clicked, this, &TAccuracyDialog::Cancel);
     connect(copyButton_, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(TableText()); });
+    connect(savePictureButton_, &QPushButton::clicked, this, &TAccuracyDialog::ChooseAndSavePicture);
     timer_ = new QTimer(this);
     timer_->setInterval(100);
     connect(timer_, &QTimer::timeout, this, &TAccuracyDialog::ShowProgress);
@@ -105,22 +196,103 @@ TAccuracyDialog::~TAccuracyDialog()
     Join();
 }
 
+QCheckBox* TAccuracyDialog::PrecisionBox(TPrecision precision) const
+{
+    switch (precision) {
+    case TPrecision::Single:
+        return single_;
+    case TPrecision::Double:
+        return double_;
+    case TPrecision::Extended:
+        break;
+    }
+    return extended_;
+}
+
+void TAccuracyDialog::RefreshRows()
+{
+    if (running_)
+        return;
+    // The choice as it is now, then the list anew: a name of a routine in
+    // several precisions once, with them.
+    std::set<std::string> known;
+    for (int i = 0; i < rowList_->count(); ++i) {
+        const std::string name = rowList_->item(i)->data(Qt::UserRole).toString().toStdString();
+        known.insert(name);
+        if (rowList_->item(i)->checkState() == Qt::Checked)
+            chosenNames_.insert(name);
+        else
+            chosenNames_.erase(name);
+    }
+    // The run keeps routines by their own name; the list shows them as the
+    // table does ("acosf (C library)").
+    std::vector<std::string> names;
+    std::vector<QString> shown, words;
+    for (const TRoutine& routine : routines_.Routines()) {
+        const auto at = std::find(names.begin(), names.end(), routine.Name);
+        const QString word = QString::fromLatin1(PrecisionWord(routine.Precision()));
+        if (at == names.end()) {
+            names.push_back(routine.Name);
+            shown.push_back(Text(accuracy::AccuracyRoutineName(routine)));
+            words.push_back(word);
+        } else {
+            words[at - names.begin()] += QStringLiteral(", ") + word;
+        }
+    }
+    rowList_->clear();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto* item = new QListWidgetItem(QStringLiteral("%1  (%2)").arg(shown[i], words[i]), rowList_);
+        item->setData(Qt::UserRole, Text(names[i]));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        const bool chosen = chosenNames_.count(names[i]) != 0 || (known.count(names[i]) == 0 && !known.empty());
+        item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+        if (chosen)
+            chosenNames_.insert(names[i]);
+    }
+}
+
+accuracy::TAccuracyOptions TAccuracyDialog::ChosenOptions() const
+{
+    if (running_)
+        return options_;
+    accuracy::TAccuracyOptions options = options_;
+    options.Single = single_->isChecked();
+    options.Double = double_->isChecked();
+    options.Extended = extended_->isChecked();
+    options.Samples = static_cast<std::uint64_t>(samples_->value());
+    auto names = std::make_shared<std::set<std::string>>();
+    for (int i = 0; i < rowList_->count(); ++i)
+        if (rowList_->item(i)->checkState() == Qt::Checked)
+            names->insert(rowList_->item(i)->data(Qt::UserRole).toString().toStdString());
+    options.Keep = [names](const std::string& name) { return names->count(name) != 0; };
+    options.Routines = &routines_;
+    return options;
+}
+
 int TAccuracyDialog::ExpectedRows() const
 {
-    accuracy::TAccuracyOptions options = options_;
+    accuracy::TAccuracyOptions options = running_ ? options_ : ChosenOptions();
     options.Routines = running_ ? &measured_ : &routines_;
     return static_cast<int>(accuracy::AccuracyRowCount(options));
 }
 
 void TAccuracyDialog::FitRows()
 {
-    // The rows with the header, the progress bar and the buttons: six rows'
-    // height and the layout's margins beside them.
-    int height = (ExpectedRows() + 6) * (fontMetrics().height() + 6) + 60;
+    // The rows with the header, the choosers, the progress bar and the
+    // buttons: fourteen rows' height and the layout's margins beside them.
+    int height = (ExpectedRows() + 14) * (fontMetrics().height() + 6) + 80;
     if (const QScreen* place = screen())
         height = std::min(height, place->availableGeometry().height());
     if (height > this->height())
         resize(width(), height);
+}
+
+void TAccuracyDialog::SetChoosersEnabled(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{single_, double_, extended_, samples_, rowList_, startButton_})
+        w->setEnabled(enabled);
+    if (auto* box = single_->parentWidget())
+        box->setEnabled(enabled);
 }
 
 void TAccuracyDialog::Start()
@@ -128,16 +300,19 @@ void TAccuracyDialog::Start()
     if (running_)
         return;
     Join();
+    options_ = ChosenOptions();
     measured_ = routines_;
     options_.Routines = &measured_;
-    FitRows();
     rows_.clear();
     table_->setRowCount(0);
+    DrawErrorProfiles(*chart_, rows_);
     cancel_ = false;
     done_ = 0;
     total_ = accuracy::AccuracyArgumentCount(options_);
     running_ = true;
+    FitRows();
     progress_->setValue(0);
+    SetChoosersEnabled(false);
     cancelButton_->setEnabled(true);
     elapsed_.start();
     ShowProgress();
@@ -183,6 +358,31 @@ QString TAccuracyDialog::TableText() const
     return Text(accuracy::AccuracyTableText(rows_));
 }
 
+bool TAccuracyDialog::SavePicture(const QString& fileName, QString& error)
+{
+    // Drawn at the size the command line writes, whatever the tab's size.
+    const QSize size = ErrorProfilePictureSize(ErrorProfileBands(rows_));
+    std::string why;
+    if (!WritePlotFile(*chart_, fileName.toStdString(), size.width(), size.height(), why)) {
+        error = QString::fromStdString(why);
+        return false;
+    }
+    return true;
+}
+
+void TAccuracyDialog::ChooseAndSavePicture()
+{
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save picture"), QStringLiteral("accuracy.png"),
+                                     QStringLiteral("PNG (*.png);;PDF (*.pdf);;SVG (*.svg)"), nullptr,
+                                     QFileDialog::DontUseNativeDialog);
+    if (fileName.isEmpty())
+        return;
+    QString error;
+    if (!SavePicture(fileName, error))
+        QMessageBox::critical(this, QStringLiteral("Save picture"), error);
+}
+
 void TAccuracyDialog::done(int result)
 {
     // Closed: the run stops, and nothing of it runs on.
@@ -191,6 +391,8 @@ void TAccuracyDialog::done(int result)
     if (running_) {
         running_ = false;
         timer_->stop();
+        SetChoosersEnabled(true);
+        cancelButton_->setEnabled(false);
         status_->setText(QStringLiteral("Cancelled"));
         emit Finished();
     }
@@ -212,6 +414,7 @@ void TAccuracyDialog::AddRow(const accuracy::TAccuracyRow& row)
         item->setTextAlignment(Qt::AlignVCenter | (left ? Qt::AlignLeft : Qt::AlignRight));
         table_->setItem(r, static_cast<int>(c), item);
     }
+    DrawErrorProfiles(*chart_, rows_);
 }
 
 void TAccuracyDialog::ShowProgress()
@@ -219,8 +422,14 @@ void TAccuracyDialog::ShowProgress()
     const std::uint64_t total = total_;
     const std::uint64_t done = std::min<std::uint64_t>(done_, total);
     progress_->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
-    if (running_ && !cancel_)
-        status_->setText(QStringLiteral("Elapsed %1 s").arg(elapsed_.elapsed() / 1000.0, 0, 'f', 1));
+    if (running_ && !cancel_) {
+        const double seconds = elapsed_.elapsed() / 1000.0;
+        QString text = QStringLiteral("Elapsed %1 s").arg(seconds, 0, 'f', 1);
+        const QString left = TimeLeftText(seconds, done, total);
+        if (!left.isEmpty())
+            text += QStringLiteral(", ") + left;
+        status_->setText(text);
+    }
 }
 
 void TAccuracyDialog::RunEnded(bool complete, const QString& error)
@@ -231,6 +440,7 @@ void TAccuracyDialog::RunEnded(bool complete, const QString& error)
     running_ = false;
     timer_->stop();
     cancelButton_->setEnabled(false);
+    SetChoosersEnabled(true);
     const QString seconds = QString::number(elapsed_.elapsed() / 1000.0, 'f', 1);
     if (!error.isEmpty()) {
         status_->setText(QStringLiteral("Stopped after %1 s: %2").arg(seconds, error));
@@ -253,6 +463,21 @@ void TAccuracyDialog::Join()
         worker_.join();
 }
 
+QString TimeLeftText(double elapsedSeconds, std::uint64_t done, std::uint64_t total)
+{
+    // Half a second and a thousandth of the work at least, so that the
+    // rate is more than the start's noise.
+    if (done == 0 || done >= total || elapsedSeconds < 0.5 || done * 1000 < total)
+        return {};
+    const double left = elapsedSeconds * static_cast<double>(total - done) / static_cast<double>(done);
+    const auto s = static_cast<long long>(std::llround(left));
+    if (s < 60)
+        return QStringLiteral("about %1 s left").arg(s);
+    if (s < 3600)
+        return QStringLiteral("about %1 min %2 s left").arg(s / 60).arg(s % 60);
+    return QStringLiteral("about %1 h %2 min left").arg(s / 3600).arg(s % 3600 / 60);
+}
+
 QToolButton* AddAccuracyToolButton(QWidget* panel, QWidget* window, const TRoutineRegistry& routines)
 {
     QToolButton* button =
@@ -261,10 +486,10 @@ QToolButton* AddAccuracyToolButton(QWidget* panel, QWidget* window, const TRouti
         auto* dialog = window->findChild<TAccuracyDialog*>(QString(), Qt::FindDirectChildrenOnly);
         if (dialog == nullptr)
             dialog = new TAccuracyDialog(window, {}, routines);
+        dialog->RefreshRows();
         dialog->show();
         dialog->raise();
         dialog->activateWindow();
-        dialog->Start();
     });
     return button;
 }

@@ -1,6 +1,8 @@
-// The Accuracy dialog on the offscreen platform: rows as the run gives
-// them, Copy, Cancel, closing, and the tool button that opens it beside a
-// main window that stays usable.
+// The Accuracy dialog on the offscreen platform: its choosers deciding
+// what is run, rows and profiles as the run gives them, Copy and Save
+// picture, the time left, Cancel, closing, the table's numbers under a
+// decimal-comma locale, and the tool button that opens it beside a main
+// window that stays usable.
 #include "AccuracyDialog.h"
 #include "ApplicationSetup.h"
 #include "MainUnit.h"
@@ -10,14 +12,29 @@
 #include "platform/FloatingPoint.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QXmlStreamReader>
+
+#include <qcustomplot.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -32,6 +49,29 @@ accuracy::TAccuracyOptions SmallRun()
 
 constexpr int RunTimeoutMs = 60000;
 
+// The name of each row of the list whose box is ticked.
+std::set<QString> CheckedRows(const QListWidget* list)
+{
+    std::set<QString> names;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            names.insert(list->item(i)->data(Qt::UserRole).toString());
+    return names;
+}
+
+void Check(QListWidget* list, const std::set<QString>& names)
+{
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(names.count(list->item(i)->data(Qt::UserRole).toString()) ? Qt::Checked
+                                                                                            : Qt::Unchecked);
+}
+
+// A routine from outside: the C library's acos under a name of its own.
+double OutsideAcos(double x)
+{
+    return std::acos(x);
+}
+
 }  // namespace
 
 class AccuracyDialogTest : public QObject {
@@ -39,6 +79,9 @@ class AccuracyDialogTest : public QObject {
 
 private slots:
     void rowsShownAsTheRunGivesThemAndCopied();
+    void choosersDecideWhatIsRun();
+    void timeLeftAtTheRateSoFar();
+    void tableNumbersWithAPointUnderADecimalComma();
     void cancelStopsTheRun();
     void closingCancels();
     void toolButtonOpensTheDialogBesideAUsableWindow();
@@ -74,11 +117,170 @@ void AccuracyDialogTest::rowsShownAsTheRunGivesThemAndCopied()
     }
     QCOMPARE(dialog.ProgressBar()->value(), dialog.ProgressBar()->maximum());
     QVERIFY2(dialog.StatusLabel()->text().startsWith("Done in "), qPrintable(dialog.StatusLabel()->text()));
+    // The profiles as the rows came, the Chart tab beside the Table tab.
+    QCOMPARE(dialog.Tabs()->count(), 2);
+    QCOMPARE(dialog.Tabs()->tabText(1), QStringLiteral("C&hart"));
+    QCOMPARE(dialog.Chart()->graphCount(), 45);
+    for (std::size_t r = 0; r < expected.size(); ++r)
+        QCOMPARE(dialog.Rows()[r].Profile.MaxUlps, expected[r].Profile.MaxUlps);
     QVERIFY(!dialog.CancelButton()->isEnabled());
 
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(dialog.CopyButton(), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(accuracy::AccuracyTableText(expected)));
+}
+
+void AccuracyDialogTest::choosersDecideWhatIsRun()
+{
+    TRoutineRegistry routines = ArcCosRoutines();
+    routines.Add({"MyAcos", TRoutineKind::LibraryFunction, "libtest.so:MyAcos", CCallable<double>(OutsideAcos)});
+    accuracy::TAccuracyOptions options = SmallRun();
+    TAccuracyDialog dialog(nullptr, options, routines);
+    dialog.show();
+    // Nothing runs before Start, and every routine of the registry is
+    // listed once by name, chosen, with its precisions.
+    QVERIFY(!dialog.IsRunning());
+    QListWidget* list = dialog.RowList();
+    QCOMPARE(list->count(), 8);  // the four variants, the C library's three, MyAcos
+    QCOMPARE(CheckedRows(list).size(), std::size_t(8));
+    QCOMPARE(list->item(0)->text(), QStringLiteral("ArcCos_RTL_IA32_1  (Single, Double, Extended)"));
+    QCOMPARE(list->item(5)->text(), QStringLiteral("acos (C library)  (Double)"));
+    QCOMPARE(list->item(7)->text(), QStringLiteral("MyAcos  (Double)"));
+
+    // Double and Extended only, 300 random arguments, two rows: a built-in
+    // and the routine from outside; Extended has none of them but HRB.
+    dialog.PrecisionBox(TPrecision::Single)->setChecked(false);
+    dialog.SamplesBox()->setValue(300);
+    Check(list, {"ArcCos_HRB_IA32_1", "MyAcos"});
+    QCOMPARE(dialog.ExpectedRows(), 3);
+    QSignalSpy finished(&dialog, &TAccuracyDialog::Finished);
+    QTest::mouseClick(dialog.StartButton(), Qt::LeftButton);
+    QVERIFY(dialog.IsRunning());
+    // The choosers wait while it runs.
+    QVERIFY(!dialog.StartButton()->isEnabled());
+    QVERIFY(!dialog.RowList()->isEnabled());
+    QVERIFY(finished.wait(RunTimeoutMs));
+
+    accuracy::TAccuracyOptions same = options;
+    same.Single = false;
+    same.Samples = 300;
+    same.Routines = &routines;
+    same.Keep = [](const std::string& name) { return name == "ArcCos_HRB_IA32_1" || name == "MyAcos"; };
+    const std::vector<accuracy::TAccuracyRow> expected = accuracy::RunAccuracy(same, {});
+    QCOMPARE(expected.size(), std::size_t(3));
+    QCOMPARE(dialog.Rows().size(), expected.size());
+    QCOMPARE(dialog.Table()->rowCount(), 3);
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+        QCOMPARE(dialog.Rows()[r].Routine, expected[r].Routine);
+        QCOMPARE(dialog.Rows()[r].Precision, expected[r].Precision);
+        QCOMPARE(dialog.Rows()[r].Arguments, expected[r].Arguments);
+        QCOMPARE(dialog.Table()->item(static_cast<int>(r), 0)->text(), QString::fromStdString(expected[r].Routine));
+    }
+    QCOMPARE(dialog.Rows()[1].Routine, std::string("MyAcos"));
+    QVERIFY(dialog.StartButton()->isEnabled());
+
+    // The chart: a line in x and one near each end for every row, a band
+    // for each of the two precisions.
+    QCOMPARE(dialog.Chart()->graphCount(), 9);
+    QCOMPARE(dialog.Chart()->axisRects().size(), 6);
+
+    // A new routine in the registry shows up chosen; the others keep theirs.
+    routines.Add({"MyAcos2", TRoutineKind::LibraryFunction, "libtest.so:MyAcos2", CCallable<double>(OutsideAcos)});
+    dialog.RefreshRows();
+    QCOMPARE(CheckedRows(list), (std::set<QString>{"ArcCos_HRB_IA32_1", "MyAcos", "MyAcos2"}));
+
+    // The picture in each format the name asks for: PNG's and PDF's magic,
+    // an SVG that parses with the routines' names in it.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const struct {
+        const char* Name;
+        QByteArray Magic;
+    } pictures[] = {{"p.png", "\x89PNG\r\n\x1a\n"}, {"p.pdf", "%PDF-"}, {"p.svg", ""}};
+    for (const auto& picture : pictures) {
+        QString error;
+        const QString path = dir.filePath(picture.Name);
+        QVERIFY2(dialog.SavePicture(path, error), qPrintable(error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (!picture.Magic.isEmpty()) {
+            QVERIFY2(bytes.startsWith(picture.Magic), picture.Name);
+        } else {
+            QXmlStreamReader svg(bytes);
+            QString root;
+            while (!svg.atEnd())
+                if (svg.readNext() == QXmlStreamReader::StartElement && root.isEmpty())
+                    root = svg.name().toString();
+            QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+            QCOMPARE(root, QStringLiteral("svg"));
+            QVERIFY(bytes.contains("MyAcos"));
+        }
+    }
+    QString error;
+    QVERIFY(!dialog.SavePicture(dir.filePath("p.bmp"), error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(dir.filePath("p.bmp")));
+}
+
+void AccuracyDialogTest::timeLeftAtTheRateSoFar()
+{
+    const struct {
+        double Seconds;
+        std::uint64_t Done, Total;
+        const char* Text;
+    } cases[] = {
+        {10, 0, 100, ""},              // nothing done yet
+        {0.2, 50, 100, ""},            // too soon to tell
+        {10, 1, 10000, ""},            // too little done to tell
+        {10, 50, 100, "about 10 s left"},
+        {10, 10, 100, "about 1 min 30 s left"},
+        {30, 1, 1000, "about 8 h 19 min left"},
+        {10, 100, 100, ""},            // done
+    };
+    for (const auto& c : cases)
+        QCOMPARE(TimeLeftText(c.Seconds, c.Done, c.Total), QString::fromLatin1(c.Text));
+}
+
+// The table's numbers as the command line prints them, with a point,
+// under a locale that writes 0,5 (as the window's application sets the C
+// library's locale from the user's): in the cells, in Copy and in the
+// status line alike. The locale is made from the locales package's
+// sources in a folder of the test's own.
+void AccuracyDialogTest::tableNumbersWithAPointUnderADecimalComma()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = QStringLiteral("de_DE.UTF-8");
+    const int made = QProcess::execute(QStringLiteral("localedef"),
+                                       {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                        QStringLiteral("UTF-8"), dir.filePath(name)});
+    if (made != 0 && made != 1)  // 1: made, with warnings
+        QSKIP("localedef could not make de_DE.UTF-8 (the locales package is missing)");
+    qputenv("LOCPATH", dir.path().toLocal8Bit());
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    QVERIFY(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr);
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    const QByteArray comma = probe;
+
+    accuracy::TAccuracyOptions options = SmallRun();
+    options.Double = options.Extended = false;
+    TAccuracyDialog dialog(nullptr, options);
+    dialog.show();
+    QSignalSpy finished(&dialog, &TAccuracyDialog::Finished);
+    dialog.Start();
+    const bool ended = finished.wait(RunTimeoutMs);
+    std::setlocale(LC_ALL, saved.c_str());
+    qunsetenv("LOCPATH");
+    QCOMPARE(comma, QByteArray("0,5"));
+    QVERIFY(ended);
+    QVERIFY(dialog.Table()->rowCount() > 0);
+    const QString ulps = dialog.Table()->item(0, 3)->text();
+    QCOMPARE(ulps, QStringLiteral("0.5000"));
+    QVERIFY(!dialog.Table()->item(0, 5)->text().contains(','));
+    QVERIFY(dialog.TableText().contains(QStringLiteral(" 0.5000 ")));
+    QVERIFY2(dialog.StatusLabel()->text().contains('.'), qPrintable(dialog.StatusLabel()->text()));
 }
 
 void AccuracyDialogTest::cancelStopsTheRun()
@@ -129,6 +331,9 @@ void AccuracyDialogTest::toolButtonOpensTheDialogBesideAUsableWindow()
     QVERIFY(dialog != nullptr);
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->isModal());
+    // It waits for the user's choice, then Start runs it.
+    QVERIFY(!dialog->IsRunning());
+    QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
     QVERIFY(dialog->IsRunning());
     // The window goes on working meanwhile: its event loop runs, its
     // controls take input.

@@ -811,6 +811,10 @@ void RoutinesDialogTest::accuracyDialogMeasuresTheWindowsRoutines()
     QTest::mouseClick(control<QToolButton>("AccuracySpeedButton"), Qt::LeftButton);
     auto* dialog = form_->findChild<TAccuracyDialog*>();
     QVERIFY(dialog != nullptr);
+    // The added routines are among the rows to choose, and Start runs them.
+    QVERIFY(!dialog->IsRunning());
+    QCOMPARE(dialog->ExpectedRows(), 17);
+    QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
     QVERIFY(dialog->IsRunning());
     QCOMPARE(dialog->ExpectedRows(), 17);
     QVERIFY2(dialog->Table()->viewport()->height() >= 17 * dialog->Table()->verticalHeader()->defaultSectionSize(),
