@@ -8,6 +8,7 @@
 #include "validation/ValidationView.h"
 #include "variants/RoutineRegistry.h"
 
+#include "Colors.h"
 #include "FramePacer.h"
 #include "RadioColumn.h"
 
@@ -70,17 +71,18 @@ public:
     const std::string& benchmarkFileName() const { return BenchmarkFileName; }
     const std::string& resultsFileName() const { return ResultsFileName; }
 
-    // IValidationView and IBenchmarkView.
-    void SetMaxErrorColor(platform::TColor color) override;
-    void SetMaxError(long double maxError) override;
-    void SetChartLeftAxisLabel(const std::string& caption) override;
-    void ClearSeries1() override;
-    void AddSeries1Point(double x, double y) override;
-    void SetRuntimeText(const std::string& text) override;
-    void SetRuntimeColor(platform::TColor color) override;
-    void SetResultText(const std::string& text) override;
-    void Repaint() override;
-    void AppendReportLine(const std::string& line) override;
+    // IValidationView and IBenchmarkView: what each event shows
+    // (ViewOperations.cpp).
+    void PassStarted(TPrecision precision, const std::string& axisCaption) override;
+    void PointComputed(double x, double y) override;
+    void MaxErrorChanged(long double maxError) override;
+    void PassFinished(bool passed, const std::string& reportLine) override;
+    void RunStarted() override;
+    void RunFinished(const std::string& resultText, const std::string& runtimeText,
+                     const std::string& reportLine) override;
+
+    // A line at the report's end, as a verdict or a run appends it.
+    void AppendReportLine(const std::string& line);
 
     // Text of the selected item of the precision's radio group.
     std::string SelectedVariantName(TPrecision precision) const;
@@ -142,7 +144,21 @@ private:
     void PlaceOnScreen();
 
     void ConnectHandlers();
-    void SetEditColor(QLineEdit* edit, platform::TColor color);
+    void SetEditColor(QLineEdit* edit, TColor color);
+    // What the events are made of: each marks what it changed, for the
+    // next repaint.
+    void SetMaxErrorColor(TColor color);
+    void SetMaxError(long double maxError);
+    void SetChartLeftAxisLabel(const std::string& caption);
+    void ClearSeries1();
+    void AddSeries1Point(double x, double y);
+    void SetRuntimeText(const std::string& text);
+    void SetRuntimeColor(TColor color);
+    void SetResultText(const std::string& text);
+    // Paints what changed, without handling input. A repaint of a point
+    // alone may wait for the screen's next frame, shown before anything
+    // else changes.
+    void Repaint();
     static void SetEditText(QLineEdit* edit, const QString& text);
     RadioGroup* GroupOf(TPrecision precision) const;
     // The groups and what is below them placed for the items they hold.

@@ -1,5 +1,8 @@
-// The window's side of the view interfaces: what the validation passes and
-// the benchmark runs change, and the repaint that shows it.
+// The window's side of the view interfaces: what each event of the
+// validation passes and the benchmark runs shows, and the repaint that
+// shows it. A charted pass runs on a blue edit and ends on green when it
+// passes, red when not; a benchmark run shows "Running" on blue, then its
+// run time on lime.
 //
 // A pass asks for a repaint after every point. Such a repaint, of a point
 // and the running maximum alone, is carried out only once a frame interval
@@ -44,7 +47,7 @@ constexpr unsigned dPoint = dChart | dChartAxes | dMaxErrorText;
 
 }  // namespace
 
-void TMainForm::SetEditColor(QLineEdit* edit, platform::TColor color)
+void TMainForm::SetEditColor(QLineEdit* edit, TColor color)
 {
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, QColor::fromRgb(color));
@@ -58,7 +61,7 @@ void TMainForm::SetEditText(QLineEdit* edit, const QString& text)
     edit->setCursorPosition(0);
 }
 
-void TMainForm::SetMaxErrorColor(platform::TColor color)
+void TMainForm::SetMaxErrorColor(TColor color)
 {
     ShowPending();
     SetEditColor(ui->MaxErrorEdit, color);
@@ -126,7 +129,7 @@ void TMainForm::SetRuntimeText(const std::string& text)
     dirty_ |= dRuntimeEdit;
 }
 
-void TMainForm::SetRuntimeColor(platform::TColor color)
+void TMainForm::SetRuntimeColor(TColor color)
 {
     ShowPending();
     SetEditColor(ui->RuntimeEdit, color);
@@ -195,6 +198,56 @@ void TMainForm::RepaintNow()
     if (dirty & dReport)
         ui->ReportRichEdit->viewport()->update();
     QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+}
+
+void TMainForm::PassStarted(TPrecision, const std::string& axisCaption)
+{
+    // One curve for every precision: the caption says its scale.
+    SetMaxErrorColor(clBlue);
+    SetChartLeftAxisLabel(axisCaption);
+    ClearSeries1();
+    Repaint();
+}
+
+void TMainForm::PointComputed(double x, double y)
+{
+    // The point with a repaint asked for, so the curve grows on the screen
+    // at the screen's rate.
+    AddSeries1Point(x, y);
+    Repaint();
+}
+
+void TMainForm::MaxErrorChanged(long double maxError)
+{
+    SetMaxError(maxError);
+}
+
+void TMainForm::PassFinished(bool passed, const std::string& reportLine)
+{
+    // The colour first, then the line; the next pass or the command's end
+    // paints them.
+    SetMaxErrorColor(passed ? clGreen : clRed);
+    AppendReportLine(reportLine);
+}
+
+void TMainForm::RunStarted()
+{
+    // What waits is shown first, then "Running" on its own repaint, so the
+    // edit says it during the loop.
+    Repaint();
+    SetRuntimeText("Running");
+    SetRuntimeColor(clBlue);
+    Repaint();
+}
+
+void TMainForm::RunFinished(const std::string& resultText, const std::string& runtimeText,
+                            const std::string& reportLine)
+{
+    SetResultText(resultText);
+    SetRuntimeText(runtimeText);
+    SetRuntimeColor(clLime);
+    AppendReportLine(reportLine);
+    Repaint();
 }
 
 std::string TMainForm::SelectedVariantName(TPrecision precision) const

@@ -2,7 +2,6 @@
 
 #include "benchmark/BenchmarkLoop.h"
 #include "benchmark/LoopRoutines.h"
-#include "platform/Colors.h"
 #include "platform/LocalTime.h"
 #include "platform/NumberFormat.h"
 #include "variants/VariantTable.h"
@@ -46,14 +45,11 @@ void SetRunStart(IBenchmarkView& view)
     TBenchmarkValues<T>& inputs = BenchmarkInputs<T>();
     TBenchmarkValues<T>& results = BenchmarkResults<T>();
 
-    view.Repaint();
     for (int k = 0; k < BenchmarkInputCount; ++k)
         inputs[k] = BenchmarkInputValues<T>[k];
     for (int k = 0; k < BenchmarkInputCount; ++k)
         results[k] = static_cast<T>(BenchmarkResultStart);
-    view.SetRuntimeText("Running");
-    view.SetRuntimeColor(platform::clBlue);
-    view.Repaint();
+    view.RunStarted();
 }
 
 // Times the loop, shows its results and appends its report line.
@@ -68,11 +64,9 @@ void TimedRun(IBenchmarkView& view, const std::string& name, TLoop loop)
     const double t1 = platform::TimeOfDayFraction();
 
     const double seconds = ElapsedSeconds(t0, t1);
-    view.SetResultText(platform::FormatGeneral15(BenchmarkResultMean<T>()));
-    view.SetRuntimeText(RuntimeText(seconds));
-    view.SetRuntimeColor(platform::clLime);
-    view.AppendReportLine(BenchmarkReportLine(name, TPrecisionOf<T>::value, RuntimeText(seconds)));
-    view.Repaint();
+    const std::string runtimeText = RuntimeText(seconds);
+    view.RunFinished(platform::FormatGeneral15(BenchmarkResultMean<T>()), runtimeText,
+                     BenchmarkReportLine(name, TPrecisionOf<T>::value, runtimeText));
 }
 
 }  // namespace

@@ -1,17 +1,16 @@
 #pragma once
-// What a benchmark run does to the window, and nothing more.
-#include "platform/Colors.h"
-#include "variants/Precision.h"
-
+// What happens in a benchmark run, as the window hears of it; the window
+// decides what each event looks like.
 #include <string>
 
 class IBenchmarkView {
 public:
     virtual ~IBenchmarkView() = default;
-    virtual void SetRuntimeText(const std::string& text) = 0;
-    virtual void SetRuntimeColor(platform::TColor color) = 0;
-    virtual void SetResultText(const std::string& text) = 0;
-    // Paints what changed at once, without handling input.
-    virtual void Repaint() = 0;
-    virtual void AppendReportLine(const std::string& line) = 0;
+    // The run is about to start its loop: whatever waits is on the screen
+    // before the loop, and the run shows as running.
+    virtual void RunStarted() = 0;
+    // The loop is done: the mean of its results, its run time, its report
+    // line.
+    virtual void RunFinished(const std::string& resultText, const std::string& runtimeText,
+                             const std::string& reportLine) = 0;
 };

@@ -49,39 +49,34 @@ private:
     bool outside_;
 };
 
-// Blue while running, the precision's axis caption, an empty curve, painted.
+// A pass that draws its curve begins.
 template <class T>
 void StartChartedPass(IValidationView& view)
 {
-    view.SetMaxErrorColor(platform::clBlue);
-    view.SetChartLeftAxisLabel(TValidationValues<T>::ChartCaption);
-    view.ClearSeries1();
-    view.Repaint();
+    view.PassStarted(TPrecisionOf<T>::value, TValidationValues<T>::ChartCaption);
 }
 
-// One point of the curve, with a repaint asked for so the curve grows on the
-// screen (at the screen's rate: see the window's view).
-// The scaled error is formed in extended and only then rounded to double.
+// One point of the curve, in the order computed, so the curve grows on the
+// screen. The scaled error is formed in extended and only then rounded to
+// double.
 inline void DrawErrorPoint(IValidationView& view, long double x, long double error, long double scale)
 {
     const long double scaled = error * scale;
-    view.AddSeries1Point(static_cast<double>(x), static_cast<double>(scaled));
-    view.Repaint();
+    view.PointComputed(static_cast<double>(x), static_cast<double>(scaled));
 }
 
 inline void CountError(IValidationView& view, TErrorTally& tally, long double error)
 {
     tally.Add(error);
-    view.SetMaxError(tally.MaxError());
+    view.MaxErrorChanged(tally.MaxError());
 }
 
-// The verdict colour, then the verdict line.
+// The verdict with its line.
 template <class T>
 void FinishPass(IValidationView& view, const std::string& variantName, const TErrorTally& tally)
 {
-    view.SetMaxErrorColor(tally.Passed() ? platform::clGreen : platform::clRed);
-    view.AppendReportLine(
-        ValidationReportLine(variantName, TPrecisionOf<T>::value, tally.Passed(), tally.MaxError()));
+    view.PassFinished(tally.Passed(),
+                      ValidationReportLine(variantName, TPrecisionOf<T>::value, tally.Passed(), tally.MaxError()));
 }
 
 // x + step formed in extended, then rounded to x's type as it is stored:

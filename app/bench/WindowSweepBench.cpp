@@ -19,13 +19,10 @@ namespace {
 
 class TNullView : public IValidationView {
 public:
-    void SetMaxErrorColor(platform::TColor) override {}
-    void SetMaxError(long double) override {}
-    void SetChartLeftAxisLabel(const std::string&) override {}
-    void ClearSeries1() override { points = 0; }
-    void AddSeries1Point(double, double) override { ++points; }
-    void Repaint() override {}
-    void AppendReportLine(const std::string&) override {}
+    void PassStarted(TPrecision, const std::string&) override { points = 0; }
+    void PointComputed(double, double) override { ++points; }
+    void MaxErrorChanged(long double) override {}
+    void PassFinished(bool, const std::string&) override {}
     int points = 0;
 };
 

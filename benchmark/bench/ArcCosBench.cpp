@@ -66,11 +66,8 @@ constexpr std::uint32_t LatencyPasses = 1000000;
 // The run shows nothing here.
 class TQuietView : public IBenchmarkView {
 public:
-    void SetRuntimeText(const std::string&) override {}
-    void SetRuntimeColor(platform::TColor) override {}
-    void SetResultText(const std::string&) override {}
-    void Repaint() override {}
-    void AppendReportLine(const std::string&) override {}
+    void RunStarted() override {}
+    void RunFinished(const std::string&, const std::string&, const std::string&) override {}
 };
 
 double NowNanoseconds()

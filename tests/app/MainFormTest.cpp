@@ -69,6 +69,8 @@ private slots:
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
     void maxErrorEditShowsTheRunningMaximum();
+    void passEventsColourTheEditAndDrawTheCurve();
+    void runEventsShowRunningThenTheRunTime();
 
 private:
     template <class W>
@@ -79,6 +81,13 @@ private:
 
     std::unique_ptr<TMainForm> form_;
     QStringList errors_;
+
+    QColor colorOf(const char* edit) { return control<QLineEdit>(edit)->palette().color(QPalette::Base); }
+    QString lastReportLine()
+    {
+        const platform::IReportLines& lines = form_->ReportLines();
+        return QString::fromStdString(lines.Line(lines.Count() - 1));
+    }
 };
 
 void MainFormTest::init()
@@ -341,11 +350,51 @@ void MainFormTest::maxErrorEditShowsTheRunningMaximum()
     const long double steps[] = {0, 0, 1.0842021724855044e-19L, 1.0842021724855044e-19L, 2.5e-17L,
                                  nan, nan, 3e-17L, 0, 0, nan, 0};
     for (long double value : steps) {
-        form_->SetMaxError(value);
+        static_cast<IValidationView&>(*form_).MaxErrorChanged(value);
         QCOMPARE(edit->text().toStdString(), platform::FormatGeneral15(value));
         // A long text is shown from its start.
         QCOMPARE(edit->cursorPosition(), 0);
     }
+}
+
+void MainFormTest::passEventsColourTheEditAndDrawTheCurve()
+{
+    IValidationView& view = *form_;
+    QCPGraph* curve = control<QCustomPlot>("ErrorChart")->graph(0);
+    const struct {
+        bool passed;
+        QColor verdict;
+    } passes[] = {{true, QColor(0, 128, 0)}, {false, QColor(255, 0, 0)}};
+    for (const auto& pass : passes) {
+        // A pass starts on blue with an empty curve under its caption.
+        view.PassStarted(TPrecision::Double, "Error*1E15");
+        QCOMPARE(colorOf("MaxErrorEdit"), QColor(0, 0, 255));
+        QCOMPARE(control<QLabel>("ChartLeftAxisLabel")->text(), QStringLiteral("Error*1E15"));
+        QCOMPARE(curve->dataCount(), 0);
+        view.PointComputed(-1, 0.25);
+        view.PointComputed(-0.999, -0.5);
+        QCOMPARE(curve->dataCount(), 2);
+        QCOMPARE(curve->data()->at(1)->value, -0.5);
+        QCOMPARE(colorOf("MaxErrorEdit"), QColor(0, 0, 255));
+        // The verdict's colour, and its line appended.
+        view.PassFinished(pass.passed, "ArcCos_QV_IA32_1\tDouble\tPassed\tMaxError : 2.214E-0016");
+        QCOMPARE(colorOf("MaxErrorEdit"), pass.verdict);
+        QCOMPARE(lastReportLine(), QStringLiteral("ArcCos_QV_IA32_1\tDouble\tPassed\tMaxError : 2.214E-0016"));
+        QCOMPARE(curve->dataCount(), 2);
+    }
+}
+
+void MainFormTest::runEventsShowRunningThenTheRunTime()
+{
+    IBenchmarkView& view = *form_;
+    view.RunStarted();
+    QCOMPARE(control<QLineEdit>("RuntimeEdit")->text(), QStringLiteral("Running"));
+    QCOMPARE(colorOf("RuntimeEdit"), QColor(0, 0, 255));
+    view.RunFinished("1.32111", "87", "ArcCos_RTL_IA32_1\tDouble\t87");
+    QCOMPARE(control<QLineEdit>("RuntimeEdit")->text(), QStringLiteral("87"));
+    QCOMPARE(colorOf("RuntimeEdit"), QColor(0, 255, 0));
+    QCOMPARE(control<QLineEdit>("ResultEdit")->text(), QStringLiteral("1.32111"));
+    QCOMPARE(lastReportLine(), QStringLiteral("ArcCos_RTL_IA32_1\tDouble\t87"));
 }
 
 int main(int argc, char** argv)

@@ -16,29 +16,15 @@
 
 namespace {
 
-// Records every window operation of a run, in order.
+// Records every event of a run, in order.
 class TRecordingView : public IBenchmarkView {
 public:
-    void SetRuntimeText(const std::string& text) override
+    void RunStarted() override { events.push_back("RunStarted"); }
+    void RunFinished(const std::string& result, const std::string& runtime, const std::string& line) override
     {
-        events.push_back("RuntimeText " + text);
-        runtimeText = text;
-    }
-    void SetRuntimeColor(platform::TColor color) override
-    {
-        char text[16];
-        std::snprintf(text, sizeof text, "%06X", color);
-        events.push_back(std::string("RuntimeColor ") + text);
-    }
-    void SetResultText(const std::string& text) override
-    {
-        events.push_back("ResultText");
-        resultText = text;
-    }
-    void Repaint() override { events.push_back("Repaint"); }
-    void AppendReportLine(const std::string& line) override
-    {
-        events.push_back("AppendReportLine");
+        events.push_back("RunFinished " + runtime);
+        resultText = result;
+        runtimeText = runtime;
         reportLines.push_back(line);
     }
 
@@ -290,7 +276,7 @@ TYPED_TEST(BenchmarkRunTest, TwoRunsAddTwoLinesAndStartFromTheSameState)
             << line;
 }
 
-TYPED_TEST(BenchmarkRunTest, ShowsRunningOnBlueBeforeTheLoopAndTheRunTimeOnLimeAfter)
+TYPED_TEST(BenchmarkRunTest, ReportsTheStartBeforeTheLoopAndTheRunTimeAfter)
 {
     using T = TypeParam;
     using Fake = TFakeRoutine<T>;
@@ -305,16 +291,11 @@ TYPED_TEST(BenchmarkRunTest, ShowsRunningOnBlueBeforeTheLoopAndTheRunTimeOnLimeA
     };
     BenchmarkVariant<T>(view, Fake::Routine(), 1);
 
-    const std::vector<std::string> before = {"Repaint", "RuntimeText Running", "RuntimeColor 0000FF",
-                                             "Repaint"};
-    EXPECT_EQ(eventsAtFirstCall, before);
-    std::vector<std::string> all = before;
-    for (const std::string& e : {std::string("ResultText"), "RuntimeText " + view.runtimeText,
-                                 std::string("RuntimeColor 00FF00"), std::string("AppendReportLine"),
-                                 std::string("Repaint")})
-        all.push_back(e);
-    EXPECT_EQ(view.events, all);
-    EXPECT_NE(view.runtimeText, "Running");
+    EXPECT_EQ(eventsAtFirstCall, std::vector<std::string>{"RunStarted"});
+    EXPECT_EQ(view.events, (std::vector<std::string>{"RunStarted", "RunFinished " + view.runtimeText}));
+    EXPECT_FALSE(view.runtimeText.empty());
+    EXPECT_EQ(view.reportLines, std::vector<std::string>{BenchmarkReportLine("ArcCos_HRB_IA32_1", this->Precision,
+                                                                            view.runtimeText)});
 }
 
 TYPED_TEST(BenchmarkRunTest, MeanIsNearTheMeanOfTheSevenArcCosinesForEveryVariant)

@@ -63,10 +63,13 @@ TYPED_TEST(FloatingPointErrorInPassTest, EndsThePassWithoutVerdictAndTheNextPass
         ASSERT_TRUE(platform::DefaultControlWordInForce());
 
         EXPECT_TRUE(view.reportLines.empty());
-        EXPECT_EQ(view.calls.find('A'), std::string::npos);
+        EXPECT_EQ(view.calls.find('V'), std::string::npos);
         if (pass.charted) {
-            // Still blue, and the points before the error stay drawn.
-            EXPECT_EQ(view.colors, std::vector<platform::TColor>{platform::clBlue});
+            // Started and never finished (the edit stays blue), and the
+            // points before the error stay drawn.
+            EXPECT_EQ(view.calls.find('S'), 0u);
+            EXPECT_EQ(view.calls.rfind('S'), 0u);
+            EXPECT_TRUE(view.verdicts.empty());
             EXPECT_EQ(view.series1.size(), view.maxErrorTexts.size());
             EXPECT_TRUE(std::all_of(view.series1.begin(), view.series1.end(),
                                     [](const TChartPoint& p) { return p.x < 0.5; }));

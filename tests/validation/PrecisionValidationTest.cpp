@@ -34,7 +34,7 @@ TYPED_TEST(PrecisionValidationTest, SweepRoundTripAndSpecialPointsInOrder)
     EXPECT_EQ(all.calls, sweep.calls + roundTrip.calls + special.calls);
     // The chart keeps the round trip's curve; the edit the last verdict.
     EXPECT_EQ(all.series1, roundTrip.series1);
-    EXPECT_EQ(all.colors.back(), special.colors.back());
+    EXPECT_EQ(all.verdicts.back(), special.verdicts.back());
     EXPECT_EQ(all.maxErrorTexts.back(), special.maxErrorTexts.back());
 }
 
@@ -45,10 +45,11 @@ TEST(PrecisionValidation, TheRoutinesOwnPrecisionIsRun)
         TRoutine routine;
         const char* word;
         const char* caption;
+        TPrecision precision;
     } cases[] = {
-        {BuiltIn<float>(0), "Single", "Error*1E7"},
-        {BuiltIn<double>(0), "Double", "Error*1E15"},
-        {BuiltIn<long double>(0), "Extended", "Error*1E19"},
+        {BuiltIn<float>(0), "Single", "Error*1E7", TPrecision::Single},
+        {BuiltIn<double>(0), "Double", "Error*1E15", TPrecision::Double},
+        {BuiltIn<long double>(0), "Extended", "Error*1E19", TPrecision::Extended},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
@@ -58,5 +59,6 @@ TEST(PrecisionValidation, TheRoutinesOwnPrecisionIsRun)
         for (const std::string& line : view.reportLines)
             EXPECT_EQ(line.rfind(std::string("ArcCos_RTL_IA32_1\t") + c.word + "\tPassed\tMaxError : ", 0), 0u) << line;
         EXPECT_EQ(view.captions, (std::vector<std::string>{c.caption, c.caption}));
+        EXPECT_EQ(view.precisions, (std::vector<TPrecision>{c.precision, c.precision}));
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
-// A validation view that keeps everything a pass does to it: the chart as it
-// would stand (cleared, then the points in order), every edit text and
-// colour, and the order of all calls, for tests that check what a pass
-// shows and when.
+// A validation view that keeps everything a pass tells it: the chart as it
+// would stand (emptied when a pass starts, then the points in order), every
+// maximum as the edit's text, the verdicts, and the order of all events,
+// for tests that check what a pass reports and when.
 #include "platform/NumberFormat.h"
 #include "validation/ValidationView.h"
 
@@ -17,46 +17,39 @@ struct TChartPoint {
 
 class TRecordingView : public IValidationView {
 public:
-    // One letter per call, in order: C colour, T text, L axis label,
-    // X clear, P point, R repaint, A report line appended.
+    // One letter per event, in order: S pass started, P point, T running
+    // maximum, V verdict.
     std::string calls;
 
-    std::vector<platform::TColor> colors;
-    std::vector<std::string> maxErrorTexts;
+    std::vector<TPrecision> precisions;  // of each pass started
     std::vector<std::string> captions;
     std::vector<TChartPoint> series1;  // what the chart holds now
+    std::vector<std::string> maxErrorTexts;
+    std::vector<bool> verdicts;  // passed, per verdict
     std::vector<std::string> reportLines;
 
-    void SetMaxErrorColor(platform::TColor color) override
+    void PassStarted(TPrecision precision, const std::string& axisCaption) override
     {
-        calls += 'C';
-        colors.push_back(color);
-    }
-    // The text the window shows for it.
-    void SetMaxError(long double maxError) override
-    {
-        calls += 'T';
-        maxErrorTexts.push_back(platform::FormatGeneral15(maxError));
-    }
-    void SetChartLeftAxisLabel(const std::string& caption) override
-    {
-        calls += 'L';
-        captions.push_back(caption);
-    }
-    void ClearSeries1() override
-    {
-        calls += 'X';
+        calls += 'S';
+        precisions.push_back(precision);
+        captions.push_back(axisCaption);
         series1.clear();
     }
-    void AddSeries1Point(double x, double y) override
+    void PointComputed(double x, double y) override
     {
         calls += 'P';
         series1.push_back({x, y});
     }
-    void Repaint() override { calls += 'R'; }
-    void AppendReportLine(const std::string& line) override
+    // The text the window shows for it.
+    void MaxErrorChanged(long double maxError) override
     {
-        calls += 'A';
-        reportLines.push_back(line);
+        calls += 'T';
+        maxErrorTexts.push_back(platform::FormatGeneral15(maxError));
+    }
+    void PassFinished(bool passed, const std::string& reportLine) override
+    {
+        calls += 'V';
+        verdicts.push_back(passed);
+        reportLines.push_back(reportLine);
     }
 };

@@ -71,10 +71,12 @@ TYPED_TEST(RoundTripTest, RunsFromMinusOneInStepsOfTheTypeToJustBelowZero)
         ASSERT_EQ(TProbe<T>::arguments[i], static_cast<T>(X87Cosine(xs[i]))) << i;
     EXPECT_NEAR(static_cast<double>(TProbe<T>::arguments.front()), 0.5403023058681398, 1e-7);
     EXPECT_EQ(view.captions.size(), 1u);
-    EXPECT_EQ(view.calls.substr(0, 7), "CLXRPRT");
-    // The last point's text, then the verdict colour and the line.
-    EXPECT_EQ(view.calls.substr(view.calls.size() - 3), "TCA");
-    EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), 'R'), static_cast<long>(E::points + 1));
+    EXPECT_EQ(view.precisions, std::vector<TPrecision>{TPrecisionOf<T>::value});
+    // Started; per point the point and the maximum; then the verdict.
+    std::string expected = "S";
+    for (std::size_t i = 0; i < E::points; ++i)
+        expected += "PT";
+    EXPECT_EQ(view.calls, expected + "V");
 }
 
 TYPED_TEST(RoundTripTest, UsesTheResultAsReturned)

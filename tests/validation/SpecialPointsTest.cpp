@@ -35,8 +35,8 @@ TYPED_TEST(SpecialPointsTest, SevenChecksInOrderWithoutChartOrRepaint)
     const std::vector<T> inputs = {TValidationValues<T>::QuarterPi, 0, 1, 1, -1, 0.5, -0.5};
     EXPECT_EQ(TProbe<T>::arguments, inputs);
     EXPECT_FALSE(std::signbit(TProbe<T>::arguments[1]));
-    // Seven texts; the colour only with the verdict.
-    EXPECT_EQ(view.calls, "TTTTTTTCA");
+    // Seven maxima, then the verdict; no curve.
+    EXPECT_EQ(view.calls, "TTTTTTTV");
     ASSERT_EQ(view.reportLines.size(), 1u);
     EXPECT_EQ(view.reportLines[0].rfind(std::string("ArcCos_HRB_IA32_1\t") + PrecisionWord(TPrecisionOf<T>::value) + "\tPassed\t", 0), 0u);
 }
@@ -90,7 +90,7 @@ TEST(SpecialPoints, VerdictLinesOfAnExactRoutine)
         TRecordingView view;
         c.pass(view, c.routine);
         EXPECT_EQ(view.reportLines, std::vector<std::string>{c.line});
-        EXPECT_EQ(view.colors, std::vector<platform::TColor>{platform::clGreen});
+        EXPECT_EQ(view.verdicts, std::vector<bool>{true});
     }
 }
 
@@ -160,7 +160,7 @@ TYPED_TEST(SpecialPointsTest, OneFailingCheckFailsTheLineAndAllSevenRun)
             EXPECT_EQ(view.maxErrorTexts[k], exact.maxErrorTexts[k]);
         EXPECT_NE(view.maxErrorTexts[failing], exact.maxErrorTexts[failing]);
         EXPECT_GT(std::strtold(view.maxErrorTexts.back().c_str(), nullptr), 0.01L);
-        EXPECT_EQ(view.colors, std::vector<platform::TColor>{platform::clRed});
+        EXPECT_EQ(view.verdicts, std::vector<bool>{false});
         EXPECT_NE(view.reportLines.at(0).find("\tFailed\t"), std::string::npos);
     }
 }

@@ -44,14 +44,14 @@ struct SweepExpectation<long double> {
     }
 };
 
-// The calls of a charted pass with n points: blue, caption, clear, paint;
-// per point draw, paint, text; then the verdict colour and the line.
+// The events of a charted pass with n points: started; per point the
+// point, then the running maximum; then the verdict.
 std::string ChartedPassCalls(std::size_t points)
 {
-    std::string calls = "CLXR";
+    std::string calls = "S";
     for (std::size_t i = 0; i < points; ++i)
-        calls += "PRT";
-    return calls + "CA";
+        calls += "PT";
+    return calls + "V";
 }
 
 }  // namespace
@@ -81,6 +81,8 @@ TYPED_TEST(SweepTest, RunsFromMinusOneInExtendedStepsToJustBelowOne)
     for (std::size_t i = 0; i < xs.size(); ++i)
         ASSERT_EQ(view.series1[i].x, static_cast<double>(xs[i])) << i;
     EXPECT_EQ(view.captions, std::vector<std::string>{E::caption});
+    EXPECT_EQ(view.precisions, std::vector<TPrecision>{TPrecisionOf<T>::value});
+    EXPECT_EQ(view.verdicts, std::vector<bool>{true});
     ASSERT_EQ(view.reportLines.size(), 1u);
     EXPECT_EQ(view.reportLines[0].rfind(std::string("ArcCos_RTL_IA32_1\t") + E::word + "\tPassed\tMaxError : ", 0), 0u)
         << view.reportLines[0];
@@ -141,8 +143,8 @@ TYPED_TEST(SweepTest, AnErrorUpToTheToleranceAtOnePointPassesAndBeyondItFails)
     const struct {
         T result;
         const char* verdict;
-        platform::TColor color;
-    } cases[] = {{within, "Passed", platform::clGreen}, {beyond, "Failed", platform::clRed}};
+        bool passed;
+    } cases[] = {{within, "Passed", true}, {beyond, "Failed", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.verdict);
         TProbe<T>::arguments.clear();
@@ -157,7 +159,7 @@ TYPED_TEST(SweepTest, AnErrorUpToTheToleranceAtOnePointPassesAndBeyondItFails)
         EXPECT_EQ(view.series1[chosen].y, static_cast<double>(e * TValidationValues<T>::ChartScale));
         const long double maxError = std::fmax(othersMax, e);
         EXPECT_EQ(view.maxErrorTexts.back(), platform::FormatGeneral15(maxError));
-        EXPECT_EQ(view.colors.back(), c.color);
+        EXPECT_EQ(view.verdicts, std::vector<bool>{c.passed});
         EXPECT_EQ(view.reportLines, std::vector<std::string>{std::string("ArcCos_RTL_IA32_1\t") +
                                                              PrecisionWord(TPrecisionOf<T>::value) + "\t" +
                                                              c.verdict + "\tMaxError : " +
@@ -182,8 +184,9 @@ TYPED_TEST(SweepTest, TwoRunsGiveTheSameChartAndLine)
     ASSERT_EQ(view.reportLines.size(), 2u);
     EXPECT_EQ(view.reportLines[0], view.reportLines[1]);
     EXPECT_EQ(view.reportLines[0].rfind("ArcCos_QV_IA32_1\t", 0), 0u) << view.reportLines[0];
-    EXPECT_EQ(view.colors[0], view.colors[2]);
-    EXPECT_EQ(view.colors[1], view.colors[3]);
+    EXPECT_EQ(view.calls, ChartedPassCalls(chart.size()) + ChartedPassCalls(chart.size()));
+    ASSERT_EQ(view.verdicts.size(), 2u);
+    EXPECT_EQ(view.verdicts[0], view.verdicts[1]);
 }
 
 TEST(Sweep, ExtendedPlatformRoutineAgainstItselfIsExact)
@@ -195,7 +198,8 @@ TEST(Sweep, ExtendedPlatformRoutineAgainstItselfIsExact)
     for (const TChartPoint& p : view.series1)
         ASSERT_EQ(p.y, 0.0) << p.x;
     EXPECT_EQ(view.maxErrorTexts.back(), "0");
-    EXPECT_EQ(view.colors, (std::vector<platform::TColor>{platform::clBlue, platform::clGreen}));
+    EXPECT_EQ(view.calls, ChartedPassCalls(2000));
+    EXPECT_EQ(view.verdicts, std::vector<bool>{true});
     EXPECT_EQ(view.reportLines, std::vector<std::string>{"ArcCos_RTL_IA32_1\tExtended\tPassed\tMaxError : 0.000E+0000"});
 }
 
@@ -232,7 +236,7 @@ TYPED_TEST(SweepTest, ANaNResultFailsThePassWithoutRaising)
     EXPECT_EQ(view.series1.size(), SweepExpectation<T>::points);
     EXPECT_TRUE(std::isnan(view.series1.at(1000).y));
     EXPECT_EQ(view.maxErrorTexts.at(1000), "NAN");
-    EXPECT_EQ(view.colors.back(), platform::clRed);
+    EXPECT_EQ(view.verdicts, std::vector<bool>{false});
     EXPECT_NE(view.reportLines.at(0).find("\tFailed\t"), std::string::npos);
     EXPECT_TRUE(platform::DefaultControlWordInForce());
 }

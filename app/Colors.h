@@ -1,8 +1,6 @@
 #pragma once
-// The few colours the program paints edits with, as 0xRRGGBB.
+// The few colours the window paints edits with, as 0xRRGGBB.
 #include <cstdint>
-
-namespace platform {
 
 using TColor = std::uint32_t;
 
@@ -10,5 +8,3 @@ constexpr TColor clBlue = 0x0000FF;
 constexpr TColor clGreen = 0x008000;
 constexpr TColor clRed = 0xFF0000;
 constexpr TColor clLime = 0x00FF00;
-
-}  // namespace platform
