@@ -118,7 +118,11 @@ public:
         if (approximate > Largest) {
             Largest = approximate;
             Floor = Largest - 2 * TError::Margin(Largest);
-            UpdateGates();
+            // Gates of a lower Floor only let more errors through to Offer,
+            // so they need not follow a run of ever larger errors (near
+            // 2^-20 one at every argument) at each step.
+            if (!(Largest <= GatedLargest + std::fabs(GatedLargest) * 0x1p-12L))
+                UpdateGates();
         }
         // Once Limit candidates at least as large, and earlier, are held, a
         // new one can never be kept: drop it now. Near 0, where millions of
@@ -164,6 +168,7 @@ public:
 private:
     void UpdateGates()
     {
+        GatedLargest = Largest;
         SkipKey = std::max(KeyOf(Floor), Full >= 0 ? KeyOf(Full) + 1 : 0);
         // An error a below max(Floor, Full) changes nothing; a < gate holds
         // for every z below (gate - Slack) (1 - 2^-60), twice the room the
@@ -184,6 +189,7 @@ private:
 
     TKey SkipKey = 0;
     TFixed DistanceGate = 0;
+    long double GatedLargest = -1;  // the Largest the gates were made for
 };
 
 // The last unrounded error computed, with what it was computed from: near 0
