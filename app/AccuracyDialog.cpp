@@ -3,6 +3,7 @@
 #include "BackgroundMeasurements.h"
 #include "ErrorProfilePlot.h"
 #include "PlotFile.h"
+#include "ProgramText.h"
 #include "SpeedButtonIcons.h"
 
 #include "accuracy/AccuracyRoutines.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,7 +44,7 @@ namespace {
 
 QString Text(const std::string& text)
 {
-    return QString::fromStdString(text);
+    return FromBytes(text);
 }
 
 // A target: rings and a centre dot.
@@ -217,7 +219,7 @@ void TAccuracyDialog::RefreshRows()
     // several precisions once, with them.
     std::set<std::string> known;
     for (int i = 0; i < rowList_->count(); ++i) {
-        const std::string name = rowList_->item(i)->data(Qt::UserRole).toString().toStdString();
+        const std::string name = ToBytes(rowList_->item(i)->data(Qt::UserRole).toString());
         known.insert(name);
         if (rowList_->item(i)->checkState() == Qt::Checked)
             chosenNames_.insert(name);
@@ -230,7 +232,7 @@ void TAccuracyDialog::RefreshRows()
     std::vector<QString> shown, words;
     for (const TRoutine& routine : routines_.Routines()) {
         const auto at = std::find(names.begin(), names.end(), routine.Name);
-        const QString word = QString::fromLatin1(PrecisionWord(routine.Precision()));
+        const QString word = FromBytes(PrecisionWord(routine.Precision()));
         if (at == names.end()) {
             names.push_back(routine.Name);
             shown.push_back(Text(accuracy::AccuracyRoutineName(routine)));
@@ -263,7 +265,7 @@ accuracy::TAccuracyOptions TAccuracyDialog::ChosenOptions() const
     auto names = std::make_shared<std::set<std::string>>();
     for (int i = 0; i < rowList_->count(); ++i)
         if (rowList_->item(i)->checkState() == Qt::Checked)
-            names->insert(rowList_->item(i)->data(Qt::UserRole).toString().toStdString());
+            names->insert(ToBytes(rowList_->item(i)->data(Qt::UserRole).toString()));
     options.Keep = [names](const std::string& name) { return names->count(name) != 0; };
     options.Routines = &routines_;
     return options;
@@ -337,7 +339,7 @@ void TAccuracyDialog::Start()
         try {
             complete = accuracy::RunAccuracy(options_, callbacks).size() == expected;
         } catch (const std::exception& e) {
-            error = QString::fromLocal8Bit(e.what());
+            error = FromBytes(e.what());
         }
         QMetaObject::invokeMethod(this, [this, complete, error] { RunEnded(complete, error); },
                                   Qt::QueuedConnection);
@@ -363,8 +365,8 @@ bool TAccuracyDialog::SavePicture(const QString& fileName, QString& error)
     // Drawn at the size the command line writes, whatever the tab's size.
     const QSize size = ErrorProfilePictureSize(ErrorProfileBands(rows_));
     std::string why;
-    if (!WritePlotFile(*chart_, fileName.toStdString(), size.width(), size.height(), why)) {
-        error = QString::fromStdString(why);
+    if (!WritePlotFile(*chart_, QFile::encodeName(fileName).toStdString(), size.width(), size.height(), why)) {
+        error = FromBytes(why);
         return false;
     }
     return true;

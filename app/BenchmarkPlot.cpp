@@ -1,6 +1,7 @@
 #include "BenchmarkPlot.h"
 
 #include "PlotFile.h"
+#include "ProgramText.h"
 
 #include <QFont>
 #include <QString>
@@ -137,12 +138,12 @@ void DrawBenchmarkPlot(QCustomPlot& plot, const TBenchmarkReport& report)
     QSharedPointer<QCPAxisTickerText> names(new QCPAxisTickerText);
     for (std::size_t row = 0; row < report.Rows.size(); ++row)
         if (!std::isnan(lines.RowPosition[row]))
-            names->addTick(lines.RowPosition[row], QString::fromStdString(report.Rows[row].Routine));
+            names->addTick(lines.RowPosition[row], FromBytes(report.Rows[row].Routine));
 
     auto* margins = new QCPMarginGroup(&plot);
     for (std::size_t column = 0; column < modes.size(); ++column) {
         const TBenchmarkMode mode = modes[column];
-        auto* heading = new QCPTextElement(&plot, QString::fromLatin1(BenchmarkModeWord(mode)), PlotFont(9, true));
+        auto* heading = new QCPTextElement(&plot, FromBytes(BenchmarkModeWord(mode)), PlotFont(9, true));
         panels->addElement(0, static_cast<int>(column), heading);
         auto* rect = new QCPAxisRect(&plot);
         panels->addElement(1, static_cast<int>(column), rect);
@@ -172,7 +173,7 @@ void DrawBenchmarkPlot(QCustomPlot& plot, const TBenchmarkReport& report)
             text->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             text->setFont(PlotFont(9, true));
             text->setColor(PrecisionColor(h.Precision));
-            text->setText(QString::fromLatin1(PrecisionWord(h.Precision)));
+            text->setText(FromBytes(PrecisionWord(h.Precision)));
         }
 
         for (TPrecision precision : Precisions) {

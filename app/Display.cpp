@@ -1,6 +1,7 @@
 #include "Display.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLibraryInfo>
@@ -77,7 +78,8 @@ bool WaylandCompositorAnswers()
 
 QStringList PathList(const char* variable)
 {
-    return QString::fromLocal8Bit(Environment(variable)).split(u':', Qt::SkipEmptyParts);
+    // Folders: their names as QFile reads a file name.
+    return QFile::decodeName(QByteArray::fromStdString(Environment(variable))).split(u':', Qt::SkipEmptyParts);
 }
 
 // Qt's Wayland platform is a package of its own, often not installed.

@@ -1,5 +1,7 @@
 #include "ErrorProfilePlot.h"
 
+#include "ProgramText.h"
+
 #include "accuracy/AccuracyText.h"
 
 #include <qcustomplot.h>
@@ -101,7 +103,7 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::v
 
     auto* title = new QCPTextElement(&plot,
                                      QStringLiteral("%1: largest error of the stored result in each argument bin")
-                                         .arg(QString::fromLatin1(PrecisionWord(precision))),
+                                         .arg(FromBytes(PrecisionWord(precision))),
                                      QFont(QStringLiteral("sans"), 10, QFont::Bold));
     plot.plotLayout()->addElement(2 * gridRow, 0, title);
     auto* band = new QCPLayoutGrid;
@@ -175,7 +177,7 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::v
         QCPGraph* inX = plot.addGraph(middle->axis(QCPAxis::atBottom), middle->axis(QCPAxis::atLeft));
         inX->setData(xs, ys, true);
         inX->setPen(pen);
-        inX->setName(QString::fromStdString(rows[i]->Routine));
+        inX->setName(FromBytes(rows[i]->Routine));
         legend->addItem(new QCPPlottableLegendItem(legend, inX));
         for (const bool plusOne : {false, true}) {
             QCPAxisRect* rect = plusOne ? nearPlus : nearMinus;

@@ -1,5 +1,7 @@
 #include "LogHeader.h"
 
+#include "ProgramText.h"
+
 #include "platform/ProgramFile.h"
 #include "sysinfo/SystemInfoUnit.h"
 
@@ -11,8 +13,8 @@ TLogHeader CurrentLogHeader()
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
     TLogHeader header;
-    header.ShortDate = locale.toString(now.date(), QLocale::ShortFormat).toLocal8Bit().toStdString();
-    header.LongTime = locale.toString(now.time(), QLocale::LongFormat).toLocal8Bit().toStdString();
+    header.ShortDate = ToBytes(locale.toString(now.date(), QLocale::ShortFormat));
+    header.LongTime = ToBytes(locale.toString(now.time(), QLocale::LongFormat));
     header.ProgramFileName = platform::ExtractFileName(platform::ProgramFilePath());
     header.ProgramVersion = GetProgramVersionText();
     header.CompilerSettings = GetCompilerSettingsText();

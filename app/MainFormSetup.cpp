@@ -5,6 +5,7 @@
 #include "AccuracyDialog.h"
 #include "CurveOverlay.h"
 #include "MainUnit.h"
+#include "ProgramText.h"
 #include "RadioColumn.h"
 #include "RadioGroup.h"
 #include "SpeedButtonIcons.h"
@@ -58,7 +59,7 @@ void TMainForm::ShowRoutines()
         QStringList items;
         int index = 0;
         for (std::size_t i = 0; i < routines.size(); ++i) {
-            items << QString::fromStdString(routines[i].Name);
+            items << FromBytes(routines[i].Name);
             if (!selectedName.empty() && routines[i].Name == selectedName)
                 index = static_cast<int>(i);
         }
@@ -69,7 +70,7 @@ void TMainForm::ShowRoutines()
             std::string tip = routines[i].Name + ": " + RoutineKindWord(routines[i].Kind);
             if (!routines[i].Source.empty())
                 tip += " " + routines[i].Source;
-            group->button(static_cast<int>(i))->setToolTip(QString::fromStdString(tip));
+            group->button(static_cast<int>(i))->setToolTip(FromBytes(tip));
         }
         group->setItemIndex(index);
     }

@@ -5,6 +5,7 @@
 #include "ChartAxes.h"
 #include "InputHold.h"
 #include "ProgramArguments.h"
+#include "ProgramText.h"
 #include "RadioGroup.h"
 #include "ReportLines.h"
 #include "RoutinesDialog.h"
@@ -107,7 +108,7 @@ bool TMainForm::RunCommand(void (TMainForm::*handler)())
         (this->*handler)();
         return true;
     } catch (const std::exception& e) {
-        message = QString::fromLocal8Bit(e.what());
+        message = FromBytes(e.what());
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }
@@ -135,7 +136,7 @@ void TMainForm::FormCreate()
     ui->ReportRichEdit->document()->setDefaultTextOption(option);
 
     // The caption and the file names are made once and stay for the run.
-    setWindowTitle(QString::fromLocal8Bit(MakeMainWindowCaption(windowTitle().toLocal8Bit().toStdString())));
+    setWindowTitle(FromBytes(MakeMainWindowCaption(ToBytes(windowTitle()))));
     const TLogFileNames names = MakeLogFileNames();
     ValidationFileName = names.ValidationFileName;
     BenchmarkFileName = names.BenchmarkFileName;

@@ -1,6 +1,7 @@
 #include "PlotFile.h"
 
 #include "ApplicationSetup.h"
+#include "ProgramText.h"
 
 #include "platform/ResultFile.h"
 
@@ -34,7 +35,7 @@ std::optional<std::string> SavedByQCustomPlot(QCustomPlot& plot, TPlotFormat for
 {
     QTemporaryDir folder;
     if (!folder.isValid()) {
-        error = "cannot make a temporary folder: " + folder.errorString().toStdString();
+        error = "cannot make a temporary folder: " + ToBytes(folder.errorString());
         return std::nullopt;
     }
     const QString path = folder.filePath(format == TPlotFormat::Png ? QStringLiteral("plot.png")

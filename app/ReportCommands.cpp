@@ -3,6 +3,7 @@
 // start-up.
 #include "AboutUnit.h"
 #include "MainUnit.h"
+#include "ProgramText.h"
 #include "ui_MainForm.h"
 
 #include "platform/ProgramFile.h"
@@ -93,7 +94,7 @@ void TMainForm::PrintSpeedButtonClick()
     // printing; one job, no dialog.
     ui->ReportRichEdit->print(&printer);
     if (printer.printerState() == QPrinter::Error)
-        throw EPrinter("The report could not be printed on " + target.printerName().toStdString());
+        throw EPrinter("The report could not be printed on " + ToBytes(target.printerName()));
 }
 
 void TMainForm::SpeedButton1Click()

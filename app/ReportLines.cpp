@@ -1,6 +1,6 @@
 #include "ReportLines.h"
 
-#include "Latin1Text.h"
+#include "ProgramText.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

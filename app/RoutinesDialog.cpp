@@ -1,5 +1,6 @@
 #include "RoutinesDialog.h"
 
+#include "ProgramText.h"
 #include "SequenceTemplates.h"
 
 #include "outside/OutsideRoutines.h"
@@ -48,12 +49,12 @@ const QColor DoneColor(0, 110, 0);
 
 QString Text(const std::string& text)
 {
-    return QString::fromStdString(text);
+    return FromBytes(text);
 }
 
 QString ErrorText(const std::exception& e)
 {
-    return QString::fromLocal8Bit(e.what());
+    return FromBytes(e.what());
 }
 
 std::string FileName(const QString& path)
@@ -71,7 +72,7 @@ QString PrecisionList(const std::vector<TRoutine>& routines)
 {
     QStringList words;
     for (const TRoutine& routine : routines)
-        words << QString::fromLatin1(PrecisionWord(routine.Precision()));
+        words << FromBytes(PrecisionWord(routine.Precision()));
     if (words.size() <= 1)
         return words.join(QString());
     const QString last = words.takeLast();
@@ -80,7 +81,7 @@ QString PrecisionList(const std::vector<TRoutine>& routines)
 
 QString SourceText(const TRoutine& routine)
 {
-    QString text = QString::fromLatin1(RoutineKindWord(routine.Kind));
+    QString text = FromBytes(RoutineKindWord(routine.Kind));
     if (!routine.Source.empty())
         return text + u' ' + Text(routine.Source);
     return text + QStringLiteral(" (from the editor)");
@@ -313,8 +314,8 @@ QWidget* TRoutinesDialog::MakeSequencePage()
     templateList_ = new QComboBox(page);
     templateList_->setObjectName(QStringLiteral("TemplateList"));
     for (const TSequenceTemplate& entry : SequenceTemplates())
-        templateList_->addItem(QStringLiteral("%1: %2").arg(QString::fromLatin1(entry.Name),
-                                                             QString::fromLatin1(entry.Formula)));
+        templateList_->addItem(QStringLiteral("%1: %2").arg(FromBytes(entry.Name),
+                                                             FromBytes(entry.Formula)));
     templateList_->setToolTip(QStringLiteral("A built-in sequence to start from"));
     templateLabel->setBuddy(templateList_);
     auto* openButton = new QPushButton(QStringLiteral("&Open..."), page);
@@ -328,14 +329,14 @@ QWidget* TRoutinesDialog::MakeSequencePage()
     editor_->setFont(fixed);
     editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
     editor_->setTabStopDistance(8 * editor_->fontMetrics().horizontalAdvance(u' '));
-    editor_->setPlainText(QString::fromLatin1(SequenceTemplates().front().Body));
+    editor_->setPlainText(FromBytes(SequenceTemplates().front().Body));
     editor_->document()->setModified(false);
 
     // Read-only text on the dialog's face that scrolls rather than lose
     // its end when the dialog is made small.
     auto* contract = new QTextBrowser(page);
     contract->setObjectName(QStringLiteral("ContractText"));
-    contract->setHtml(QString::fromLatin1(ContractText));
+    contract->setHtml(FromBytes(ContractText));
     contract->setFrameShape(QFrame::NoFrame);
     contract->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     contract->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -353,8 +354,8 @@ QWidget* TRoutinesDialog::MakeSequencePage()
     auto* forLabel = new QLabel(QStringLiteral("for"), page);
     const char* boxNames[] = {"SingleBox", "DoubleBox", "ExtendedBox"};
     for (int i = 0; i < 3; ++i) {
-        precisionBoxes_[i] = new QCheckBox(QString::fromLatin1(PrecisionWord(Precisions[i])), page);
-        precisionBoxes_[i]->setObjectName(QString::fromLatin1(boxNames[i]));
+        precisionBoxes_[i] = new QCheckBox(FromBytes(PrecisionWord(Precisions[i])), page);
+        precisionBoxes_[i]->setObjectName(FromBytes(boxNames[i]));
         precisionBoxes_[i]->setChecked(true);
     }
     assembleButton_ = new QPushButton(QStringLiteral("Asse&mble"), page);
@@ -448,7 +449,7 @@ QWidget* TRoutinesDialog::MakeFunctionPage()
 
     auto* form = new QFormLayout;
     const auto label = [page](const char* text, QWidget* buddy) {
-        auto* made = new QLabel(QString::fromLatin1(text), page);
+        auto* made = new QLabel(FromBytes(text), page);
         made->setBuddy(buddy);
         return made;
     };
@@ -496,7 +497,7 @@ void TRoutinesDialog::ShowRoutines()
             continue;
         const int row = table_->rowCount();
         table_->insertRow(row);
-        const QString cells[] = {Text(routine.Name), QString::fromLatin1(PrecisionWord(routine.Precision())),
+        const QString cells[] = {Text(routine.Name), FromBytes(PrecisionWord(routine.Precision())),
                                  SourceText(routine)};
         for (int c = 0; c < 3; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
@@ -514,7 +515,7 @@ void TRoutinesDialog::RemoveSelected()
     for (int row = 0; row < table_->rowCount(); ++row) {
         QTableWidgetItem* item = table_->item(row, 0);
         if (item && item->isSelected())
-            chosen.emplace_back(item->text().toStdString(), static_cast<TPrecision>(item->data(Qt::UserRole).toInt()));
+            chosen.emplace_back(ToBytes(item->text()), static_cast<TPrecision>(item->data(Qt::UserRole).toInt()));
     }
     if (chosen.empty())
         return;
@@ -522,7 +523,7 @@ void TRoutinesDialog::RemoveSelected()
     for (const auto& [name, precision] : chosen) {
         try {
             routines_.Remove(name, precision);
-            removed << QStringLiteral("%1 (%2)").arg(Text(name), QString::fromLatin1(PrecisionWord(precision)));
+            removed << QStringLiteral("%1 (%2)").arg(Text(name), FromBytes(PrecisionWord(precision)));
         } catch (const std::invalid_argument& e) {
             status_->setText(ErrorText(e));
         }
@@ -548,13 +549,13 @@ void TRoutinesDialog::UseTemplate(int index)
     const std::vector<TSequenceTemplate>& templates = SequenceTemplates();
     if (index < 0 || index >= static_cast<int>(templates.size()))
         return;
-    if (!MayReplaceText(QStringLiteral("the %1 sequence").arg(QString::fromLatin1(templates[index].Name)))) {
+    if (!MayReplaceText(QStringLiteral("the %1 sequence").arg(FromBytes(templates[index].Name)))) {
         templateList_->setCurrentIndex(templateIndex_);
         return;
     }
     templateIndex_ = index;
     templateList_->setCurrentIndex(index);
-    editor_->setPlainText(QString::fromLatin1(templates[index].Body));
+    editor_->setPlainText(FromBytes(templates[index].Body));
     editor_->document()->setModified(false);
     sequenceFile_.clear();
     sequenceMessages_->clear();
@@ -578,6 +579,8 @@ bool TRoutinesDialog::OpenSequenceFile(const QString& path)
         AddMessage(sequenceMessages_, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()), ErrorColor);
         return false;
     }
+    // A sequence file is assembler source, which as reads as UTF-8 whatever
+    // the locale: read and written as UTF-8, not as the program's texts.
     // CR LF and CR end lines as LF does, so that the lines are the ones the
     // assembler counts.
     QString text = QString::fromUtf8(bytes);
@@ -595,6 +598,7 @@ bool TRoutinesDialog::OpenSequenceFile(const QString& path)
 
 bool TRoutinesDialog::SaveSequenceFile(const QString& path)
 {
+    // As the file was read: UTF-8, the assembler's source.
     QByteArray bytes = editor_->toPlainText().toUtf8();
     if (!bytes.isEmpty() && !bytes.endsWith('\n'))
         bytes += '\n';
@@ -695,8 +699,9 @@ void TRoutinesDialog::ShowLibrarySymbols()
 outside::TSequenceText TRoutinesDialog::SequenceRequest() const
 {
     outside::TSequenceText request;
-    request.Name = nameEdit_->text().trimmed().toStdString();
-    request.Body = editor_->toPlainText().toStdString();
+    request.Name = ToBytes(nameEdit_->text().trimmed());
+    // The body is assembler source, as a sequence file holds it: UTF-8.
+    request.Body = editor_->toPlainText().toUtf8().toStdString();
     if (sequenceFile_.isEmpty()) {
         request.ShownName = request.Name;
     } else {
@@ -810,7 +815,7 @@ void TRoutinesDialog::AddFunction()
         return;
     outside::TFunctionName name;
     name.Library = FileName(libraryEdit_->text().trimmed());
-    name.Symbol = symbolBox_->currentText().trimmed().toStdString();
+    name.Symbol = ToBytes(symbolBox_->currentText().trimmed());
     name.Precision = static_cast<TPrecision>(std::max(0, functionPrecision_->currentIndex()));
     functionMessages_->clear();
     QString problem;

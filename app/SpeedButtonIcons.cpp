@@ -1,5 +1,7 @@
 #include "SpeedButtonIcons.h"
 
+#include "ProgramText.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -22,7 +24,7 @@ QIcon Drawn(const std::function<void(QPainter&)>& draw)
 
 QIcon Themed(const char* name, const std::function<void(QPainter&)>& draw)
 {
-    const QString themeName = QString::fromLatin1(name);
+    const QString themeName = FromBytes(name);
     if (QIcon::hasThemeIcon(themeName))
         return QIcon::fromTheme(themeName);
     return Drawn(draw);

@@ -3,6 +3,7 @@
 #include "BackgroundMeasurements.h"
 #include "BenchmarkPlot.h"
 #include "PlotFile.h"
+#include "ProgramText.h"
 #include "SpeedButtonIcons.h"
 
 #include "benchmark/BenchmarkJson.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -110,7 +112,7 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     // What is measured: the options of --benchmark.
     modeBox_ = new QComboBox(this);
     for (const char* word : ModeBoxWords)
-        modeBox_->addItem(QString::fromLatin1(word));
+        modeBox_->addItem(FromBytes(word));
     modeBox_->setToolTip(QStringLiteral("throughput: the benchmark run's seven independent calls; latency: each "
                                         "call waits for the one before"));
     repetitionsBox_ = new QSpinBox(this);
@@ -228,7 +230,7 @@ void TStatisticsDialog::ShowRows()
         const QTreeWidgetItem* group = rowsTree_->topLevelItem(i);
         const auto precision = static_cast<TPrecision>(group->data(0, Qt::UserRole).toInt());
         for (int j = 0; j < group->childCount(); ++j)
-            ticked[{group->child(j)->text(0).toStdString(), precision}] =
+            ticked[{ToBytes(group->child(j)->text(0)), precision}] =
                 group->child(j)->checkState(0) == Qt::Checked;
     }
     rowsTree_->clear();
@@ -236,14 +238,14 @@ void TStatisticsDialog::ShowRows()
         const std::vector<TRoutine> routines = routines_.OfPrecision(precision);
         if (routines.empty())
             continue;
-        auto* group = new QTreeWidgetItem(rowsTree_, {QString::fromLatin1(PrecisionWord(precision))});
+        auto* group = new QTreeWidgetItem(rowsTree_, {FromBytes(PrecisionWord(precision))});
         group->setData(0, Qt::UserRole, static_cast<int>(precision));
         group->setFlags(group->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
         for (const TRoutine& routine : routines) {
             std::string source = RoutineKindWord(routine.Kind);
             if (!routine.Source.empty())
                 source += " " + routine.Source;
-            auto* item = new QTreeWidgetItem(group, {QString::fromStdString(routine.Name), QString::fromStdString(source)});
+            auto* item = new QTreeWidgetItem(group, {FromBytes(routine.Name), FromBytes(source)});
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             const auto was = ticked.find({routine.Name, precision});
             item->setCheckState(0, was == ticked.end() || was->second ? Qt::Checked : Qt::Unchecked);
@@ -263,7 +265,7 @@ TStatisticsChoice TStatisticsDialog::Choice() const
         const auto precision = static_cast<TPrecision>(group->data(0, Qt::UserRole).toInt());
         for (int j = 0; j < group->childCount(); ++j)
             if (group->child(j)->checkState(0) == Qt::Checked)
-                choice.Rows.push_back({group->child(j)->text(0).toStdString(), precision});
+                choice.Rows.push_back({ToBytes(group->child(j)->text(0)), precision});
     }
     return choice;
 }
@@ -274,7 +276,7 @@ void TStatisticsDialog::ChooseRows(const std::vector<TStatisticsRow>& rows)
         QTreeWidgetItem* group = rowsTree_->topLevelItem(i);
         const auto precision = static_cast<TPrecision>(group->data(0, Qt::UserRole).toInt());
         for (int j = 0; j < group->childCount(); ++j) {
-            const TStatisticsRow row{group->child(j)->text(0).toStdString(), precision};
+            const TStatisticsRow row{ToBytes(group->child(j)->text(0)), precision};
             const bool chosen = std::find(rows.begin(), rows.end(), row) != rows.end();
             group->child(j)->setCheckState(0, chosen ? Qt::Checked : Qt::Unchecked);
         }
@@ -367,9 +369,9 @@ void TStatisticsDialog::Start()
         } catch (const platform::EMathError& e) {
             // As --benchmark says it: the fault and the row it came from.
             platform::ResetFloatingPoint();
-            outcome->Error = QString::fromLocal8Bit(e.what()) + QStringLiteral(" in ") + QString::fromStdString(current);
+            outcome->Error = FromBytes(e.what()) + QStringLiteral(" in ") + FromBytes(current);
         } catch (const std::exception& e) {
-            outcome->Error = QString::fromLocal8Bit(e.what());
+            outcome->Error = FromBytes(e.what());
         }
         measuring.Release();
         QMetaObject::invokeMethod(this, [this, outcome] { RunEnded(outcome); }, Qt::QueuedConnection);
@@ -416,7 +418,7 @@ void TStatisticsDialog::ShowProgress()
     const double share = elapsed + left > 0 ? elapsed / (elapsed + left) : 0;
     progress_->setValue(static_cast<int>(std::clamp(share, 0.0, 1.0) * 1000));
     status_->setText(QStringLiteral("%1: %2. Elapsed %3 s, %4 left")
-                         .arg(where, QString::fromStdString(text), Seconds(elapsed_.elapsed()), TimeLeftText(left)));
+                         .arg(where, FromBytes(text), Seconds(elapsed_.elapsed()), TimeLeftText(left)));
 }
 
 void TStatisticsDialog::RunEnded(const std::shared_ptr<TOutcome>& outcome)
@@ -435,7 +437,7 @@ void TStatisticsDialog::RunEnded(const std::shared_ptr<TOutcome>& outcome)
         progress_->setValue(progress_->maximum());
         const bool bothModes = report_->Results.size() > report_->Rows.size();
         const QString modes = bothModes ? QStringLiteral("both modes")
-                                        : QString::fromLatin1(BenchmarkModeWord(report_->Results.front().Item.Mode));
+                                        : FromBytes(BenchmarkModeWord(report_->Results.front().Item.Mode));
         status_->setText(QStringLiteral("Done in %1 s: %2 rows in %3, %4 repetitions each")
                              .arg(seconds)
                              .arg(report_->Rows.size())
@@ -472,7 +474,7 @@ QString TStatisticsDialog::TableText() const
         return QString();
     std::ostringstream out;
     WriteBenchmarkTable(out, *report_);
-    return QString::fromStdString(out.str());
+    return FromBytes(out.str());
 }
 
 std::string TStatisticsDialog::JsonText() const
@@ -491,8 +493,8 @@ bool TStatisticsDialog::SavePicture(const QString& path)
     const QSize size = BenchmarkPlotSize(*report_);
     std::string error;
     // The picture as --plot draws it, whatever the size of the tab.
-    if (!WritePlotFile(*plot_, path.toStdString(), size.width(), size.height(), error)) {
-        status_->setText(QString::fromStdString(error));
+    if (!WritePlotFile(*plot_, QFile::encodeName(path).toStdString(), size.width(), size.height(), error)) {
+        status_->setText(FromBytes(error));
         return false;
     }
     status_->setText(QStringLiteral("Saved the picture to %1").arg(path));
@@ -504,8 +506,8 @@ bool TStatisticsDialog::SaveJson(const QString& path)
     if (!report_)
         return false;
     std::string error;
-    if (!platform::WriteResultFile(path.toStdString(), JsonText(), error)) {
-        status_->setText(QString::fromStdString(error));
+    if (!platform::WriteResultFile(QFile::encodeName(path).toStdString(), JsonText(), error)) {
+        status_->setText(FromBytes(error));
         return false;
     }
     status_->setText(QStringLiteral("Saved the JSON to %1").arg(path));
@@ -540,7 +542,7 @@ void TStatisticsDialog::SavePictureClicked()
         const char* const suffixes[] = {"png", "pdf", "svg"};
         const qsizetype index = filters.indexOf(filter);
         if (index >= 0)
-            dialog.setDefaultSuffix(QString::fromLatin1(suffixes[index]));
+            dialog.setDefaultSuffix(FromBytes(suffixes[index]));
     });
     dialog.selectFile(QStringLiteral("statistics.png"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -13,8 +13,8 @@
 // curve reaches its old axes before they change.
 #include "ChartAxes.h"
 #include "CurveOverlay.h"
-#include "Latin1Text.h"
 #include "MainUnit.h"
+#include "ProgramText.h"
 #include "RadioGroup.h"
 #include "ReportLines.h"
 #include "ui_MainForm.h"

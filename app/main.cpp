@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "Display.h"
 #include "MainUnit.h"
+#include "ProgramText.h"
 
 #include "cpu/KestrionCPUID.h"
 #include "outside/RoutineCheck.h"
@@ -71,7 +72,7 @@ int main(int argc, char** argv)
     // Where nobody can answer a message box, an error ends the program.
     if (NobodyCanAnswer()) {
         TMainForm::SetErrorReporter([](const QString& message) {
-            std::fprintf(stderr, "arccos-bench: %s\n", message.toLocal8Bit().constData());
+            std::fprintf(stderr, "arccos-bench: %s\n", ToBytes(message).c_str());
             std::exit(1);
         });
     }

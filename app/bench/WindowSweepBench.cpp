@@ -3,6 +3,7 @@
 // nothing: what the drawing costs per point.
 #include "ApplicationSetup.h"
 #include "MainUnit.h"
+#include "ProgramText.h"
 
 #include "platform/FloatingPoint.h"
 #include "validation/RoundTrip.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
         {"Extended round trip",
          [](IValidationView& v) { ValidateRoundTrip<long double>(v, QV(TPrecision::Extended)); }},
     };
-    std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
+    std::printf("platform: %s\n", ToBytes(QGuiApplication::platformName()).c_str());
     std::printf("%-20s %7s %12s %12s %14s\n", "pass", "points", "window ms", "no-draw ms", "us/point drawn");
     for (const auto& p : passes) {
         TNullView null;
