@@ -11,7 +11,7 @@
 #include <vector>
 
 struct TRoutineSource {
-    bool Sequence = false;  // a --sequence file, else a --function spec
+    bool Sequence = false;  // a --sequence file, else a --function LIBRARY:SYMBOL:PRECISION
     std::string Text;
 };
 
