@@ -7,6 +7,7 @@
 // "replace" and nlohmann's writer follow alike), a double from its bits.
 #include "accuracy/AccuracyJson.h"
 #include "accuracy/AccuracyText.h"
+#include "PythonRun.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,49 +25,7 @@ namespace {
 
 using namespace accuracy;
 
-const char* const Python = "/usr/bin/python3";
-
-std::string Hex(const std::string& bytes)
-{
-    std::string out;
-    char pair[3];
-    for (const char c : bytes) {
-        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
-        out += pair;
-    }
-    return out;
-}
-
-// Runs Python on a script with the arguments given, no shell between;
-// its standard output, and whether it exited with 0.
-bool RunPython(const std::string& script, const std::vector<std::string>& arguments, std::string& out)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    std::vector<std::string> all = {Python, "-c", script};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        execv(Python, argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using namespace testpython;
 
 const char* const ReadBack = R"PY(
 import json, struct, sys
