@@ -28,22 +28,6 @@ TPrecision TRoutine::Precision() const
     return static_cast<TPrecision>(Callable.index() % 3);
 }
 
-template <class T>
-TArcCosFunction<T> BuiltInRoutine(int index)
-{
-    const TArcCosVariant& variant = ArcCosVariants[index];
-    if constexpr (std::is_same_v<T, float>)
-        return variant.Single;
-    else if constexpr (std::is_same_v<T, double>)
-        return variant.Double;
-    else
-        return variant.Extended;
-}
-
-template TArcCosFunction<float> BuiltInRoutine<float>(int);
-template TArcCosFunction<double> BuiltInRoutine<double>(int);
-template TArcCosFunction<long double> BuiltInRoutine<long double>(int);
-
 namespace {
 
 template <class T>

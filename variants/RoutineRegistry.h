@@ -46,7 +46,3 @@ private:
 // The program's registry: filled at start-up from the command line, read by
 // every measurement after.
 TRoutineRegistry& ArcCosRoutines();
-
-// The built-in routine of the precision's radio-group row index (0 to 3).
-template <class T>
-TArcCosFunction<T> BuiltInRoutine(int index);

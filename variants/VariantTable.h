@@ -17,6 +17,16 @@ struct TArcCosVariant {
 
 extern const TArcCosVariant ArcCosVariants[ArcCosVariantCount];
 
-// The routine of row index in the column of T; index must be 0 to 3.
+// The built-in routine of the precision's radio-group row index (0 to 3):
+// the row's routine in the column of T.
 template <class T>
-TArcCosFunction<T> VariantRoutine(int index);
+TArcCosFunction<T> BuiltInRoutine(int index)
+{
+    const TArcCosVariant& variant = ArcCosVariants[index];
+    if constexpr (TPrecisionOf<T>::value == TPrecision::Single)
+        return variant.Single;
+    else if constexpr (TPrecisionOf<T>::value == TPrecision::Double)
+        return variant.Double;
+    else
+        return variant.Extended;
+}
