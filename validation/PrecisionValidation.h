@@ -6,8 +6,5 @@
 #include "validation/ValidationView.h"
 #include "variants/Routine.h"
 
-template <class T>
-void ValidatePrecision(IValidationView& view, const TRoutine& routine);
-
-// The same, in the routine's own precision.
+// The passes are those of the routine's own precision.
 void ValidatePrecision(IValidationView& view, const TRoutine& routine);

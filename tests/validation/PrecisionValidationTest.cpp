@@ -23,7 +23,7 @@ TYPED_TEST(PrecisionValidationTest, SweepRoundTripAndSpecialPointsInOrder)
     ValidateSpecialPoints<T>(special, hrb);
 
     TRecordingView all;
-    ValidatePrecision<T>(all, hrb);
+    ValidatePrecision(all, hrb);
 
     ASSERT_EQ(all.reportLines.size(), 3u);
     EXPECT_EQ(all.reportLines[0], sweep.reportLines.at(0));
