@@ -25,9 +25,19 @@ std::string AccuracyRoutineName(const TRoutine& routine);
 // The registry's routines of T, in its order, as far as `keep` takes them
 // by name: the program's registry, or the one given.
 template <class T>
-std::vector<TAccuracyRoutine<T>> AccuracyRoutines(const std::function<bool(const std::string&)>& keep = {});
-template <class T>
 std::vector<TAccuracyRoutine<T>> AccuracyRoutines(const TRoutineRegistry& registry,
-                                                  const std::function<bool(const std::string&)>& keep = {});
+                                                  const std::function<bool(const std::string&)>& keep = {})
+{
+    std::vector<TAccuracyRoutine<T>> routines;
+    for (const TRoutine& routine : registry.OfPrecision(TPrecisionOf<T>::value))
+        if (!keep || keep(routine.Name))
+            routines.push_back({AccuracyRoutineName(routine), TRoutineCall<T>(routine)});
+    return routines;
+}
+template <class T>
+std::vector<TAccuracyRoutine<T>> AccuracyRoutines(const std::function<bool(const std::string&)>& keep = {})
+{
+    return AccuracyRoutines<T>(ArcCosRoutines(), keep);
+}
 
 }  // namespace accuracy

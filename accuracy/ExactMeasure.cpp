@@ -15,22 +15,16 @@ constexpr mpfr_prec_t ExactBits = 256;
 template <class T>
 constexpr long MinSubnormalExponent = TPrecisionTraits<T>::MinSubnormalExponent;
 
+// MPFR's correct rounding to nearest in T.
 template <class T>
-T ToFormat(mpfr_ptr value);
-template <>
-float ToFormat<float>(mpfr_ptr value)
+T ToFormat(mpfr_ptr value)
 {
-    return mpfr_get_flt(value, MPFR_RNDN);
-}
-template <>
-double ToFormat<double>(mpfr_ptr value)
-{
-    return mpfr_get_d(value, MPFR_RNDN);
-}
-template <>
-long double ToFormat<long double>(mpfr_ptr value)
-{
-    return mpfr_get_ld(value, MPFR_RNDN);
+    if constexpr (TPrecisionOf<T>::value == TPrecision::Single)
+        return mpfr_get_flt(value, MPFR_RNDN);
+    else if constexpr (TPrecisionOf<T>::value == TPrecision::Double)
+        return mpfr_get_d(value, MPFR_RNDN);
+    else
+        return mpfr_get_ld(value, MPFR_RNDN);
 }
 
 }  // namespace

@@ -11,28 +11,6 @@
 namespace accuracy {
 namespace {
 
-// The bit patterns of the non-negative T up to 1, as consecutive integers.
-template <class T>
-struct TPatterns;
-template <>
-struct TPatterns<double> {
-    static constexpr std::uint64_t OneIndex = 0x3FF0000000000000ull;
-    static double FromIndex(std::uint64_t index) { return std::bit_cast<double>(index); }
-};
-// Extended: a biased exponent of 0 (the subnormals) to 16382, below that of
-// 1, and 63 fraction bits below the explicit integer bit.
-template <>
-struct TPatterns<long double> {
-    static long double Make(std::uint16_t exponent, std::uint64_t fraction)
-    {
-        const std::uint64_t significand = (exponent != 0 ? std::uint64_t(1) << 63 : 0) | (fraction >> 1);
-        long double value = 0;
-        std::memcpy(&value, &significand, sizeof significand);
-        std::memcpy(reinterpret_cast<char*>(&value) + 8, &exponent, sizeof exponent);
-        return value;
-    }
-};
-
 // Uniform in [0, bound], by rejection, so no library mapping is involved.
 std::uint64_t UniformUpTo(std::mt19937_64& generator, std::uint64_t bound)
 {
@@ -47,19 +25,28 @@ std::uint64_t UniformUpTo(std::mt19937_64& generator, std::uint64_t bound)
     }
 }
 
-double UniformPattern(std::mt19937_64& generator, double)
+// Uniform in bit pattern over [-1, 1]: the pattern of the magnitude over
+// those of 0 to 1, then the sign.
+template <class T>
+T UniformPattern(std::mt19937_64& generator)
 {
-    const std::uint64_t index = UniformUpTo(generator, TPatterns<double>::OneIndex);
-    const double magnitude = TPatterns<double>::FromIndex(index);
-    return (generator() & 1) != 0 ? -magnitude : magnitude;
-}
-
-long double UniformPattern(std::mt19937_64& generator, long double)
-{
-    // The exponent and the fraction drawn apart: 16383 * 2^63 patterns in
-    // all. 1 itself is left to the fixed points of the set.
-    const auto exponent = static_cast<std::uint16_t>(UniformUpTo(generator, 16382));
-    const long double magnitude = TPatterns<long double>::Make(exponent, generator());
+    T magnitude;
+    if constexpr (TPrecisionOf<T>::value == TPrecision::Double) {
+        // The patterns of the non-negative doubles up to 1 are consecutive
+        // integers, 0 to that of 1.
+        magnitude = std::bit_cast<double>(UniformUpTo(generator, 0x3FF0000000000000ull));
+    } else {
+        // Extended: a biased exponent of 0 (the subnormals) to 16382, below
+        // that of 1, and 63 fraction bits below the explicit integer bit,
+        // drawn apart: 16383 * 2^63 patterns in all. 1 itself is left to
+        // the fixed points of the set.
+        const auto exponent = static_cast<std::uint16_t>(UniformUpTo(generator, 16382));
+        const std::uint64_t fraction = generator();
+        const std::uint64_t significand = (exponent != 0 ? std::uint64_t(1) << 63 : 0) | (fraction >> 1);
+        magnitude = 0;
+        std::memcpy(&magnitude, &significand, sizeof significand);
+        std::memcpy(reinterpret_cast<char*>(&magnitude) + 8, &exponent, sizeof exponent);
+    }
     return (generator() & 1) != 0 ? -magnitude : magnitude;
 }
 
@@ -140,7 +127,7 @@ void AppendRandom(std::vector<T>& arguments, std::uint64_t samples)
     std::mt19937_64 generator(SampleSeed);
     const std::uint64_t patterns = samples / 2;
     for (std::uint64_t i = 0; i < patterns; ++i)
-        arguments.push_back(UniformPattern(generator, T{}));
+        arguments.push_back(UniformPattern<T>(generator));
     for (std::uint64_t i = patterns; i < samples; ++i)
         arguments.push_back(UniformValue<T>(generator));
 }
