@@ -7,9 +7,9 @@
 #include "accuracy/AccuracyJson.h"
 #include "accuracy/AccuracyRun.h"
 #include "accuracy/AccuracyText.h"
-#include "benchmark/ProgressLine.h"
 #include "platform/CLocaleFormat.h"
 #include "platform/ResultFile.h"
+#include "statistics/ProgressLine.h"
 #include "sysinfo/SystemInfoUnit.h"
 
 #include <cerrno>

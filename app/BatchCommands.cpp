@@ -3,7 +3,7 @@
 #include "BatchMode.h"
 #include "MainUnit.h"
 
-#include "benchmark/ProgressLine.h"
+#include "statistics/ProgressLine.h"
 
 #include <QCoreApplication>
 

@@ -5,9 +5,9 @@
 #include "ui_MainForm.h"
 
 #include "benchmark/BenchmarkRun.h"
-#include "benchmark/ProgressLine.h"
-#include "benchmark/LogEntry.h"
-#include "benchmark/ReportOrdering.h"
+#include "report/LogEntry.h"
+#include "report/ReportOrdering.h"
+#include "statistics/ProgressLine.h"
 
 void TMainForm::RunSingleButtonClick()
 {

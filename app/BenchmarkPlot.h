@@ -6,7 +6,7 @@
 // for the Statistics dialog.
 #include "PlotFile.h"
 
-#include "benchmark/BenchmarkReport.h"
+#include "statistics/BenchmarkReport.h"
 
 #include <QSize>
 

@@ -13,8 +13,8 @@
 #include "VersionCommand.h"
 
 #include "accuracy/SampleArguments.h"
-#include "benchmark/BenchmarkCommand.h"
 #include "platform/OptionValues.h"
+#include "statistics/BenchmarkCommand.h"
 
 #include <cstdint>
 #include <optional>

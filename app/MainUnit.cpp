@@ -68,7 +68,7 @@ void TMainForm::SetErrorReporter(TErrorReporter reporter)
     ErrorReporter() = std::move(reporter);
 }
 
-platform::IReportLines& TMainForm::ReportLines()
+IReportLines& TMainForm::ReportLines()
 {
     return *reportLines_;
 }

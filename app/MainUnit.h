@@ -3,8 +3,8 @@
 // the work is done by the logic libraries, which reach the window only
 // through the view interfaces implemented here.
 #include "benchmark/BenchmarkView.h"
-#include "platform/ReportPanel.h"
 #include "platform/TextLines.h"
+#include "report/ReportPanel.h"
 #include "validation/ValidationView.h"
 #include "variants/RoutineRegistry.h"
 
@@ -59,7 +59,7 @@ public:
     bool RunCommand(void (TMainForm::*handler)());
 
     // The report panel's lines.
-    platform::IReportLines& ReportLines();
+    IReportLines& ReportLines();
 
     // The About dialog, made hidden with the window and shown by the tool
     // bar's about button.

@@ -4,10 +4,10 @@
 #include "AboutUnit.h"
 #include "MainUnit.h"
 #include "ProgramText.h"
+#include "SaveFolder.h"
 #include "ui_MainForm.h"
 
 #include "platform/ProgramFile.h"
-#include "platform/SaveFolder.h"
 #include "platform/TextFile.h"
 
 #include <QClipboard>
@@ -31,7 +31,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-platform::TStringList AllReportLines(platform::IReportLines& report)
+platform::TStringList AllReportLines(IReportLines& report)
 {
     platform::TStringList lines;
     const int count = report.Count();
@@ -62,8 +62,8 @@ void TMainForm::SaveSpeedButtonClick()
     // No default suffix: a name typed without extension is used as typed.
     dialog.setDefaultSuffix(QString());
     dialog.setSizeGripEnabled(true);
-    const std::string folder = platform::SaveFolder(platform::ExtractFilePath(platform::ProgramFilePath()),
-                                                    QFile::encodeName(QDir::currentPath()).toStdString());
+    const std::string folder = SaveFolder(platform::ExtractFilePath(platform::ProgramFilePath()),
+                                          QFile::encodeName(QDir::currentPath()).toStdString());
     dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
     dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(ResultsFileName)));
     // Asking before overwriting is the dialog's default (no DontConfirmOverwrite).

@@ -2,12 +2,12 @@
 // The report panel as the list of lines the logic sorts, saves and logs:
 // one block of the panel's document per line, shown as one row (the panel
 // does not wrap).
-#include "platform/ReportPanel.h"
+#include "report/ReportPanel.h"
 
 class QPlainTextEdit;
 class QString;
 
-class TReportLines : public platform::IReportLines {
+class TReportLines : public IReportLines {
 public:
     explicit TReportLines(QPlainTextEdit* edit) : edit_(edit) {}
 

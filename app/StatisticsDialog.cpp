@@ -6,12 +6,12 @@
 #include "ProgramText.h"
 #include "SpeedButtonIcons.h"
 
-#include "benchmark/BenchmarkJson.h"
-#include "benchmark/BenchmarkMeasurement.h"
 #include "platform/Exceptions.h"
 #include "platform/FloatingPoint.h"
 #include "platform/ProgramFile.h"
 #include "platform/ResultFile.h"
+#include "statistics/BenchmarkJson.h"
+#include "statistics/BenchmarkMeasurement.h"
 #include "sysinfo/SystemInfoUnit.h"
 
 #include <QApplication>

@@ -9,9 +9,9 @@
 // of --json). While it runs, the window's own timed commands wait
 // (BackgroundMeasurements), and it starts only while no other measurement
 // of the program runs beside the window.
-#include "benchmark/BenchmarkCommand.h"
-#include "benchmark/BenchmarkContext.h"
-#include "benchmark/BenchmarkReport.h"
+#include "statistics/BenchmarkCommand.h"
+#include "statistics/BenchmarkContext.h"
+#include "statistics/BenchmarkReport.h"
 #include "variants/RoutineRegistry.h"
 
 #include <QDialog>

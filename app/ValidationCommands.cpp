@@ -4,7 +4,7 @@
 #include "RadioGroup.h"
 #include "ui_MainForm.h"
 
-#include "benchmark/LogEntry.h"
+#include "report/LogEntry.h"
 #include "sysinfo/SystemInfoUnit.h"
 #include "validation/PrecisionValidation.h"
 

@@ -100,4 +100,10 @@ bool MayWriteFile(const std::string& path, const struct stat& st)
     return true;
 }
 
+bool FolderTakesNewFiles(const std::string& folder)
+{
+    // Creating a file in a folder takes the right to write it and to search it.
+    return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace platform

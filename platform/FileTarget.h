@@ -28,4 +28,8 @@ std::string FollowLinks(const std::string& path);
 // stays as it is. When not, errno says why.
 bool MayWriteFile(const std::string& path, const struct stat& st);
 
+// Whether the user may create a file in the folder ("" is the working
+// folder); when not, errno says why.
+bool FolderTakesNewFiles(const std::string& folder);
+
 }  // namespace platform

@@ -3,7 +3,6 @@
 #include "platform/FileTarget.h"
 #include "platform/FileUpdate.h"
 #include "platform/ProgramFile.h"
-#include "platform/SaveFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,10 +3,10 @@
 // run, and Benchmark All and Validate All with the logs they write, the
 // routines of a registry given to the window included.
 #include "ApplicationSetup.h"
-#include "FormControls.h"
-#include "MainUnit.h"
 #include "ChartAxes.h"
 #include "CurveOverlay.h"
+#include "FormControls.h"
+#include "MainUnit.h"
 #include "RadioGroup.h"
 #include "RoutinesDialog.h"
 
@@ -22,24 +22,24 @@
 #include "variants/VariantTable.h"
 
 #include <QDir>
-#include <QPlainTextDocumentLayout>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <qcustomplot.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -107,7 +107,7 @@ void InstallCountedClock(TCountedClock& clock)
     });
 }
 
-QStringList LinesOf(platform::IReportLines& report)
+QStringList LinesOf(IReportLines& report)
 {
     QStringList lines;
     for (int i = 0; i < report.Count(); ++i)

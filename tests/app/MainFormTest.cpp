@@ -85,7 +85,7 @@ private:
     QColor colorOf(const char* edit) { return control<QLineEdit>(edit)->palette().color(QPalette::Base); }
     QString lastReportLine()
     {
-        const platform::IReportLines& lines = form_->ReportLines();
+        const IReportLines& lines = form_->ReportLines();
         return QString::fromStdString(lines.Line(lines.Count() - 1));
     }
 };

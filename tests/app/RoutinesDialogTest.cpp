@@ -74,7 +74,7 @@ const char* GroupName(TPrecision precision)
     return "FunctionSelectionExtendedRadioGroup";
 }
 
-QStringList LinesOf(platform::IReportLines& report)
+QStringList LinesOf(IReportLines& report)
 {
     QStringList lines;
     for (int i = 0; i < report.Count(); ++i)

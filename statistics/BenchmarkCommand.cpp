@@ -1,0 +1,202 @@
+#include "statistics/BenchmarkCommand.h"
+
+#include "platform/Exceptions.h"
+#include "platform/FloatingPoint.h"
+#include "platform/OptionValues.h"
+#include "platform/ProgramFile.h"
+#include "platform/ResultFile.h"
+#include "statistics/BenchmarkContext.h"
+#include "statistics/BenchmarkCsv.h"
+#include "statistics/BenchmarkJson.h"
+#include "statistics/BenchmarkMeasurement.h"
+#include "statistics/BenchmarkReport.h"
+#include "statistics/CoreClock.h"
+#include "sysinfo/SystemInfoUnit.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+const std::vector<std::string>& ModeWords()
+{
+    static const std::vector<std::string> words = {"throughput", "latency", "both"};
+    return words;
+}
+
+std::optional<TModeChoice> ParseModeChoice(const std::string& text)
+{
+    const std::optional<std::size_t> index = platform::FindWord(text, ModeWords());
+    if (!index)
+        return std::nullopt;
+    return std::array{TModeChoice::Throughput, TModeChoice::Latency, TModeChoice::Both}[*index];
+}
+
+std::optional<int> ParseRepetitions(const std::string& text)
+{
+    const std::optional<std::uint64_t> value = platform::ParseDecimal(text, 1, MaxRepetitions);
+    if (!value)
+        return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+std::optional<double> ParseMinSeconds(const std::string& text)
+{
+    const std::optional<double> value = platform::ParseReal(text);
+    if (!value || !(*value > 0) || *value > MaxMinSeconds)
+        return std::nullopt;
+    return value;
+}
+
+namespace {
+
+const char* const ProgramName = "arccos-bench";
+
+// The result options whose FILE is standard output, as "--json".
+std::vector<std::string> OptionsOnStandardOutput(const TBenchmarkOptions& options)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, file] : {std::pair<const char*, const std::string*>{"--json", &options.JsonFile},
+                                     {"--csv", &options.CsvFile},
+                                     {"--plot", &options.PlotFile}})
+        if (!file->empty() && platform::IsStandardOutput(*file))
+            names.push_back(name);
+    return names;
+}
+
+std::string ItemText(const std::vector<TBenchmarkRow>& rows, const TMeasurementItem& item)
+{
+    const TBenchmarkRow& row = rows[item.Row];
+    return row.Routine + " " + PrecisionWord(row.Precision) + " " + BenchmarkModeWord(item.Mode);
+}
+
+}  // namespace
+
+int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std::ostream& err,
+                        TProgressLine& progress)
+{
+    if (options.Repetitions < 1 || options.Repetitions > MaxRepetitions) {
+        err << ProgramName << ": --repetitions must be a whole number from 1 to " << MaxRepetitions << '\n';
+        return 2;
+    }
+    if (!(options.MinSeconds > 0) || options.MinSeconds > MaxMinSeconds) {
+        err << ProgramName << ": --min-time must be a number of seconds above 0 and at most "
+            << MaxMinSeconds << '\n';
+        return 2;
+    }
+    const std::vector<std::string> onStdout = OptionsOnStandardOutput(options);
+    if (onStdout.size() > 1) {
+        err << ProgramName << ": " << onStdout[0] << " and " << onStdout[1]
+            << " both name standard output, where the two would mix; give one of them a file\n";
+        return 2;
+    }
+    for (const std::string* file : {&options.JsonFile, &options.CsvFile, &options.PlotFile}) {
+        std::string error;
+        if (!file->empty() && !platform::CanWriteResultFile(*file, error)) {
+            err << ProgramName << ": cannot write " << *file << ": " << error << '\n';
+            return 1;
+        }
+    }
+
+    std::vector<TBenchmarkRow> rows = BenchmarkRows(options.Keep);
+    TBenchmarkReport report;
+    // The row being measured, for the message of a fault it raises.
+    std::string measuring;
+    try {
+        const double tscHz = GetCpuClockHz();
+        TCoreClockSpan coreClock;
+        const std::vector<TMeasurementItem> items =
+            MeasurementItems(rows.size(), options.Modes != TModeChoice::Latency,
+                             options.Modes != TModeChoice::Throughput);
+        // The time left: the calibration at its own pace (about a
+        // repetition's time a row, before the first is done), then every
+        // repetition at about --min-time, or at the pace of those done.
+        const double repetitionsLeft = static_cast<double>(items.size()) * options.Repetitions;
+        double calibratingSince = -1, measuringSince = -1;
+        std::vector<TItemResult> results = MeasureRoundRobin(
+            rows, items, options.Repetitions, options.MinSeconds,
+            [&](int done, int total, const TMeasurementItem& item, bool calibrating) {
+                measuring = ItemText(rows, item);
+                const double elapsed = progress.ElapsedSeconds();
+                std::optional<double> left;
+                if (calibrating) {
+                    if (calibratingSince < 0)
+                        calibratingSince = elapsed;
+                    left = SecondsLeftAtPace(elapsed - calibratingSince, done - 1, total)
+                               .value_or(static_cast<double>(total) * options.MinSeconds) +
+                           repetitionsLeft * options.MinSeconds;
+                } else {
+                    if (measuringSince < 0)
+                        measuringSince = elapsed;
+                    left = SecondsLeftAtPace(elapsed - measuringSince, done - 1, total)
+                               .value_or(static_cast<double>(total) * options.MinSeconds);
+                }
+                progress.Show(done, total, (calibrating ? "calibrating " : "") + measuring, left);
+            });
+        const TCoreClock core = coreClock.Finish();
+        progress.Finish();
+        report = MakeBenchmarkReport(std::move(rows), std::move(results), options.Repetitions,
+                                     options.MinSeconds, tscHz, core);
+    } catch (const std::exception& e) {
+        progress.Finish();
+        if (dynamic_cast<const platform::EMathError*>(&e)) {
+            platform::ResetFloatingPoint();
+            err << ProgramName << ": " << e.what() << " in " << measuring << '\n';
+            return 1;
+        }
+        err << ProgramName << ": " << e.what() << '\n';
+        return 1;
+    }
+
+    WriteBenchmarkTable(out, report);
+    out.flush();
+
+    int status = 0;
+    if (!options.JsonFile.empty()) {
+        std::ostringstream json;
+        TBenchmarkContext context = ReadBenchmarkContext(platform::ProgramFilePath(), report.TscHz * 1e-6);
+        context.CoreClockMhz = report.CoreClock.Hz * 1e-6;
+        context.CoreClockMethod = CoreClockMethodText(report.CoreClock.Method);
+        WriteBenchmarkJson(json, context, report);
+        std::string error;
+        if (!platform::WriteResultFile(options.JsonFile, json.str(), error)) {
+            err << ProgramName << ": " << error << '\n';
+            status = 1;
+        }
+    }
+    if (!options.CsvFile.empty()) {
+        std::ostringstream csv;
+        WriteBenchmarkCsv(csv, report);
+        std::string error;
+        if (!platform::WriteResultFile(options.CsvFile, csv.str(), error)) {
+            err << ProgramName << ": " << error << '\n';
+            status = 1;
+        }
+    }
+    if (!options.PlotFile.empty()) {
+        std::string error;
+        try {
+            if (!platform::WriteResultFile(options.PlotFile, options.DrawPlot(report), error)) {
+                err << ProgramName << ": " << error << '\n';
+                status = 1;
+            }
+        } catch (const std::exception& e) {
+            err << ProgramName << ": cannot write " << options.PlotFile << ": " << e.what() << '\n';
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int RunBenchmarkCommand(const TBenchmarkOptions& options)
+{
+    TProgressLine progress(std::cerr, StandardErrorIsTerminal());
+    // Standard output that holds the JSON or the CSV holds nothing else:
+    // the table goes to stderr, where a reader of the pipe does not see it.
+    const bool resultsOnStdout = !OptionsOnStandardOutput(options).empty();
+    return RunBenchmarkCommand(options, resultsOnStdout ? std::cerr : std::cout, std::cerr, progress);
+}

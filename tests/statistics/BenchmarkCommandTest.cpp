@@ -1,0 +1,252 @@
+// The command's options and its output files, up to where a measurement
+// would start; the whole program's run is tested through compare.py.
+#include "statistics/BenchmarkCommand.h"
+#include "statistics/BenchmarkContext.h"
+#include "statistics/ProgressLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+TEST(BenchmarkCommandTest, ParsesItsOptionValues)
+{
+    EXPECT_EQ(ParseModeChoice("throughput"), TModeChoice::Throughput);
+    EXPECT_EQ(ParseModeChoice("latency"), TModeChoice::Latency);
+    EXPECT_EQ(ParseModeChoice("both"), TModeChoice::Both);
+    // The words in any letter case.
+    EXPECT_EQ(ParseModeChoice("Both"), TModeChoice::Both);
+    EXPECT_EQ(ParseModeChoice("LATENCY"), TModeChoice::Latency);
+    EXPECT_EQ(ParseModeChoice("ThroughPut"), TModeChoice::Throughput);
+    for (const char* bad : {"", "throughput ", "lat", "bothx", "b0th"})
+        EXPECT_FALSE(ParseModeChoice(bad)) << bad;
+
+    EXPECT_EQ(ParseRepetitions("1"), 1);
+    EXPECT_EQ(ParseRepetitions("5"), 5);
+    EXPECT_EQ(ParseRepetitions("1000"), 1000);
+    EXPECT_EQ(ParseRepetitions("010"), 10);
+    for (const char* bad :
+         {"", "0", "-1", "+2", "0x2", "1e2", "1001", "2.5", "5x", " 5", "99999999999", "99999999999999999999999"})
+        EXPECT_FALSE(ParseRepetitions(bad)) << bad;
+
+    // Any form strtod reads, the whole text.
+    EXPECT_EQ(ParseMinSeconds("0.3"), 0.3);
+    EXPECT_EQ(ParseMinSeconds("2"), 2.0);
+    EXPECT_EQ(ParseMinSeconds(".001"), 0.001);
+    EXPECT_EQ(ParseMinSeconds("60"), 60.0);
+    EXPECT_EQ(ParseMinSeconds("1e-3"), 0.001);
+    EXPECT_EQ(ParseMinSeconds("5E-2"), 0.05);
+    EXPECT_EQ(ParseMinSeconds("+.05"), 0.05);
+    EXPECT_EQ(ParseMinSeconds("6e1"), 60.0);
+    EXPECT_EQ(ParseMinSeconds("0x1p-4"), 0.0625);
+    for (const char* bad :
+         {"", "0", "0.0", "-1", "60.5", "6.0000001e1", "1e3", "nan", "inf", "1..2", "0.3s", "0,3", "1e", "e-3", "0.3 "})
+        EXPECT_FALSE(ParseMinSeconds(bad)) << bad;
+}
+
+struct TRun {
+    int status;
+    std::string out, err;
+};
+
+TRun RunCommand(const TBenchmarkOptions& options)
+{
+    std::ostringstream out, err, progressStream;
+    TProgressLine progress(progressStream, false);
+    const int status = RunBenchmarkCommand(options, out, err, progress);
+    EXPECT_TRUE(progressStream.str().empty());
+    return {status, out.str(), err.str()};
+}
+
+TEST(BenchmarkCommandTest, OptionsOutOfRangeAreRefusedBeforeAnyMeasurement)
+{
+    TBenchmarkOptions options;
+    options.Repetitions = 0;
+    TRun run = RunCommand(options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--repetitions"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+
+    options = {};
+    options.MinSeconds = 0;
+    run = RunCommand(options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--min-time"), std::string::npos) << run.err;
+}
+
+class ResultFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/arccos-bench-command-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        std::string command = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string dir_;
+};
+
+TEST_F(ResultFileTest, AFileThatCannotBeWrittenFailsAtOnceAndLosesNothing)
+{
+    // A folder that does not exist, and a folder in place of the file.
+    TBenchmarkOptions options;
+    options.JsonFile = dir_ + "/missing/a.json";
+    TRun run = RunCommand(options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write " + options.JsonFile), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+
+    options = {};
+    options.CsvFile = dir_;
+    run = RunCommand(options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+
+    // A file that may not be written (for anyone but root) is refused
+    // although its folder may be written; so is a FIFO no one may write,
+    // without waiting for a reader. Should either pass, the run is kept
+    // short.
+    std::vector<std::pair<std::string, std::string>> refused;
+    const std::string fifo = dir_ + "/fifo.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0444), 0);
+    refused.push_back({fifo, ""});
+    const std::string readOnly = dir_ + "/read-only.csv";
+    std::ofstream(readOnly) << "old rows";
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    if (geteuid() != 0)
+        refused.push_back({"", readOnly});
+    for (const auto& [json, csv] : refused) {
+        options = {};
+        options.Repetitions = 1;
+        options.MinSeconds = 0.001;
+        options.JsonFile = json;
+        options.CsvFile = csv;
+        run = RunCommand(options);
+        EXPECT_EQ(run.status, 1) << json << csv;
+        EXPECT_NE(run.err.find("cannot write " + json + csv), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+    std::ifstream readBack(readOnly);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(readBack), {}), "old rows");
+
+    // An existing file is kept as it was when another one fails.
+    const std::string kept = dir_ + "/kept.json";
+    std::ofstream(kept) << "old results";
+    options = {};
+    options.JsonFile = kept;
+    options.CsvFile = dir_ + "/missing/a.csv";
+    run = RunCommand(options);
+    EXPECT_EQ(run.status, 1);
+    std::ifstream in(kept);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "old results");
+}
+
+TEST(ProgressLineTest, WritesOnlyWhenEnabledAndErasesItself)
+{
+    EXPECT_EQ(ProgressText(7, 30, "ArcCos_HRB_IA32_1 Double latency"), "[7/30] ArcCos_HRB_IA32_1 Double latency");
+    std::ostringstream quiet;
+    TProgressLine off(quiet, false);
+    off.Show(1, 2, "x");
+    off.Finish();
+    EXPECT_TRUE(quiet.str().empty());
+
+    // A clock the test moves: the first step after 1 s, the second at
+    // 31 s, so that the first step took 30 s and the one left as long.
+    std::ostringstream shown;
+    double now = 100;
+    TProgressLine on(shown, true, [&now] { return now; });
+    on.Finish();
+    EXPECT_TRUE(shown.str().empty()) << "nothing to erase yet";
+    now = 101;
+    on.Show(1, 2, "a");
+    now = 131;
+    on.Show(2, 2, "b");
+    on.Show(2, 3, "c", 3725.4);
+    on.Finish();
+    EXPECT_EQ(shown.str(),
+              "\r[1/2] a, 1 s elapsed\x1b[K"
+              "\r[2/2] b, 31 s elapsed, about 31 s left\x1b[K"
+              "\r[2/3] c, 31 s elapsed, about 1 h 02 min left\x1b[K\r\x1b[K");
+}
+
+TEST(ProgressLineTest, TimesInWholeSecondsMinutesAndHours)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } durations[] = {{0, "0 s"},
+                     {0.49, "0 s"},
+                     {0.5, "1 s"},
+                     {59.4, "59 s"},
+                     {59.5, "1 min 00 s"},
+                     {61, "1 min 01 s"},
+                     {3599.4, "59 min 59 s"},
+                     {3600, "1 h 00 min"},
+                     {36000 + 59 * 60 + 59, "10 h 59 min"},
+                     {-2, "0 s"}};
+    for (const auto& d : durations)
+        EXPECT_EQ(DurationText(d.seconds), d.text) << d.seconds;
+
+    EXPECT_EQ(ProgressTimesText(12, std::nullopt), "12 s elapsed");
+    EXPECT_EQ(ProgressTimesText(75, 40), "1 min 15 s elapsed, about 40 s left");
+    // The rest at the pace so far; nothing to go by before the first is done.
+    EXPECT_EQ(SecondsLeftAtPace(10, 1, 4), 30.0);
+    EXPECT_EQ(SecondsLeftAtPace(10, 4, 4), 0.0);
+    EXPECT_EQ(SecondsLeftAtPace(10, 0, 4), std::nullopt);
+    EXPECT_EQ(SecondsLeftAtPace(10, 5, 4), std::nullopt);
+}
+
+TEST(BenchmarkContextTest, CpuListsAndCacheSizes)
+{
+    const struct {
+        const char* list;
+        int count;
+    } lists[] = {{"0", 1}, {"0-3", 4}, {"0-3,8,10-11", 7}, {"", 0}, {"3-1", 0}, {"a", 0}, {"0,", 0}};
+    for (const auto& c : lists)
+        EXPECT_EQ(CountCpuList(c.list), c.count) << c.list;
+    const struct {
+        const char* text;
+        long long bytes;
+    } sizes[] = {{"32K", 32768}, {"1M", 1048576}, {"512", 512}, {"K", -1}, {"", -1}, {"12Q", -1}};
+    for (const auto& c : sizes)
+        EXPECT_EQ(CacheSizeBytes(c.text), c.bytes) << c.text;
+}
+
+TEST_F(ResultFileTest, CachesReadFromAFolderLikeSysfs)
+{
+    auto write = [](const std::string& path, const char* text) { std::ofstream(path) << text << '\n'; };
+    const char* entries[][4] = {{"Data", "1", "48K", "0-1"}, {"Unified", "3", "32M", "0-15"}};
+    for (int i = 0; i < 2; ++i) {
+        const std::string folder = dir_ + "/index" + std::to_string(i);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        write(folder + "/type", entries[i][0]);
+        write(folder + "/level", entries[i][1]);
+        write(folder + "/size", entries[i][2]);
+        write(folder + "/shared_cpu_list", entries[i][3]);
+    }
+    const std::vector<TCacheInfo> caches = ReadCaches(dir_);
+    ASSERT_EQ(caches.size(), 2u);
+    EXPECT_EQ(caches[0].Type, "Data");
+    EXPECT_EQ(caches[0].Level, 1);
+    EXPECT_EQ(caches[0].Size, 48 * 1024);
+    EXPECT_EQ(caches[0].NumSharing, 2);
+    EXPECT_EQ(caches[1].Size, 32LL * 1024 * 1024);
+    EXPECT_EQ(caches[1].NumSharing, 16);
+    EXPECT_TRUE(ReadCaches(dir_ + "/none").empty());
+}
+
+}  // namespace

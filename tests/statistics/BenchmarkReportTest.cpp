@@ -1,0 +1,274 @@
+// The report, its table, the JSON and the CSV, on planted repetitions.
+#include "statistics/BenchmarkCsv.h"
+#include "statistics/BenchmarkJson.h"
+#include "statistics/BenchmarkReport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+TBenchmarkRow NamedRow(const std::string& name, TPrecision precision)
+{
+    return {name, precision, [] {}, [](TBenchmarkMode, std::uint32_t) {}};
+}
+
+TItemResult Planted(std::size_t row, TBenchmarkMode mode, std::vector<double> ns)
+{
+    TItemResult r;
+    r.Item = {row, mode};
+    r.Passes = 10;
+    for (double x : ns)
+        r.Repetitions.push_back({70, x, x + 1});
+    return r;
+}
+
+// Two Double rows and one Single row in both modes, at a 2 GHz counter and a
+// 4 GHz core: the cycles are the core's.
+TBenchmarkReport PlantedReport()
+{
+    std::vector<TBenchmarkRow> rows = {NamedRow("Slow", TPrecision::Double), NamedRow("Fast", TPrecision::Double),
+                                       NamedRow("Lone", TPrecision::Single)};
+    std::vector<TItemResult> results = {
+        Planted(0, TBenchmarkMode::Throughput, {30, 31, 29, 30.5, 29.5}),
+        Planted(0, TBenchmarkMode::Latency, {40, 41, 39, 40.5, 39.5}),
+        Planted(1, TBenchmarkMode::Throughput, {20, 21, 19, 20.5, 19.5}),
+        // Interleaved with Slow's latency: the U test cannot tell them apart.
+        Planted(1, TBenchmarkMode::Latency, {39.8, 40.2, 39.2, 40.7, 39.6}),
+        Planted(2, TBenchmarkMode::Throughput, {10, 10, 10, 10, 10}),
+        Planted(2, TBenchmarkMode::Latency, {12, 12, 12, 12, 12}),
+    };
+    return MakeBenchmarkReport(std::move(rows), std::move(results), 5, 0.25, 2e9, {4e9});
+}
+
+TEST(BenchmarkReportTest, RanksWithinPrecisionAndMode)
+{
+    const TBenchmarkReport report = PlantedReport();
+    ASSERT_EQ(report.Ranks.size(), 6u);
+    EXPECT_EQ(report.Ranks[0].Rank, 2);  // Slow throughput, behind Fast
+    EXPECT_FALSE(report.Ranks[0].Tied);
+    EXPECT_EQ(report.Ranks[2].Rank, 1);
+    EXPECT_EQ(report.Ranks[1].Rank, 1);  // Slow and Fast latency share
+    EXPECT_TRUE(report.Ranks[1].Tied);
+    EXPECT_EQ(report.Ranks[3].Rank, 1);
+    EXPECT_TRUE(report.Ranks[3].Tied);
+    EXPECT_EQ(report.Ranks[4].Rank, 1);  // Single alone in its group
+    EXPECT_EQ(report.Ranks[5].Rank, 1);
+    EXPECT_DOUBLE_EQ(report.RealNs[0].Median, 30);
+    EXPECT_DOUBLE_EQ(report.CpuNs[0].Median, 31);
+    EXPECT_EQ(BenchmarkName(report, 3), "Fast/Double/latency");
+    EXPECT_DOUBLE_EQ(CyclesPerCall(report, 30), 120);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(BenchmarkReportTest, TableSaysWhatIsMeasuredAndHoldsEveryRow)
+{
+    std::ostringstream out;
+    WriteBenchmarkTable(out, PlantedReport());
+    const std::string text = out.str();
+    for (const char* phrase : {"throughput:", "latency:", "4000.0 MHz", "core's clock", "dependent integer adds",
+                               "time-stamp", "2000.0 MHz", "1332h", "5 repetitions", "round robin",
+                               "\"=\" marks", "Mann-Whitney"})
+        EXPECT_NE(text.find(phrase), std::string::npos) << phrase;
+
+    // Single first, then Double; within each, throughput, then latency,
+    // fastest first; a tie marked.
+    std::vector<std::string> rows;
+    for (const std::string& line : Lines(text))
+        if (line.rfind("Slow ", 0) == 0 || line.rfind("Fast ", 0) == 0 || line.rfind("Lone ", 0) == 0)
+            rows.push_back(line);
+    ASSERT_EQ(rows.size(), 6u);
+    const char* expected[] = {"Lone throughput", "Lone latency", "Fast throughput",
+                              "Slow throughput", "Fast latency", "Slow latency"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string name = std::string(expected[i]).substr(0, 4);
+        const std::string mode = std::string(expected[i]).substr(5);
+        EXPECT_EQ(rows[i].substr(0, 4), name) << rows[i];
+        EXPECT_NE(rows[i].find(mode), std::string::npos) << rows[i];
+    }
+    // Slow throughput: median 30, min 29, max 31, cv sqrt(0.625)/30, 120 core cycles, rank 2.
+    EXPECT_TRUE(rows[3].ends_with("30.000    29.000    31.000   2.64       120.0    2")) << rows[3];
+    EXPECT_EQ(rows[4].back(), '=');
+    EXPECT_EQ(rows[5].back(), '=');
+}
+
+// With three repetitions the U test can never tell rows apart, and one
+// repetition has no spread: the table says so instead of ranking on noise
+// or printing a cv of 0, and the JSON carries no aggregates.
+TEST(BenchmarkReportTest, FewRepetitionsAreSaidAndOneHasNoSpread)
+{
+    for (const int repetitions : {1, 3}) {
+        SCOPED_TRACE(repetitions);
+        std::vector<TBenchmarkRow> rows = {NamedRow("Slow", TPrecision::Double),
+                                           NamedRow("Fast", TPrecision::Double)};
+        const std::vector<double> slow = {30, 31, 29}, fast = {20, 21, 19};
+        std::vector<TItemResult> results = {
+            Planted(0, TBenchmarkMode::Throughput, std::vector<double>(slow.begin(), slow.begin() + repetitions)),
+            Planted(1, TBenchmarkMode::Throughput, std::vector<double>(fast.begin(), fast.begin() + repetitions)),
+        };
+        const TBenchmarkReport report =
+            MakeBenchmarkReport(std::move(rows), std::move(results), repetitions, 0.25, 2e9, {4e9});
+        EXPECT_FALSE(report.RanksTested);
+        EXPECT_EQ(report.Ranks[1].Rank, 1);
+        EXPECT_EQ(report.Ranks[0].Rank, 2);
+        std::ostringstream table;
+        WriteBenchmarkTable(table, report);
+        EXPECT_NE(table.str().find("by median alone"), std::string::npos);
+        EXPECT_NE(table.str().find("--repetitions 4 or more"), std::string::npos);
+        std::string slowLine;
+        for (const std::string& line : Lines(table.str()))
+            if (line.rfind("Slow ", 0) == 0)
+                slowLine = line;
+        // The cv column: "-" for one repetition, a number for three.
+        EXPECT_EQ(slowLine.find("   - ") != std::string::npos, repetitions == 1) << slowLine;
+
+        std::ostringstream json;
+        WriteBenchmarkJson(json, TBenchmarkContext{}, report);
+        EXPECT_EQ(json.str().find("_stddev") == std::string::npos, repetitions == 1) << json.str();
+        EXPECT_EQ(json.str().find("\"aggregate\"") == std::string::npos, repetitions == 1);
+    }
+}
+
+// Counts in the header's words: one repetition, one row, or many.
+TEST(BenchmarkReportTest, HeaderCountsInTheSingularAndThePlural)
+{
+    const struct {
+        std::size_t rows;
+        int repetitions;
+        const char* said;
+    } cases[] = {
+        {1, 1, "; 1 repetition of about 0.250 s per row and mode,\ntaken for the one row and mode alone.\n"},
+        {1, 2, "; 2 repetitions of about 0.250 s per row and mode,\ntaken for the one row and mode alone.\n"},
+        {2, 1, "; 1 repetition of about 0.250 s per row and mode,\ntaken round robin over all 2 of them, so"},
+        {2, 3, "; 3 repetitions of about 0.250 s per row and mode,\ntaken round robin over all 2 of them, so"},
+    };
+    for (const auto& c : cases) {
+        std::vector<TBenchmarkRow> rows = {NamedRow("Slow", TPrecision::Double), NamedRow("Fast", TPrecision::Double)};
+        std::vector<TItemResult> results;
+        for (std::size_t k = 0; k < c.rows; ++k)
+            results.push_back(Planted(k, TBenchmarkMode::Throughput, std::vector<double>(c.repetitions, 20.0 + k)));
+        std::ostringstream table;
+        WriteBenchmarkTable(table, MakeBenchmarkReport(std::move(rows), std::move(results), c.repetitions, 0.25, 2e9, {4e9}));
+        EXPECT_NE(table.str().find(c.said), std::string::npos) << table.str();
+    }
+}
+
+TEST(BenchmarkReportTest, JsonHoldsContextRepetitionsAndAggregates)
+{
+    TBenchmarkContext context;
+    context.Date = "2026-12-22T07:08:06+00:00";
+    context.HostName = "host \"quoted\"";
+    context.Executable = "/usr/bin/arccos-bench";
+    context.NumCpus = 4;
+    context.MhzPerCpu = 1999.6;
+    context.Caches = {{"Data", 1, 32768, 2}};
+    context.LoadAvg = {0.5, 0.25, 0.125};
+    context.LibraryBuildType = "release";
+    std::ostringstream out;
+    WriteBenchmarkJson(out, context, PlantedReport());
+    const nlohmann::json json = nlohmann::json::parse(out.str());
+    const nlohmann::json& c = json.at("context");
+    EXPECT_EQ(c.at("date"), "2026-12-22T07:08:06+00:00");
+    EXPECT_EQ(c.at("host_name"), "host \"quoted\"");
+    EXPECT_EQ(c.at("executable"), "/usr/bin/arccos-bench");
+    EXPECT_EQ(c.at("num_cpus"), 4);
+    EXPECT_TRUE(c.at("mhz_per_cpu").is_number_integer());  // whole, as Google Benchmark writes it
+    EXPECT_EQ(c.at("mhz_per_cpu"), 2000);
+    EXPECT_EQ(c.at("caches"), nlohmann::json::parse(R"([{"type": "Data", "level": 1, "size": 32768, "num_sharing": 2}])"));
+    EXPECT_EQ(c.at("load_avg"), nlohmann::json::parse("[0.5, 0.25, 0.125]"));
+    EXPECT_EQ(c.at("library_build_type"), "release");
+    // No core clock measured, none written.
+    EXPECT_FALSE(c.contains("core_clock_mhz"));
+    EXPECT_FALSE(c.contains("core_clock_method"));
+
+    // Six results, each five repetitions, then four aggregates.
+    const nlohmann::json& entries = json.at("benchmarks");
+    ASSERT_EQ(entries.size(), 6u * 9u);
+    const nlohmann::json& third = entries.at(2);
+    EXPECT_EQ(third.at("name"), "Slow/Double/throughput");
+    EXPECT_EQ(third.at("run_name"), "Slow/Double/throughput");
+    EXPECT_EQ(third.at("run_type"), "iteration");
+    EXPECT_EQ(third.at("repetitions"), 5);
+    EXPECT_EQ(third.at("repetition_index"), 2);
+    EXPECT_EQ(third.at("iterations"), 70);
+    EXPECT_EQ(third.at("real_time"), 29.0);
+    EXPECT_EQ(third.at("cpu_time"), 30.0);
+    EXPECT_EQ(third.at("time_unit"), "ns");
+    EXPECT_EQ(third.at("cycles_per_call"), 116.0);
+    const nlohmann::json& cv = entries.at(8);
+    EXPECT_EQ(cv.at("name"), "Slow/Double/throughput_cv");
+    EXPECT_EQ(cv.at("run_type"), "aggregate");
+    EXPECT_EQ(cv.at("aggregate_name"), "cv");
+    EXPECT_EQ(cv.at("aggregate_unit"), "percentage");
+    EXPECT_FALSE(cv.contains("repetition_index"));
+    EXPECT_EQ(entries.at(6).at("aggregate_name"), "median");
+    EXPECT_EQ(entries.at(6).at("aggregate_unit"), "time");
+    EXPECT_EQ(entries.at(6).at("real_time"), 30.0);
+}
+
+// The cycles are core cycles, and the table and the JSON say at what rate
+// and how it was found, whichever way that was.
+TEST(BenchmarkReportTest, CoreClockAndItsMethodAreSaid)
+{
+    const struct {
+        TCoreClockMethod method;
+        const char* tablePhrase;
+        const char* jsonText;
+    } cases[] = {
+        {TCoreClockMethod::AddChain, "dependent integer adds (one core cycle each)", "dependent-add chain"},
+        {TCoreClockMethod::CycleCounter, "cycle counter (perf_event_open)",
+         "hardware cycle counter (perf_event_open)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jsonText);
+        TBenchmarkReport report = PlantedReport();
+        report.CoreClock = {3.5e9, c.method};
+        std::ostringstream table;
+        WriteBenchmarkTable(table, report);
+        EXPECT_NE(table.str().find(c.tablePhrase), std::string::npos) << table.str();
+        EXPECT_NE(table.str().find("3500.0 MHz"), std::string::npos);
+        std::string header;
+        for (const std::string& line : Lines(table.str()))
+            if (line.rfind("routine ", 0) == 0)
+                header = line;
+        EXPECT_TRUE(header.ends_with(" core cycles rank")) << header;
+
+        TBenchmarkContext context;
+        context.CoreClockMhz = report.CoreClock.Hz * 1e-6;
+        context.CoreClockMethod = CoreClockMethodText(report.CoreClock.Method);
+        std::ostringstream out;
+        WriteBenchmarkJson(out, context, report);
+        const nlohmann::json json = nlohmann::json::parse(out.str());
+        EXPECT_DOUBLE_EQ(json.at("context").at("core_clock_mhz").get<double>(), 3500.0);
+        EXPECT_EQ(json.at("context").at("core_clock_method"), c.jsonText);
+        // Slow throughput's first repetition, 30 ns at 3.5 GHz.
+        EXPECT_DOUBLE_EQ(json.at("benchmarks").at(0).at("cycles_per_call").get<double>(), 105.0);
+    }
+}
+
+TEST(BenchmarkReportTest, CsvHasOneRowPerRepetition)
+{
+    std::ostringstream out;
+    WriteBenchmarkCsv(out, PlantedReport());
+    const std::vector<std::string> lines = Lines(out.str());
+    ASSERT_EQ(lines.size(), 1u + 6u * 5u);
+    EXPECT_EQ(lines[0], "routine,precision,mode,repetition_index,iterations,real_ns_per_call,cpu_ns_per_call,"
+                        "cycles_per_call");
+    EXPECT_EQ(lines[1], "Slow,Double,throughput,0,70,30,31,120");
+    EXPECT_EQ(lines[3], "Slow,Double,throughput,2,70,29,30,116");
+    EXPECT_EQ(lines[16], "Fast,Double,latency,0,70,39.8,40.8,159.2");
+}
+
+}  // namespace
