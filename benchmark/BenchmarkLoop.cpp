@@ -1,7 +1,7 @@
 #include "benchmark/BenchmarkLoop.h"
 
 #include "benchmark/BenchmarkVariables.h"
-#include "benchmark/LoopRoutines.h"
+#include "variants/VariantTable.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ namespace {
 template <class T, class TCall>
 inline void TimedPasses(std::uint32_t loopCount, TCall call)
 {
-    auto& in = TBenchmarkVariables<T>::Inputs;
-    auto& out = TBenchmarkVariables<T>::Results;
+    auto& in = BenchmarkInputs<T>();
+    auto& out = BenchmarkResults<T>();
     for (std::uint32_t pass = 0; pass < loopCount; ++pass) {
         out[0] = call(in[0]);
         out[1] = call(in[1]);
@@ -32,7 +32,7 @@ inline void TimedPasses(std::uint32_t loopCount, TCall call)
 template <class T>
 void PlatformTimedLoop(std::uint32_t loopCount)
 {
-    TimedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Platform(x); });
+    TimedPasses<T>(loopCount, [](T x) { return PlatformRoutine<T>(x); });
 }
 
 template <class T>

@@ -1,7 +1,6 @@
 #include "benchmark/BenchmarkRun.h"
 
 #include "benchmark/BenchmarkLoop.h"
-#include "benchmark/LoopRoutines.h"
 #include "platform/LocalTime.h"
 #include "platform/NumberFormat.h"
 #include "variants/VariantTable.h"
@@ -91,7 +90,7 @@ namespace {
 template <class T>
 void RunBenchmarkOf(IBenchmarkView& view, const TRoutine& routine, std::uint32_t loopCount)
 {
-    if (routine.X87<T>() == TLoopRoutines<T>::Platform)
+    if (routine.X87<T>() == PlatformRoutine<T>)
         BenchmarkPlatform<T>(view, loopCount);
     else
         BenchmarkVariant<T>(view, routine, loopCount);

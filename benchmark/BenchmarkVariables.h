@@ -1,6 +1,8 @@
 #pragma once
 // The seven arguments of a benchmark run and the variables the timed loops
 // read them from and store their results to, one group per precision.
+#include "variants/Precision.h"
+
 #include <cstdint>
 
 constexpr int BenchmarkInputCount = 7;
@@ -31,32 +33,24 @@ template <class T>
 using TBenchmarkValues = T[BenchmarkInputCount];
 
 // The variables above by type: SingleInputs for float, and so on. The loops
-// name them through this table, so that they address the arrays directly.
-template <class T>
-struct TBenchmarkVariables;
-template <>
-struct TBenchmarkVariables<float> {
-    static constexpr auto& Inputs = SingleInputs;
-    static constexpr auto& Results = SingleResults;
-};
-template <>
-struct TBenchmarkVariables<double> {
-    static constexpr auto& Inputs = DoubleInputs;
-    static constexpr auto& Results = DoubleResults;
-};
-template <>
-struct TBenchmarkVariables<long double> {
-    static constexpr auto& Inputs = ExtendedInputs;
-    static constexpr auto& Results = ExtendedResults;
-};
-
+// name them through these, so that they address the arrays directly.
 template <class T>
 inline TBenchmarkValues<T>& BenchmarkInputs()
 {
-    return TBenchmarkVariables<T>::Inputs;
+    if constexpr (TPrecisionOf<T>::value == TPrecision::Single)
+        return SingleInputs;
+    else if constexpr (TPrecisionOf<T>::value == TPrecision::Double)
+        return DoubleInputs;
+    else
+        return ExtendedInputs;
 }
 template <class T>
 inline TBenchmarkValues<T>& BenchmarkResults()
 {
-    return TBenchmarkVariables<T>::Results;
+    if constexpr (TPrecisionOf<T>::value == TPrecision::Single)
+        return SingleResults;
+    else if constexpr (TPrecisionOf<T>::value == TPrecision::Double)
+        return DoubleResults;
+    else
+        return ExtendedResults;
 }

@@ -2,7 +2,7 @@
 
 #include "benchmark/BenchmarkVariables.h"
 #include "benchmark/LatencyChain.h"
-#include "benchmark/LoopRoutines.h"
+#include "variants/VariantTable.h"
 
 #include <type_traits>
 
@@ -14,8 +14,8 @@ namespace {
 template <class T, class TCall>
 inline void ChainedPasses(std::uint32_t loopCount, TCall call)
 {
-    auto& in = TBenchmarkVariables<T>::Inputs;
-    auto& out = TBenchmarkVariables<T>::Results;
+    auto& in = BenchmarkInputs<T>();
+    auto& out = BenchmarkResults<T>();
     const std::uint64_t zero = OpaqueZero();
     for (std::uint32_t pass = 0; pass < loopCount; ++pass) {
         out[0] = call(ChainedArgument(in[0], out[6], zero));
@@ -38,7 +38,7 @@ void PlatformChainedLoop(std::uint32_t loopCount)
     if constexpr (std::is_same_v<T, long double>)
         ExtendedChainedPlatformPasses(loopCount, OpaqueZero());
     else
-        ChainedPasses<T>(loopCount, [](T x) { return TLoopRoutines<T>::Platform(x); });
+        ChainedPasses<T>(loopCount, [](T x) { return PlatformRoutine<T>(x); });
 }
 
 template <class T>

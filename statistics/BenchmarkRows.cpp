@@ -3,7 +3,6 @@
 #include "benchmark/BenchmarkLoop.h"
 #include "benchmark/BenchmarkVariables.h"
 #include "benchmark/ChainedLoop.h"
-#include "benchmark/LoopRoutines.h"
 #include "variants/RoutineRegistry.h"
 #include "variants/VariantTable.h"
 
@@ -68,7 +67,7 @@ template <class T>
 TBenchmarkRow RowOf(const TRoutine& routine)
 {
     if (const TArcCosFunction<T> x87 = routine.X87<T>())
-        return x87 == TLoopRoutines<T>::Platform ? PlatformRow<T>() : VariantRow<T>(routine.Name, x87);
+        return x87 == PlatformRoutine<T> ? PlatformRow<T>() : VariantRow<T>(routine.Name, x87);
     return LibraryRow<T>(routine.Name, routine.C<T>());
 }
 
