@@ -8,7 +8,18 @@
 enum class TPrecision { Single, Double, Extended };
 
 // "Single", "Double" or "Extended".
-const char* PrecisionWord(TPrecision precision);
+constexpr const char* PrecisionWord(TPrecision precision)
+{
+    switch (precision) {
+    case TPrecision::Single:
+        return "Single";
+    case TPrecision::Double:
+        return "Double";
+    case TPrecision::Extended:
+        return "Extended";
+    }
+    return "";
+}
 
 template <class T>
 using TArcCosFunction = long double (*)(T x);

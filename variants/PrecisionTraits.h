@@ -12,9 +12,7 @@ struct TPrecisionTraits {
 
     static constexpr TPrecision Precision = TPrecisionOf<T>::value;
     // "Single", "Double" or "Extended".
-    static constexpr const char* Word = std::is_same_v<T, float>    ? "Single"
-                                        : std::is_same_v<T, double> ? "Double"
-                                                                    : "Extended";
+    static constexpr const char* Word = PrecisionWord(Precision);
     // 24, 53, 64: the significand with its leading bit (explicit in Extended).
     static constexpr int SignificandBits = std::numeric_limits<T>::digits;
     // The exponents e of the normal numbers 2^e: -126 to 127, -1022 to 1023,
