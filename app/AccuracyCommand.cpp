@@ -9,7 +9,7 @@
 #include "accuracy/AccuracyText.h"
 #include "platform/CLocaleFormat.h"
 #include "platform/ResultFile.h"
-#include "statistics/ProgressLine.h"
+#include "platform/ProgressLine.h"
 #include "sysinfo/SystemInfoUnit.h"
 
 #include <cerrno>

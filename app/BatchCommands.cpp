@@ -3,7 +3,7 @@
 #include "BatchMode.h"
 #include "MainUnit.h"
 
-#include "statistics/ProgressLine.h"
+#include "platform/ProgressLine.h"
 
 #include <QCoreApplication>
 

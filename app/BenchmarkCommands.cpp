@@ -7,7 +7,7 @@
 #include "benchmark/BenchmarkRun.h"
 #include "report/LogEntry.h"
 #include "report/ReportOrdering.h"
-#include "statistics/ProgressLine.h"
+#include "platform/ProgressLine.h"
 
 void TMainForm::RunSingleButtonClick()
 {

@@ -3,7 +3,7 @@
 // cosine of each precision, repeated round robin, as a table on standard
 // output and, when asked, as Google Benchmark JSON and as CSV. Beside the
 // window's benchmark runs, which stay as they are.
-#include "statistics/ProgressLine.h"
+#include "platform/ProgressLine.h"
 
 struct TBenchmarkReport;
 

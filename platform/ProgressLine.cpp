@@ -1,4 +1,4 @@
-#include "statistics/ProgressLine.h"
+#include "platform/ProgressLine.h"
 
 #include <chrono>
 #include <cmath>
