@@ -1,7 +1,9 @@
 #include "accuracy/ExactMeasure.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace accuracy {
@@ -11,6 +13,7 @@ namespace {
 // rounding (the hardest cases known for arccos need about twice the
 // format's precision plus a few dozen bits).
 constexpr mpfr_prec_t ExactBits = 256;
+static_assert(ExactBits == 4 * 64 && GMP_NUMB_BITS == 64, "Exact's significand is read as four 64-bit limbs");
 
 template <class T>
 constexpr long MinSubnormalExponent = TPrecisionTraits<T>::MinSubnormalExponent;
@@ -38,12 +41,14 @@ TExactArcCos<T>::TExactArcCos()
     // At exactly the format's precision, so that the one rounding is MPFR's
     // correct one (no value of arccos on [-1, 1] is subnormal).
     mpfr_init2(RoundedValue, SignificandBits<T>);
+    mpz_init2(Significand, ExactBits);
 }
 
 template <class T>
 TExactArcCos<T>::~TExactArcCos()
 {
     mpfr_clears(Argument, Exact, Difference, RoundedValue, static_cast<mpfr_ptr>(nullptr));
+    mpz_clear(Significand);
 }
 
 template <class T>
@@ -66,10 +71,118 @@ void TExactArcCos<T>::SetArgument(T x)
     else
         mpfr_acos(RoundedValue, Argument, MPFR_RNDN);
     Rounded = ToFormat<T>(RoundedValue);
+    // Exact's significand as an integer of exactly ExactBits bits, for the
+    // errors in integers; scaled up in case MPFR hands it back shortened.
+    ExactRegular = mpfr_regular_p(Exact) != 0 && mpfr_sgn(Exact) > 0;
+    if (ExactRegular) {
+        const mpfr_exp_t scale = mpfr_get_z_2exp(Significand, Exact);
+        const auto bits = static_cast<long>(mpz_sizeinbase(Significand, 2));
+        mpz_mul_2exp(Significand, Significand, static_cast<mp_bitcnt_t>(ExactBits - bits));
+        ExactExponent = static_cast<long>(scale) + bits;
+        for (int i = 0; i < 4; ++i)
+            ExactLimbs[i] = mpz_getlimbn(Significand, i);
+    }
+}
+
+long double RoundLimbsToLongDouble(const std::uint64_t (&limbs)[6], long scale)
+{
+    int top = 5;
+    while (top >= 0 && limbs[top] == 0)
+        --top;
+    if (top < 0)
+        return 0.0L;
+    // The 64 bits from the leading one, the next bit (half of the last of
+    // them) and whether anything lies below it.
+    const int lead = std::countl_zero(limbs[top]);
+    const std::uint64_t below = top > 0 ? limbs[top - 1] : 0;
+    std::uint64_t significand = lead == 0 ? limbs[top] : (limbs[top] << lead) | (below >> (64 - lead));
+    const std::uint64_t rest = below << lead;
+    bool sticky = (rest << 1) != 0;
+    for (int i = top - 2; i >= 0; --i)
+        sticky = sticky || limbs[i] != 0;
+    long exponent = 64L * top - lead + scale;  // of the significand's last bit
+    if ((rest >> 63) != 0 && (sticky || (significand & 1) != 0)) {
+        if (++significand == 0) {
+            significand = std::uint64_t(1) << 63;
+            ++exponent;
+        }
+    }
+    // Built from its bits, not by x87 arithmetic, which the control word
+    // the routines run under could trap or round.
+    const auto biased = static_cast<std::uint16_t>(exponent + 63 + 16383);
+    long double value = 0;
+    std::memcpy(&value, &significand, sizeof significand);
+    std::memcpy(reinterpret_cast<char*>(&value) + 8, &biased, sizeof biased);
+    return value;
+}
+
+// |result - Exact| / 2^(e - p), e = ExactExponent, as UlpErrorWithMpfr
+// rounds it, for a positive normal result below 2^(e+61) whose last set bit
+// is no finer than 2^(e-p-1), half an ulp of Exact's binade (every result
+// from 2^(e-2) on, the largest part of Exact's binade below). In units of
+// 2^(e-256) the result is then an integer, R 2^(255-p) with
+// R = result / 2^(e-p-1) below 2^(p+62), and Exact is the 256-bit
+// ExactLimbs, so their difference T is exact in six limbs and the error is
+// T 2^(p-256), rounded once to long double.
+// UlpErrorWithMpfr gives the same: result - Exact spans at most
+// 61 + 256 bits, so its 320-bit Difference holds it exactly, the absolute
+// value and the scaling by 2^-(e-p) are exact, and mpfr_get_ld rounds
+// T 2^(p-256), a normal long double (2^-232 to 2^125), correctly to
+// nearest. Anything else (0, a negative or subnormal result, Inf, a
+// result far from Exact) is left to MPFR.
+template <class T>
+bool TExactArcCos<T>::UlpErrorInIntegers(long double result, int p, long double& ulps) const
+{
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, &result, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&result) + 8, sizeof signAndExponent);
+    const long biased = signAndExponent & 0x7FFF;
+    if ((signAndExponent & 0x8000) != 0 || biased == 0 || biased == 0x7FFF || (significand >> 63) == 0)
+        return false;
+    const long e = ExactExponent;
+    const int trailing = std::countr_zero(significand);
+    // result = odd 2^(biased - 16383 - 63 + trailing), in [2^(biased - 16383), 2^(biased - 16382)).
+    const std::uint64_t odd = significand >> trailing;
+    const long shift = (biased - 16383 - 63 + trailing) - (e - p - 1);
+    if (shift < 0 || biased - 16383 > e + 60)
+        return false;
+    const unsigned __int128 r = static_cast<unsigned __int128>(odd) << shift;
+    std::uint64_t a[6] = {}, m[6] = {ExactLimbs[0], ExactLimbs[1], ExactLimbs[2], ExactLimbs[3], 0, 0};
+    const int place = 255 - p, limb = place / 64, bit = place % 64;
+    const auto low = static_cast<std::uint64_t>(r), high = static_cast<std::uint64_t>(r >> 64);
+    a[limb] = low << bit;
+    a[limb + 1] = (bit == 0 ? 0 : low >> (64 - bit)) | (high << bit);
+    a[limb + 2] = bit == 0 ? 0 : high >> (64 - bit);
+    int i = 5;
+    while (i > 0 && a[i] == m[i])
+        --i;
+    const bool above = a[i] > m[i];
+    const std::uint64_t* larger = above ? a : m;
+    const std::uint64_t* smaller = above ? m : a;
+    std::uint64_t difference[6];
+    bool borrow = false;
+    for (int j = 0; j < 6; ++j) {
+        const std::uint64_t partial = larger[j] - smaller[j];
+        const bool under = larger[j] < smaller[j] || (borrow && partial == 0);
+        difference[j] = partial - (borrow ? 1 : 0);
+        borrow = under;
+    }
+    ulps = RoundLimbsToLongDouble(difference, p - 256);
+    return true;
 }
 
 template <class T>
 long double TExactArcCos<T>::UlpError(long double result, int p, long minExponent)
+{
+    long double ulps;
+    if (ExactRegular && ExactExponent - p >= minExponent && UlpErrorInIntegers(result, p, ulps))
+        return ulps;
+    return UlpErrorWithMpfr(result, p, minExponent);
+}
+
+template <class T>
+long double TExactArcCos<T>::UlpErrorWithMpfr(long double result, int p, long minExponent)
 {
     if (std::isnan(result))
         return std::numeric_limits<long double>::infinity();
@@ -91,6 +204,16 @@ TExactMeasure TExactArcCos<T>::Measure(T stored, long double unrounded)
     TExactMeasure measure;
     measure.StoredUlps = UlpError(stored, SignificandBits<T>, MinSubnormalExponent<T>);
     measure.UnroundedUlps = UlpError(unrounded, 64, MinSubnormalExponent<long double>);
+    measure.CorrectlyRounded = stored == Rounded;
+    return measure;
+}
+
+template <class T>
+TExactMeasure TExactArcCos<T>::MeasureWithMpfr(T stored, long double unrounded)
+{
+    TExactMeasure measure;
+    measure.StoredUlps = UlpErrorWithMpfr(stored, SignificandBits<T>, MinSubnormalExponent<T>);
+    measure.UnroundedUlps = UlpErrorWithMpfr(unrounded, 64, MinSubnormalExponent<long double>);
     measure.CorrectlyRounded = stored == Rounded;
     return measure;
 }

@@ -13,6 +13,8 @@
 
 #include <mpfr.h>
 
+#include <cstdint>
+
 namespace accuracy {
 
 // Significant bits of the three stored formats.
@@ -40,12 +42,31 @@ public:
     TExactMeasure Measure(T stored, long double unrounded);
     T CorrectlyRounded() const { return Rounded; }
 
+    // The same measure with MPFR's arithmetic throughout, which Measure
+    // gives bit for bit with integer arithmetic where it can: the reference
+    // its tests hold it to.
+    TExactMeasure MeasureWithMpfr(T stored, long double unrounded);
+
 private:
     long double UlpError(long double result, int p, long minExponent);
+    long double UlpErrorWithMpfr(long double result, int p, long minExponent);
+    bool UlpErrorInIntegers(long double result, int p, long double& ulps) const;
 
     mpfr_t Argument, Exact, Difference, RoundedValue;
+    mpz_t Significand;
+    // Exact = ExactLimbs 2^(ExactExponent - 256), ExactLimbs[3]'s top bit
+    // set, least significant limb first; ExactRegular false for 0 or NaN.
+    std::uint64_t ExactLimbs[4] = {};
+    long ExactExponent = 0;
+    bool ExactRegular = false;
     T Rounded = 0;
 };
+
+// A non-negative integer of six 64-bit limbs (least significant first)
+// times 2^scale, rounded to the nearest long double, ties to even, with
+// integer operations alone: Measure's rounding of an error. The result must
+// be 0 or a normal number.
+long double RoundLimbsToLongDouble(const std::uint64_t (&limbs)[6], long scale);
 
 // One measurement with a fresh TExactArcCos.
 template <class T>

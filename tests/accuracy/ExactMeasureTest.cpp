@@ -6,13 +6,17 @@
 #include "variants/Precision.h"
 
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,4 +158,147 @@ TEST(ExactArcCos, ExtendedStoredIsUnrounded)
     EXPECT_LT(m.StoredUlps, 1.5L);
 }
 
+// Bit for bit, so that a last bit rounded the other way, or -0 for +0,
+// tells.
+bool SameBits(long double a, long double b)
+{
+    return ExtendedBits(a) == ExtendedBits(b);
+}
+
+// The integer rounding of an error against MPFR's correctly rounded
+// conversion of the same integer: the halfway cases both ways (the
+// significand odd or even, the sticky bit in the next limb or far below),
+// the carry into the next power of two, and random patterns of each width.
+TEST(ExactArcCos, LimbsRoundAsMpfrRoundsThem)
+{
+    using TLimbs = std::uint64_t[6];
+    const std::uint64_t all = ~std::uint64_t(0), half = std::uint64_t(1) << 63;
+    std::vector<std::vector<std::uint64_t>> cases = {
+        {0, 0, 0, 0, 0, 0},
+        {1, 0, 0, 0, 0, 0},
+        {all, 0, 0, 0, 0, 0},
+        {half, 2, 0, 0, 0, 0},          // halfway, even: stays
+        {half, 3, 0, 0, 0, 0},          // halfway, odd: up
+        {half, 2, 0, 0, 0, 0},
+        {half + 1, 2, 0, 0, 0, 0},      // just above halfway: up
+        {half - 1, 3, 0, 0, 0, 0},      // just below: down
+        {0, half, 2, 0, 0, 0},          // halfway with zeros below
+        {1, half, 2, 0, 0, 0},          // the sticky bit two limbs down
+        {0, 0, 0, 1, half, 2},          // and far below
+        {0, 0, 0, 0, all, all},         // carry into a new power of two
+        {all, all, all, all, all, all},
+        {0, 0, 0, 0, 0, half},
+        {0, half >> 1, 0, 0, 5, 0},     // the leading one mid-limb, halfway below it
+        {0, (half >> 1) + 1, 0, 0, 5, 0},
+        {0, 0, 0, half >> 7, 0, 1},     // 65 bits across two limbs, halfway
+        {0, 0, 0, (half >> 7) | 1, 0, 1},
+        {0, 0, all, all, all, 0x7F},
+    };
+    std::mt19937_64 generator(25);
+    for (int width = 1; width <= 6; ++width)
+        for (int n = 0; n < 200; ++n) {
+            std::vector<std::uint64_t> limbs(6, 0);
+            for (int i = 0; i < width; ++i)
+                limbs[i] = generator();
+            // Runs of zeros and ones below the leading bits, where the
+            // rounding is decided.
+            if (n % 3 == 1 && width > 1)
+                limbs[width - 2] = (generator() & 1) != 0 ? half : 0;
+            if (n % 3 == 2 && width > 1)
+                limbs[width - 2] = half - 1 + (generator() & 1);
+            cases.push_back(limbs);
+        }
+    mpz_t z;
+    mpz_init2(z, 6 * 64);
+    mpfr_t value;
+    mpfr_init2(value, 6 * 64);
+    for (const auto& c : cases)
+        for (const long scale : {-300L, -232L, -192L, 0L, 40L}) {
+            TLimbs limbs;
+            std::copy(c.begin(), c.end(), limbs);
+            mpz_import(z, 6, -1, sizeof limbs[0], 0, 0, limbs);  // least significant limb first
+            mpfr_set_z_2exp(value, z, scale, MPFR_RNDN);  // exact: 384 bits
+            SCOPED_TRACE(::testing::Message() << std::hex << c[5] << " " << c[4] << " " << c[3] << " " << c[2]
+                                              << " " << c[1] << " " << c[0] << std::dec << " 2^" << scale);
+            EXPECT_TRUE(SameBits(RoundLimbsToLongDouble(limbs, scale), mpfr_get_ld(value, MPFR_RNDN)));
+        }
+    mpfr_clear(value);
+    mpz_clear(z);
+}
+
+// Measure's errors in integers against the same measure in MPFR, bit for
+// bit, for results of every kind around each argument's exact value: the
+// correctly rounded one and its neighbours, results off by a few ulps to
+// far beyond the integers' reach (which MPFR takes), unrounded results with
+// random low bits, and those MPFR alone takes (0, negative, subnormal,
+// Inf, NaN).
+template <class T>
+void ExpectMeasureAsMpfr()
+{
+    std::mt19937_64 generator(2025);
+    std::vector<T> arguments = {1, -1, 0, -0.0, 0.5, -0.5, std::nextafter(static_cast<T>(1), static_cast<T>(0)),
+                                std::nextafter(static_cast<T>(-1), static_cast<T>(0)),
+                                std::numeric_limits<T>::denorm_min(), static_cast<T>(1 - 0x1p-33L)};
+    std::uniform_real_distribution<double> uniform(-1, 1);
+    for (int i = 0; i < 300; ++i) {
+        const T x = static_cast<T>(uniform(generator));
+        arguments.push_back(i % 2 == 0 ? x : std::ldexp(x, -static_cast<int>(generator() % 40)));
+    }
+    for (int i = 0; i < 100; ++i)  // near +-1, where arccos is small or near pi
+        arguments.push_back(static_cast<T>((i % 2 == 0 ? 1 : -1) * (1 - std::ldexp(1.0L, -static_cast<int>(1 + generator() % 63)))));
+    TExactArcCos<T> exact;
+    for (const T x : arguments) {
+        exact.SetArgument(x);
+        const T rounded = exact.CorrectlyRounded();
+        std::vector<T> stored = {rounded, -rounded, 0, -static_cast<T>(0), std::numeric_limits<T>::denorm_min(),
+                                 // Huge, short of where MPFR's own x87 arithmetic overflows and traps.
+                                 std::ldexp(static_cast<T>(1), std::numeric_limits<T>::max_exponent / 4),
+                                 std::numeric_limits<T>::infinity(),
+                                 std::numeric_limits<T>::quiet_NaN()};
+        T up = rounded, down = rounded;
+        for (int k = 0; k < 4; ++k) {
+            up = std::nextafter(up, static_cast<T>(8));
+            down = std::nextafter(down, static_cast<T>(-8));
+            stored.push_back(up);
+            stored.push_back(down);
+        }
+        for (int shift = 1; shift <= 70; shift += 3) {
+            stored.push_back(std::ldexp(rounded, shift));
+            stored.push_back(std::ldexp(rounded, -shift));
+            stored.push_back(rounded * static_cast<T>(1 + std::ldexp(1.0L, -shift)));
+        }
+        for (const T s : stored) {
+            SCOPED_TRACE(::testing::Message() << std::hexfloat << "x " << static_cast<long double>(x) << " result "
+                                              << static_cast<long double>(s));
+            // The unrounded result: the stored one, and with random bits
+            // below the stored precision.
+            std::uint64_t bits;
+            long double unrounded = s;
+            std::memcpy(&bits, &unrounded, sizeof bits);
+            const int spare = 64 - SignificandBits<T>;
+            if (spare > 0 && std::isnormal(unrounded))
+                bits ^= generator() & ((std::uint64_t(1) << spare) - 1);
+            long double noisy = unrounded;
+            std::memcpy(&noisy, &bits, sizeof bits);
+            for (const long double u : {unrounded, noisy}) {
+                const TExactMeasure fast = exact.Measure(s, u);
+                const TExactMeasure slow = exact.MeasureWithMpfr(s, u);
+                EXPECT_TRUE(SameBits(fast.StoredUlps, slow.StoredUlps))
+                    << static_cast<double>(fast.StoredUlps) << " " << static_cast<double>(slow.StoredUlps);
+                EXPECT_TRUE(SameBits(fast.UnroundedUlps, slow.UnroundedUlps))
+                    << static_cast<double>(fast.UnroundedUlps) << " " << static_cast<double>(slow.UnroundedUlps);
+                EXPECT_EQ(fast.CorrectlyRounded, slow.CorrectlyRounded);
+            }
+        }
+    }
+}
+
+TEST(ExactArcCos, ErrorsInIntegersAreMpfrsBitForBit)
+{
+    ExpectMeasureAsMpfr<float>();
+    ExpectMeasureAsMpfr<double>();
+    ExpectMeasureAsMpfr<long double>();
+}
+
 }  // namespace
+
