@@ -13,7 +13,12 @@ namespace {
 // rounding (the hardest cases known for arccos need about twice the
 // format's precision plus a few dozen bits).
 constexpr mpfr_prec_t ExactBits = 256;
-static_assert(ExactBits == 4 * 64 && GMP_NUMB_BITS == 64, "Exact's significand is read as four 64-bit limbs");
+static_assert(ExactBits == 4 * 64 && GMP_NUMB_BITS == 64, "Exact's bounds are read as 64-bit limbs");
+// The working precision of the first evaluation: enough for the rounding
+// of any but the rarest argument and, through the bounds on Exact it gives,
+// for nearly every error (a few in a hundred need Exact itself), and short
+// enough for MPFR's arctangent to cost half as much as at ExactBits.
+constexpr mpfr_prec_t NearBits = 136;
 
 template <class T>
 constexpr long MinSubnormalExponent = TPrecisionTraits<T>::MinSubnormalExponent;
@@ -36,18 +41,19 @@ template <class T>
 TExactArcCos<T>::TExactArcCos()
 {
     mpfr_init2(Argument, 64);
+    mpfr_init2(Near, NearBits);
     mpfr_init2(Exact, ExactBits);
     mpfr_init2(Difference, ExactBits + 64);
     // At exactly the format's precision, so that the one rounding is MPFR's
     // correct one (no value of arccos on [-1, 1] is subnormal).
     mpfr_init2(RoundedValue, SignificandBits<T>);
-    mpz_init2(Significand, ExactBits);
+    mpz_init2(Significand, ExactBits + 64);
 }
 
 template <class T>
 TExactArcCos<T>::~TExactArcCos()
 {
-    mpfr_clears(Argument, Exact, Difference, RoundedValue, static_cast<mpfr_ptr>(nullptr));
+    mpfr_clears(Argument, Near, Exact, Difference, RoundedValue, static_cast<mpfr_ptr>(nullptr));
     mpz_clear(Significand);
 }
 
@@ -55,33 +61,79 @@ template <class T>
 void TExactArcCos<T>::SetArgument(T x)
 {
     mpfr_set_ld(Argument, x, MPFR_RNDN);  // exact: 64 bits hold every T
-    mpfr_acos(Exact, Argument, MPFR_RNDN);
-    // Exact is within half an ulp of arccos(x) at ExactBits. When every
+    mpfr_acos(Near, Argument, MPFR_RNDN);
+    ExactKnown = false;
+    // Near is within half an ulp of arccos(x) at NearBits. When every
     // value within an ulp of it rounds toward zero to the same number of
-    // p + 1 bits, arccos(x) and Exact lie strictly inside one interval
-    // between neighbours of p + 1 bits (Exact on its lower end would let a
+    // p + 1 bits, arccos(x) and Near lie strictly inside one interval
+    // between neighbours of p + 1 bits (Near on its lower end would let a
     // value just below round elsewhere), and the midpoints of p bits are
-    // among those neighbours: both round to nearest alike, and Exact rounded
+    // among those neighbours: both round to nearest alike, and Near rounded
     // is the correctly rounded arccos. arccos(x) itself is never such a
     // neighbour: it is transcendental but at x = 1, where it is 0, and
     // mpfr_can_round says no for 0, which goes the second evaluation's way,
-    // as does the rare argument that needs more than ExactBits bits.
-    if (mpfr_can_round(Exact, ExactBits, MPFR_RNDN, MPFR_RNDZ, SignificandBits<T> + 1))
-        mpfr_set(RoundedValue, Exact, MPFR_RNDN);
+    // as does the rare argument that needs more than NearBits bits. Either
+    // way Rounded is arccos(x) correctly rounded, whatever NearBits is.
+    if (mpfr_can_round(Near, NearBits, MPFR_RNDN, MPFR_RNDZ, SignificandBits<T> + 1))
+        mpfr_set(RoundedValue, Near, MPFR_RNDN);
     else
         mpfr_acos(RoundedValue, Argument, MPFR_RNDN);
     Rounded = ToFormat<T>(RoundedValue);
-    // Exact's significand as an integer of exactly ExactBits bits, for the
-    // errors in integers; scaled up in case MPFR hands it back shortened.
-    ExactRegular = mpfr_regular_p(Exact) != 0 && mpfr_sgn(Exact) > 0;
-    if (ExactRegular) {
-        const mpfr_exp_t scale = mpfr_get_z_2exp(Significand, Exact);
-        const auto bits = static_cast<long>(mpz_sizeinbase(Significand, 2));
-        mpz_mul_2exp(Significand, Significand, static_cast<mp_bitcnt_t>(ExactBits - bits));
-        ExactExponent = static_cast<long>(scale) + bits;
-        for (int i = 0; i < 4; ++i)
-            ExactLimbs[i] = mpz_getlimbn(Significand, i);
+    SetBounds(Near, NearBits, false);
+    if (!BoundsKnown)
+        NeedExact();
+}
+
+template <class T>
+void TExactArcCos<T>::NeedExact()
+{
+    if (ExactKnown)
+        return;
+    mpfr_acos(Exact, Argument, MPFR_RNDN);
+    ExactKnown = true;
+    SetBounds(Exact, ExactBits, true);
+}
+
+// Bounds on Exact in units of 2^(e - 256), e its exponent: from Exact
+// itself both its significand, from Near = M 2^(e - NearBits) the
+// neighbours (M - 1) and (M + 1) of NearBits bits. Near and Exact are
+// arccos(x) correctly rounded, each within half its ulp, so Exact is less
+// than one ulp of Near from Near: strictly between the neighbours. It has
+// Near's exponent e when M - 1 is still in Near's binade, M above its
+// lowest 2^(NearBits - 1): Exact lies above (M - 1) 2^(e - NearBits) >=
+// 2^(e - 1) and below (M + 1) 2^(e - NearBits) <= 2^e. Near at the lowest
+// significand, and 0 or NaN, leave the bounds to Exact.
+template <class T>
+void TExactArcCos<T>::SetBounds(mpfr_srcptr value, mpfr_prec_t bits, bool exact)
+{
+    BoundsKnown = mpfr_regular_p(value) != 0 && mpfr_sgn(value) > 0;
+    if (!BoundsKnown)
+        return;
+    // The significand as an integer of exactly `bits` bits, scaled up in
+    // case MPFR hands it back shortened.
+    const mpfr_exp_t scale = mpfr_get_z_2exp(Significand, value);
+    const auto length = static_cast<long>(mpz_sizeinbase(Significand, 2));
+    mpz_mul_2exp(Significand, Significand, static_cast<mp_bitcnt_t>(bits - length));
+    ExponentOfExact = static_cast<long>(scale) + length;
+    const auto toLimbs = [this, bits](std::uint64_t (&limbs)[6]) {
+        mpz_mul_2exp(Significand, Significand, static_cast<mp_bitcnt_t>(ExactBits) - bits);
+        for (int i = 0; i < 6; ++i)
+            limbs[i] = mpz_getlimbn(Significand, i);
+    };
+    if (exact) {
+        toLimbs(Lower);
+        std::memcpy(Upper, Lower, sizeof Upper);
+        return;
     }
+    if (mpz_scan1(Significand, 0) == static_cast<mp_bitcnt_t>(bits - 1)) {
+        BoundsKnown = false;
+        return;
+    }
+    mpz_sub_ui(Significand, Significand, 1);
+    toLimbs(Lower);
+    mpz_tdiv_q_2exp(Significand, Significand, static_cast<mp_bitcnt_t>(ExactBits) - bits);
+    mpz_add_ui(Significand, Significand, 2);
+    toLimbs(Upper);
 }
 
 long double RoundLimbsToLongDouble(const std::uint64_t (&limbs)[6], long scale)
@@ -116,20 +168,57 @@ long double RoundLimbsToLongDouble(const std::uint64_t (&limbs)[6], long scale)
     return value;
 }
 
-// |result - Exact| / 2^(e - p), e = ExactExponent, as UlpErrorWithMpfr
+namespace {
+
+using TLimbs = std::uint64_t[6];
+
+// -1, 0 or 1 as a is below, equal to or above b.
+int Compare(const TLimbs& a, const TLimbs& b)
+{
+    for (int i = 5; i >= 0; --i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+// larger - smaller, which must not be negative.
+void Subtract(const TLimbs& larger, const TLimbs& smaller, TLimbs& difference)
+{
+    bool borrow = false;
+    for (int i = 0; i < 6; ++i) {
+        const std::uint64_t partial = larger[i] - smaller[i];
+        const bool under = larger[i] < smaller[i] || (borrow && partial == 0);
+        difference[i] = partial - (borrow ? 1 : 0);
+        borrow = under;
+    }
+}
+
+bool SameBits(long double a, long double b)
+{
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+}  // namespace
+
+// |result - Exact| / 2^(e - p), e = ExponentOfExact, as UlpErrorWithMpfr
 // rounds it, for a positive normal result below 2^(e+61) whose last set bit
 // is no finer than 2^(e-p-1), half an ulp of Exact's binade (every result
-// from 2^(e-2) on, the largest part of Exact's binade below). In units of
-// 2^(e-256) the result is then an integer, R 2^(255-p) with
-// R = result / 2^(e-p-1) below 2^(p+62), and Exact is the 256-bit
-// ExactLimbs, so their difference T is exact in six limbs and the error is
-// T 2^(p-256), rounded once to long double.
+// of p bits from 2^(e-2) on). In units of 2^(e-256) the result is then an
+// integer, R 2^(255-p) with R = result / 2^(e-p-1) below 2^(p+62), and
+// Exact one of 256 bits, so their difference T is exact in six limbs and
+// the error is T 2^(p-256), rounded once to long double.
 // UlpErrorWithMpfr gives the same: result - Exact spans at most
 // 61 + 256 bits, so its 320-bit Difference holds it exactly, the absolute
 // value and the scaling by 2^-(e-p) are exact, and mpfr_get_ld rounds
 // T 2^(p-256), a normal long double (2^-232 to 2^125), correctly to
-// nearest. Anything else (0, a negative or subnormal result, Inf, a
-// result far from Exact) is left to MPFR.
+// nearest.
+// Where only the bounds on Exact are known, and the result lies on one side
+// of both, T of Exact lies between the two bounds' T (|result - Exact|
+// grows as Exact moves away from the result), and so does its rounding,
+// which rounding keeps in order: when both bounds round alike, so does
+// Exact. When they differ, or the result lies between them, the answer is
+// no, and the caller computes Exact. Anything else (0, a negative or
+// subnormal result, Inf, a result far from Exact) is left to MPFR.
 template <class T>
 bool TExactArcCos<T>::UlpErrorInIntegers(long double result, int p, long double& ulps) const
 {
@@ -140,7 +229,7 @@ bool TExactArcCos<T>::UlpErrorInIntegers(long double result, int p, long double&
     const long biased = signAndExponent & 0x7FFF;
     if ((signAndExponent & 0x8000) != 0 || biased == 0 || biased == 0x7FFF || (significand >> 63) == 0)
         return false;
-    const long e = ExactExponent;
+    const long e = ExponentOfExact;
     const int trailing = std::countr_zero(significand);
     // result = odd 2^(biased - 16383 - 63 + trailing), in [2^(biased - 16383), 2^(biased - 16382)).
     const std::uint64_t odd = significand >> trailing;
@@ -148,42 +237,43 @@ bool TExactArcCos<T>::UlpErrorInIntegers(long double result, int p, long double&
     if (shift < 0 || biased - 16383 > e + 60)
         return false;
     const unsigned __int128 r = static_cast<unsigned __int128>(odd) << shift;
-    std::uint64_t a[6] = {}, m[6] = {ExactLimbs[0], ExactLimbs[1], ExactLimbs[2], ExactLimbs[3], 0, 0};
+    TLimbs a = {};
     const int place = 255 - p, limb = place / 64, bit = place % 64;
     const auto low = static_cast<std::uint64_t>(r), high = static_cast<std::uint64_t>(r >> 64);
     a[limb] = low << bit;
     a[limb + 1] = (bit == 0 ? 0 : low >> (64 - bit)) | (high << bit);
     a[limb + 2] = bit == 0 ? 0 : high >> (64 - bit);
-    int i = 5;
-    while (i > 0 && a[i] == m[i])
-        --i;
-    const bool above = a[i] > m[i];
-    const std::uint64_t* larger = above ? a : m;
-    const std::uint64_t* smaller = above ? m : a;
-    std::uint64_t difference[6];
-    bool borrow = false;
-    for (int j = 0; j < 6; ++j) {
-        const std::uint64_t partial = larger[j] - smaller[j];
-        const bool under = larger[j] < smaller[j] || (borrow && partial == 0);
-        difference[j] = partial - (borrow ? 1 : 0);
-        borrow = under;
+    TLimbs near, far;
+    if (Compare(a, Upper) >= 0) {
+        Subtract(a, Upper, near);
+        Subtract(a, Lower, far);
+    } else if (Compare(a, Lower) <= 0) {
+        Subtract(Lower, a, near);
+        Subtract(Upper, a, far);
+    } else {
+        return false;
     }
-    ulps = RoundLimbsToLongDouble(difference, p - 256);
-    return true;
+    ulps = RoundLimbsToLongDouble(near, p - 256);
+    return ExactKnown || SameBits(ulps, RoundLimbsToLongDouble(far, p - 256));
 }
 
 template <class T>
 long double TExactArcCos<T>::UlpError(long double result, int p, long minExponent)
 {
     long double ulps;
-    if (ExactRegular && ExactExponent - p >= minExponent && UlpErrorInIntegers(result, p, ulps))
-        return ulps;
-    return UlpErrorWithMpfr(result, p, minExponent);
+    for (;;) {
+        if (BoundsKnown && ExponentOfExact - p >= minExponent && UlpErrorInIntegers(result, p, ulps))
+            return ulps;
+        if (ExactKnown)
+            return UlpErrorWithMpfr(result, p, minExponent);
+        NeedExact();
+    }
 }
 
 template <class T>
 long double TExactArcCos<T>::UlpErrorWithMpfr(long double result, int p, long minExponent)
 {
+    NeedExact();
     if (std::isnan(result))
         return std::numeric_limits<long double>::infinity();
     long ulpExponent = minExponent;

@@ -46,19 +46,28 @@ public:
     // gives bit for bit with integer arithmetic where it can: the reference
     // its tests hold it to.
     TExactMeasure MeasureWithMpfr(T stored, long double unrounded);
+    // Whether the argument's errors so far needed arccos at the full
+    // ExactBits, beyond the working precision's bounds.
+    bool ExactComputed() const { return ExactKnown; }
 
 private:
+    void NeedExact();
+    void SetBounds(mpfr_srcptr value, mpfr_prec_t bits, bool exact);
     long double UlpError(long double result, int p, long minExponent);
     long double UlpErrorWithMpfr(long double result, int p, long minExponent);
     bool UlpErrorInIntegers(long double result, int p, long double& ulps) const;
 
-    mpfr_t Argument, Exact, Difference, RoundedValue;
+    // Near is arccos(x) at a working precision, Exact at ExactBits, which
+    // the errors are defined by; it is computed only when Near cannot tell.
+    mpfr_t Argument, Near, Exact, Difference, RoundedValue;
     mpz_t Significand;
-    // Exact = ExactLimbs 2^(ExactExponent - 256), ExactLimbs[3]'s top bit
-    // set, least significant limb first; ExactRegular false for 0 or NaN.
-    std::uint64_t ExactLimbs[4] = {};
-    long ExactExponent = 0;
-    bool ExactRegular = false;
+    bool ExactKnown = false;
+    // Exact lies in [Lower, Upper] 2^(ExponentOfExact - 256), integers of
+    // six 64-bit limbs, least significant first; the two are equal once
+    // Exact is known. BoundsKnown is false for 0 or NaN.
+    std::uint64_t Lower[6] = {}, Upper[6] = {};
+    long ExponentOfExact = 0;
+    bool BoundsKnown = false;
     T Rounded = 0;
 };
 

@@ -226,8 +226,10 @@ TEST(ExactArcCos, LimbsRoundAsMpfrRoundsThem)
     mpz_clear(z);
 }
 
-// Measure's errors in integers against the same measure in MPFR, bit for
-// bit, for results of every kind around each argument's exact value: the
+// Measure's errors in integers, from the bounds on the exact value where
+// they decide and from the exact value where not, against the same measure
+// in MPFR, bit for bit, for results of every kind around each argument's
+// exact value: the
 // correctly rounded one and its neighbours, results off by a few ulps to
 // far beyond the integers' reach (which MPFR takes), unrounded results with
 // random low bits, and those MPFR alone takes (0, negative, subnormal,
@@ -246,7 +248,8 @@ void ExpectMeasureAsMpfr()
     }
     for (int i = 0; i < 100; ++i)  // near +-1, where arccos is small or near pi
         arguments.push_back(static_cast<T>((i % 2 == 0 ? 1 : -1) * (1 - std::ldexp(1.0L, -static_cast<int>(1 + generator() % 63)))));
-    TExactArcCos<T> exact;
+    TExactArcCos<T> exact, near;
+    int measures = 0, fromBounds = 0;
     for (const T x : arguments) {
         exact.SetArgument(x);
         const T rounded = exact.CorrectlyRounded();
@@ -281,7 +284,11 @@ void ExpectMeasureAsMpfr()
             long double noisy = unrounded;
             std::memcpy(&noisy, &bits, sizeof bits);
             for (const long double u : {unrounded, noisy}) {
-                const TExactMeasure fast = exact.Measure(s, u);
+                // Afresh for each, so that the bounds alone decide where they can.
+                near.SetArgument(x);
+                const TExactMeasure fast = near.Measure(s, u);
+                fromBounds += near.ExactComputed() ? 0 : 1;
+                ++measures;
                 const TExactMeasure slow = exact.MeasureWithMpfr(s, u);
                 EXPECT_TRUE(SameBits(fast.StoredUlps, slow.StoredUlps))
                     << static_cast<double>(fast.StoredUlps) << " " << static_cast<double>(slow.StoredUlps);
@@ -291,6 +298,8 @@ void ExpectMeasureAsMpfr()
             }
         }
     }
+    // Most were decided by the bounds from the working precision alone.
+    EXPECT_GT(fromBounds, measures / 2);
 }
 
 TEST(ExactArcCos, ErrorsInIntegersAreMpfrsBitForBit)
