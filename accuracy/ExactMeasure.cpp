@@ -13,12 +13,13 @@ namespace {
 // rounding (the hardest cases known for arccos need about twice the
 // format's precision plus a few dozen bits).
 constexpr mpfr_prec_t ExactBits = 256;
-static_assert(ExactBits == 4 * 64 && GMP_NUMB_BITS == 64, "Exact's bounds are read as 64-bit limbs");
 // The working precision of the first evaluation: enough for the rounding
 // of any but the rarest argument and, through the bounds on Exact it gives,
 // for nearly every error (a few in a hundred need Exact itself), and short
 // enough for MPFR's arctangent to cost half as much as at ExactBits.
 constexpr mpfr_prec_t NearBits = 136;
+static_assert(ExactBits == 4 * 64 && GMP_NUMB_BITS == 64 && NearBits <= ExactBits,
+              "the significands are read as up to four 64-bit limbs");
 
 template <class T>
 constexpr long MinSubnormalExponent = TPrecisionTraits<T>::MinSubnormalExponent;
@@ -35,6 +36,57 @@ T ToFormat(mpfr_ptr value)
         return mpfr_get_ld(value, MPFR_RNDN);
 }
 
+using TLimbs = std::uint64_t[6];
+
+// -1, 0 or 1 as a is below, equal to or above b.
+int Compare(const TLimbs& a, const TLimbs& b)
+{
+    for (int i = 5; i >= 0; --i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+// larger - smaller, which must not be negative.
+void Subtract(const TLimbs& larger, const TLimbs& smaller, TLimbs& difference)
+{
+    bool borrow = false;
+    for (int i = 0; i < 6; ++i) {
+        const std::uint64_t partial = larger[i] - smaller[i];
+        const bool under = larger[i] < smaller[i] || (borrow && partial == 0);
+        difference[i] = partial - (borrow ? 1 : 0);
+        borrow = under;
+    }
+}
+
+bool SameBits(long double a, long double b)
+{
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+// The significand of a regular MPFR number as an integer of 256 bits, its
+// top bit set: MPFR keeps it in whole limbs, least significant first, the
+// leading bit at the top of the last and the unused bits at the bottom 0,
+// so the limbs of a precision up to 256 bits are that integer's top limbs.
+void SignificandLimbs(mpfr_srcptr value, TLimbs& limbs)
+{
+    const auto* significand = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(value));
+    const auto count = static_cast<int>((mpfr_get_prec(value) + 63) / 64);
+    for (int i = 0; i < 6; ++i)
+        limbs[i] = i >= 4 - count && i < 4 ? significand[i - (4 - count)] : 0;
+}
+
+// limbs + 2^k or limbs - 2^k, which must stay within 0 and 2^384.
+void AddPowerOfTwo(TLimbs& limbs, int k, bool subtract)
+{
+    std::uint64_t carry = std::uint64_t(1) << (k % 64);
+    for (int i = k / 64; i < 6 && carry != 0; ++i) {
+        const std::uint64_t before = limbs[i];
+        limbs[i] = subtract ? before - carry : before + carry;
+        carry = (subtract ? before < carry : limbs[i] < before) ? 1 : 0;
+    }
+}
+
 }  // namespace
 
 template <class T>
@@ -47,14 +99,12 @@ TExactArcCos<T>::TExactArcCos()
     // At exactly the format's precision, so that the one rounding is MPFR's
     // correct one (no value of arccos on [-1, 1] is subnormal).
     mpfr_init2(RoundedValue, SignificandBits<T>);
-    mpz_init2(Significand, ExactBits + 64);
 }
 
 template <class T>
 TExactArcCos<T>::~TExactArcCos()
 {
     mpfr_clears(Argument, Near, Exact, Difference, RoundedValue, static_cast<mpfr_ptr>(nullptr));
-    mpz_clear(Significand);
 }
 
 template <class T>
@@ -109,31 +159,21 @@ void TExactArcCos<T>::SetBounds(mpfr_srcptr value, mpfr_prec_t bits, bool exact)
     BoundsKnown = mpfr_regular_p(value) != 0 && mpfr_sgn(value) > 0;
     if (!BoundsKnown)
         return;
-    // The significand as an integer of exactly `bits` bits, scaled up in
-    // case MPFR hands it back shortened.
-    const mpfr_exp_t scale = mpfr_get_z_2exp(Significand, value);
-    const auto length = static_cast<long>(mpz_sizeinbase(Significand, 2));
-    mpz_mul_2exp(Significand, Significand, static_cast<mp_bitcnt_t>(bits - length));
-    ExponentOfExact = static_cast<long>(scale) + length;
-    const auto toLimbs = [this, bits](std::uint64_t (&limbs)[6]) {
-        mpz_mul_2exp(Significand, Significand, static_cast<mp_bitcnt_t>(ExactBits) - bits);
-        for (int i = 0; i < 6; ++i)
-            limbs[i] = mpz_getlimbn(Significand, i);
-    };
+    ExponentOfExact = static_cast<long>(mpfr_get_exp(value));
+    SignificandLimbs(value, Lower);
     if (exact) {
-        toLimbs(Lower);
         std::memcpy(Upper, Lower, sizeof Upper);
         return;
     }
-    if (mpz_scan1(Significand, 0) == static_cast<mp_bitcnt_t>(bits - 1)) {
+    const TLimbs lowest = {0, 0, 0, std::uint64_t(1) << 63, 0, 0};
+    if (Compare(Lower, lowest) == 0) {
         BoundsKnown = false;
         return;
     }
-    mpz_sub_ui(Significand, Significand, 1);
-    toLimbs(Lower);
-    mpz_tdiv_q_2exp(Significand, Significand, static_cast<mp_bitcnt_t>(ExactBits) - bits);
-    mpz_add_ui(Significand, Significand, 2);
-    toLimbs(Upper);
+    std::memcpy(Upper, Lower, sizeof Upper);
+    const int ulp = static_cast<int>(ExactBits - bits);
+    AddPowerOfTwo(Lower, ulp, true);
+    AddPowerOfTwo(Upper, ulp, false);
 }
 
 long double RoundLimbsToLongDouble(const std::uint64_t (&limbs)[6], long scale)
@@ -168,37 +208,6 @@ long double RoundLimbsToLongDouble(const std::uint64_t (&limbs)[6], long scale)
     return value;
 }
 
-namespace {
-
-using TLimbs = std::uint64_t[6];
-
-// -1, 0 or 1 as a is below, equal to or above b.
-int Compare(const TLimbs& a, const TLimbs& b)
-{
-    for (int i = 5; i >= 0; --i)
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
-    return 0;
-}
-
-// larger - smaller, which must not be negative.
-void Subtract(const TLimbs& larger, const TLimbs& smaller, TLimbs& difference)
-{
-    bool borrow = false;
-    for (int i = 0; i < 6; ++i) {
-        const std::uint64_t partial = larger[i] - smaller[i];
-        const bool under = larger[i] < smaller[i] || (borrow && partial == 0);
-        difference[i] = partial - (borrow ? 1 : 0);
-        borrow = under;
-    }
-}
-
-bool SameBits(long double a, long double b)
-{
-    return std::memcmp(&a, &b, 10) == 0;
-}
-
-}  // namespace
 
 // |result - Exact| / 2^(e - p), e = ExponentOfExact, as UlpErrorWithMpfr
 // rounds it, for a positive normal result below 2^(e+61) whose last set bit
@@ -293,7 +302,12 @@ TExactMeasure TExactArcCos<T>::Measure(T stored, long double unrounded)
 {
     TExactMeasure measure;
     measure.StoredUlps = UlpError(stored, SignificandBits<T>, MinSubnormalExponent<T>);
-    measure.UnroundedUlps = UlpError(unrounded, 64, MinSubnormalExponent<long double>);
+    // Extended keeps the result as returned: both errors are the one
+    // measure of the same bits.
+    if (std::is_same_v<T, long double> && SameBits(stored, unrounded))
+        measure.UnroundedUlps = measure.StoredUlps;
+    else
+        measure.UnroundedUlps = UlpError(unrounded, 64, MinSubnormalExponent<long double>);
     measure.CorrectlyRounded = stored == Rounded;
     return measure;
 }

@@ -60,7 +60,6 @@ private:
     // Near is arccos(x) at a working precision, Exact at ExactBits, which
     // the errors are defined by; it is computed only when Near cannot tell.
     mpfr_t Argument, Near, Exact, Difference, RoundedValue;
-    mpz_t Significand;
     bool ExactKnown = false;
     // Exact lies in [Lower, Upper] 2^(ExponentOfExact - 256), integers of
     // six 64-bit limbs, least significant first; the two are equal once

@@ -114,6 +114,14 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
         std::vector<TTally<T>> tally(routineCount);
         TExactArcCos<T> exact;
         const std::size_t end = std::min(total, (chunk + 1) * ChunkSize);
+        // The progress counts the seeded arguments, which the run announced,
+        // a chunk at a time: one counter added to by every thread at every
+        // argument cost as much as the tallies.
+        const auto announce = [&](std::size_t upTo) {
+            const std::size_t seeded = std::min(upTo, arguments.size());
+            if (control.Done != nullptr && seeded > chunk * ChunkSize)
+                control.Done->fetch_add(seeded - chunk * ChunkSize, std::memory_order_relaxed);
+        };
         std::size_t part = std::upper_bound(classEnds.begin(), classEnds.end(), chunk * ChunkSize) - classEnds.begin();
         for (std::size_t i = chunk * ChunkSize; i < end; ++i) {
             while (i >= classEnds[part])
@@ -130,12 +138,12 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
             } catch (const platform::EMathError& fault) {
                 ThrowRoutineFault(fault, routines[k].Name, TPrecisionOf<T>::value, x);
             }
-            // The progress counts the seeded arguments, which the run announced.
-            if (control.Done != nullptr && i < arguments.size())
-                control.Done->fetch_add(1, std::memory_order_relaxed);
-            if (Cancelled(control))
+            if (Cancelled(control)) {
+                announce(i + 1);
                 return;
+            }
         }
+        announce(end);
         const std::lock_guard<std::mutex> lock(merging);
         for (std::size_t k = 0; k < routineCount; ++k)
             tallies[k].Merge(tally[k]);

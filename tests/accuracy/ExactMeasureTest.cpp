@@ -309,5 +309,31 @@ TEST(ExactArcCos, ErrorsInIntegersAreMpfrsBitForBit)
     ExpectMeasureAsMpfr<long double>();
 }
 
+// Where the bounds matter most: the correctly rounded Extended result,
+// whose error is below half an ulp and rounds at a 2^-64 of that. The
+// bounds on Exact lie 2^-136 of Exact apart, Exact within them some 2^-138
+// from Near, so a few errors in a thousand lie between the roundings of
+// Near's and Exact's: drawn tighter than they must be, even by a factor of
+// 8, the bounds round dozens of these the wrong way.
+TEST(ExactArcCos, ErrorsOfCloseExtendedResultsAreMpfrsBitForBit)
+{
+    std::mt19937_64 generator(136);
+    std::uniform_real_distribution<long double> uniform(-1, 1);
+    TExactArcCos<long double> exact, near;
+    int differ = 0, fromBounds = 0, measures = 0;
+    for (int i = 0; i < 30000; ++i) {
+        const long double x = uniform(generator);
+        near.SetArgument(x);
+        const long double result = near.CorrectlyRounded();
+        const long double fast = near.Measure(result, result).StoredUlps;
+        fromBounds += near.ExactComputed() ? 0 : 1;
+        ++measures;
+        exact.SetArgument(x);
+        differ += SameBits(fast, exact.MeasureWithMpfr(result, result).StoredUlps) ? 0 : 1;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(fromBounds, measures / 2);
+}
+
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -301,10 +302,16 @@ void ExpectSameWithOneAndEightThreads()
 {
     const std::vector<T> xs = SampleArguments<T>(5000);
     TRunControl one, eight;
+    std::atomic<std::uint64_t> doneByOne{0}, doneByEight{0};
     one.Threads = 1;
+    one.Done = &doneByOne;
     eight.Threads = 8;
+    eight.Done = &doneByEight;
     const auto a = CheckSamples<T>(AccuracyRoutines<T>(), xs, "m", one);
     const auto b = CheckSamples<T>(AccuracyRoutines<T>(), xs, "m", eight);
+    // The progress counts each seeded argument once, in chunks or not.
+    EXPECT_EQ(doneByOne.load(), xs.size());
+    EXPECT_EQ(doneByEight.load(), xs.size());
     ASSERT_EQ(a.size(), 5u);
     ASSERT_EQ(b.size(), 5u);
     for (std::size_t k = 0; k < a.size(); ++k) {
