@@ -54,10 +54,11 @@ template <class T>
 T UniformValue(std::mt19937_64& generator)
 {
     // 2u - 1 with u = n 2^-64: 2n 2^-64 - 1 = (n - 2^63) 2^-63, exact in
-    // long double, then rounded to T.
+    // long double, then rounded to T. The product by a power of two is
+    // exact here (no call to ldexp for each of millions).
     const std::uint64_t n = generator();
     const auto centred = static_cast<long double>(static_cast<std::int64_t>(n ^ (std::uint64_t(1) << 63)));
-    return static_cast<T>(std::ldexp(centred, -63));
+    return static_cast<T>(centred * 0x1p-63L);
 }
 
 template <class T>
