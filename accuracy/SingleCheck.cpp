@@ -204,28 +204,59 @@ struct TUnroundedMemo {
     TKey Key = 0;
 };
 
+// floor(value 2^GateBits) of a non-negative long double from its bits, or
+// less, so that a distance z below it is below the value's: 0 under 2^-104,
+// beyond any fast path result's distance above 2^80.
+inline TFixed ScaledDown(const TExtendedBits& bits)
+{
+    const int exponent = bits.SignAndExponent & 0x7FFF;
+    const int shift = exponent - 16383 - 63 + GateBits;
+    if ((bits.SignAndExponent & 0x8000) != 0 || bits.Significand == 0 || shift <= -64)
+        return 0;
+    if (exponent >= 16383 + 80)
+        return ~(TKey(1) << 127);
+    return shift >= 0 ? static_cast<TFixed>(bits.Significand) << shift : static_cast<TFixed>(bits.Significand >> -shift);
+}
+
 // One routine's error profile over one chunk, with what the fast path
-// needs to skip a result exactly as the lists do: in each bin the key of
-// its largest stored error and the distance z below which no stored error
-// reaches it. Within a chunk the arguments come in order, so an error equal
-// to a bin's largest changes nothing there; the merge of the chunks keeps
-// the first of equal ones.
+// needs to skip a result exactly as the lists do: in each bin the key an
+// error must reach to raise its largest stored error (the largest's key and
+// one, 0 while the bin is empty), and the distance z below which no stored
+// error reaches it. Within a chunk the arguments come in order, so an error
+// equal to a bin's largest changes nothing there; the merge of the chunks
+// keeps the first of equal ones. The gates and the largest are made from
+// bits: where every argument raises its bin's largest (the stored error of
+// correct results near 2^-30, |Remainder|, grows with x), a long double to
+// integer conversion at each would cost more than the routines' own call.
 class TChunkProfile {
 public:
-    TChunkProfile() : Key(ProfileBinCountOf<float>, 0), DistanceGate(ProfileBinCountOf<float>, 0) {}
+    TChunkProfile() : Gates(ProfileBinCountOf<float>) {}
 
+    // Of an error exactly the long double of this key (the stored error of a
+    // correctly rounded result, |Remainder|): the bin's largest if it raises
+    // it, with no x87 instruction.
+    void NoteKey(int bin, TKey key, std::uint64_t index, float x)
+    {
+        TGate& gate = Gates[bin];
+        if (key < gate.Key)
+            return;
+        TExtendedBits bits;
+        bits.Significand = static_cast<std::uint64_t>(key);
+        bits.SignAndExponent = static_cast<std::uint16_t>(key >> 64);
+        std::memcpy(&Bins.Max[bin], &bits.Significand, sizeof bits.Significand);
+        std::memcpy(reinterpret_cast<char*>(&Bins.Max[bin]) + 8, &bits.SignAndExponent, sizeof bits.SignAndExponent);
+        Bins.Order[bin] = index;
+        Bins.Argument[bin] = x;
+        Update(gate, key, bits);
+    }
+    // Of any error, as the long double way has it.
     void Note(int bin, long double ulps, std::uint64_t index, float x)
     {
         Bins.Note(bin, ulps, index, x);
-        const long double largest = Bins.Max[bin];
-        Key[bin] = KeyOf(largest);
-        const long double lowered = (largest - TStoredError::Slack) * (1 - 0x1p-60L);
-        if (!(lowered > 0))
-            DistanceGate[bin] = 0;
-        else if (lowered >= 0x1p80L)
-            DistanceGate[bin] = ~(TKey(1) << 127);
-        else
-            DistanceGate[bin] = static_cast<TFixed>(std::floor(std::ldexp(lowered, GateBits)));
+        if (Bins.Order[bin] == index) {
+            const TExtendedBits bits = BitsAt(Bins.Max[bin]);
+            Update(Gates[bin], KeyOf(Bins.Max[bin]), bits);
+        }
     }
     void Note(TProfileBins bins, long double ulps, std::uint64_t index, float x)
     {
@@ -235,15 +266,31 @@ public:
     }
     // Whether a stored error at distance z (in the lists' units) could raise
     // the bin's largest: false only where it cannot.
-    bool MayTakeDistance(int bin, TFixed z) const { return z >= DistanceGate[bin]; }
+    bool MayTakeDistance(int bin, TFixed z) const { return z >= Gates[bin].Distance; }
     // Whether the error of this key raises it: exactly so.
-    bool MayTake(int bin, TKey key) const { return key > Key[bin] || !Bins.Holds(bin); }
+    bool MayTake(int bin, TKey key) const { return key >= Gates[bin].Key; }
 
     TProfileTally<float> Bins;
 
 private:
-    std::vector<TKey> Key;
-    std::vector<TFixed> DistanceGate;
+    struct TGate {
+        TKey Key = 0;
+        TFixed Distance = 0;
+    };
+    // A largest error L (not a NaN, which is never one) whose key and bits
+    // these are. A stored error a < L holds for every z below
+    // (L - Slack) (1 - 2^-60) 2^GateBits, as for the lists; with F =
+    // floor(L 2^GateBits) that is above F - F 2^-60 - 2^-22 - 2^-60 >
+    // F - (F >> 60) - 2.
+    static void Update(TGate& gate, TKey key, const TExtendedBits& bits)
+    {
+        gate.Key = key + 1;
+        const TFixed scaled = ScaledDown(bits);
+        const TFixed lowered = scaled - (scaled >> 60) - 2;
+        gate.Distance = lowered > 0 ? lowered : 0;
+    }
+
+    std::vector<TGate> Gates;
 };
 
 struct TTally {
@@ -429,6 +476,7 @@ private:
 // distance below which no error reaches it, and compute the error only for
 // a result past them; the maximum found is then the one the long double way
 // finds, with its first argument.
+template <bool Profiled>
 void TallyFast(TTally& tally, std::uint64_t index, float x, TProfileBins bins, const TReferenceUlps& ulps,
                const TExtendedBits& bits, const long double& y)
 {
@@ -451,22 +499,29 @@ void TallyFast(TTally& tally, std::uint64_t index, float x, TProfileBins bins, c
     // The profile's bins gate the stored error as the list does.
     TChunkProfile& profile = tally.Profile;
     auto profileMayTake = [&](TFixed z) {
+        if constexpr (!Profiled)
+            return false;
         return profile.MayTakeDistance(bins.Linear, z) || (bins.NearEnd >= 0 && profile.MayTakeDistance(bins.NearEnd, z));
     };
     // The error as a long double only for a bin it raises: near 0 every
     // result ties with its bin's largest for millions of arguments.
     auto noteInProfile = [&](TKey key, auto error) {
-        for (const int bin : {bins.Linear, bins.NearEnd})
-            if (bin >= 0 && profile.MayTake(bin, key))
-                profile.Note(bin, error(), index, x);
+        if constexpr (Profiled)
+            for (const int bin : {bins.Linear, bins.NearEnd})
+                if (bin >= 0 && profile.MayTake(bin, key))
+                    profile.Note(bin, error(), index, x);
     };
     if (correct) {
         // z = |Remainder|, and the error exactly that.
         const TFixed z = Distance(rounding.Remainder, 0) >> storedGate;
         if (tally.Stored.MayTakeDistance(z) && tally.Stored.MayTake(ulps.RemainderKey()))
             tally.Stored.Offer(index, std::fabs(ulps.Remainder()));
-        if (profileMayTake(z))
-            noteInProfile(ulps.RemainderKey(), [&] { return std::fabs(ulps.Remainder()); });
+        if constexpr (Profiled) {
+            if (profile.MayTakeDistance(bins.Linear, z))
+                profile.NoteKey(bins.Linear, ulps.RemainderKey(), index, x);
+            if (bins.NearEnd >= 0 && profile.MayTakeDistance(bins.NearEnd, z))
+                profile.NoteKey(bins.NearEnd, ulps.RemainderKey(), index, x);
+        }
     } else {
         const TFixed stored = static_cast<TFixed>(kept) << (exponent - 16383 - 23 + FixedFractionBits);
         const TFixed z = Distance(stored, ulps.Reference) >> storedGate;
@@ -511,12 +566,13 @@ struct TBlock {
 // Tallies the results of one argument of the block, of its first routines:
 // the rounding decided by the reference and the errors offered to the lists
 // where the fast path takes them, MPFR where the reference cannot decide.
+template <bool Profiled>
 void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& block, std::size_t i,
            std::size_t routineCount, std::vector<TTally>& tallies, TExactArcCos<float>& exact, bool fast)
 {
     const std::uint64_t index = block.First + i;
     const float x = block.X[i];
-    const TProfileBins bins = ProfileBinsOf(x);
+    const TProfileBins bins = Profiled ? ProfileBinsOf(x) : TProfileBins{};
     const TFixed fixed = block.Reference[i];
     const TIntegerRounding rounding = RoundInIntegers(fixed);
     const TReferenceUlps ulps(fixed, rounding);
@@ -531,7 +587,7 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
             if (rounding.Decided && fast) {
                 const TExtendedBits bits = BitsAt(y);
                 if (TakenByFastPath(bits)) {
-                    TallyFast(tally, index, x, bins, ulps, bits, y);
+                    TallyFast<Profiled>(tally, index, x, bins, ulps, bits, y);
                     continue;
                 }
             }
@@ -541,7 +597,8 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
                 const long double storedUlps = ulps.StoredUlps(stored);
                 tally.Stored.Offer(index, storedUlps);
                 tally.Unrounded.Offer(index, ulps.UnroundedUlps(y));
-                tally.Profile.Note(bins, storedUlps, index, x);
+                if constexpr (Profiled)
+                    tally.Profile.Note(bins, storedUlps, index, x);
                 continue;
             }
             if (!exactSet) {
@@ -553,7 +610,8 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
             tally.NotCorrectlyRounded += m.CorrectlyRounded ? 0 : 1;
             tally.Stored.Offer(index, m.StoredUlps);
             tally.Unrounded.Offer(index, m.UnroundedUlps);
-            tally.Profile.Note(bins, m.StoredUlps, index, x);
+            if constexpr (Profiled)
+                tally.Profile.Note(bins, m.StoredUlps, index, x);
         }
     } catch (const platform::EMathError& fault) {
         ThrowRoutineFault(fault, routines[k].Name, TPrecision::Single, x);
@@ -566,6 +624,7 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
 // references' long chains of multiplications (and the tallies) of
 // different arguments overlap each other instead. What the lists see, and
 // in what order, is as if each result were tallied right after its call.
+template <bool Profiled>
 void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint64_t first,
                 std::uint64_t count, const TRunControl& control, std::vector<TTally>& tallies, bool fast)
 {
@@ -599,7 +658,7 @@ void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint6
             platform::ResetFloatingPoint();
             for (std::size_t j = 0; j <= i; ++j) {
                 block.Reference[j] = reference(block.X[j]);
-                Tally(routines, block, j, j < i ? routineCount : k, tallies, exact, fast);
+                Tally<Profiled>(routines, block, j, j < i ? routineCount : k, tallies, exact, fast);
             }
             try {
                 std::rethrow_exception(pending);
@@ -610,7 +669,7 @@ void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint6
         for (i = 0; i < size; ++i)
             block.Reference[i] = reference(block.X[i]);
         for (i = 0; i < size; ++i)
-            Tally(routines, block, i, routineCount, tallies, exact, fast);
+            Tally<Profiled>(routines, block, i, routineCount, tallies, exact, fast);
     }
     for (TTally& tally : tallies) {
         tally.Stored.Prune();
@@ -701,7 +760,8 @@ TRoundingDecision DecideRounding(TFixed reference, float stored)
 }
 
 std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines,
-                                      TSingleRange range, const TRunControl& control, TSingleBookkeeping bookkeeping)
+                                      TSingleRange range, const TRunControl& control, TSingleBookkeeping bookkeeping,
+                                      TSingleProfile profiled)
 {
     (void)TFixedArcCos::Instance();  // built before the workers start
     const std::size_t routineCount = routines.size();
@@ -723,7 +783,11 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
         const std::uint64_t first = range.First + chunk * ChunkSize;
         const std::uint64_t count = std::min<std::uint64_t>(ChunkSize, range.First + range.Count - first);
         std::vector<TTally> tallies(routineCount);
-        CheckChunk(routines, first, count, control, tallies, bookkeeping == TSingleBookkeeping::Fast);
+        const bool fast = bookkeeping == TSingleBookkeeping::Fast;
+        if (profiled == TSingleProfile::Kept)
+            CheckChunk<true>(routines, first, count, control, tallies, fast);
+        else
+            CheckChunk<false>(routines, first, count, control, tallies, fast);
         const std::lock_guard<std::mutex> lock(merging);
         for (std::size_t k = 0; k < routineCount; ++k)
             merged[k].Merge(tallies[k]);
@@ -778,6 +842,10 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
         // Each bin's largest approximate error is within twice the margin
         // of its largest exact one; the figure kept is MPFR's for that
         // argument.
+        if (profiled == TSingleProfile::Skipped) {
+            rows.push_back(row);
+            continue;
+        }
         TProfileTally<float> profile = t.Profile;
         for (std::size_t b = 0; b < profile.Max.size(); ++b)
             if (profile.Holds(static_cast<int>(b))) {

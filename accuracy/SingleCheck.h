@@ -57,9 +57,14 @@ TRoundingDecision DecideRounding(TFixed reference, float stored);
 // rows to the last bit and count (what the tests hold the fast path to).
 enum class TSingleBookkeeping { Fast, LongDouble };
 
+// Whether the rows keep their error profiles: Skipped leaves them empty,
+// for a measurement of what keeping them costs.
+enum class TSingleProfile { Kept, Skipped };
+
 // One row per routine, in the routines' order.
 std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines,
                                       TSingleRange range, const TRunControl& control,
-                                      TSingleBookkeeping bookkeeping = TSingleBookkeeping::Fast);
+                                      TSingleBookkeeping bookkeeping = TSingleBookkeeping::Fast,
+                                      TSingleProfile profiled = TSingleProfile::Kept);
 
 }  // namespace accuracy

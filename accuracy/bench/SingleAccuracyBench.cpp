@@ -5,7 +5,9 @@
 // turn, the order flipped every round, and the medians and the median ratio
 // printed, of the wall time and of the processor time (which a busy
 // machine disturbs less): the bookkeeping's cost is the ratio less 1.
-// Usage: single_accuracy_bench [--rounds=N] [THREADS [FIRST COUNT]]
+// With --without-profile a third side in each round: the check keeping no
+// error profile, and the ratio of the check to it, what the profile costs.
+// Usage: single_accuracy_bench [--rounds=N] [--without-profile] [THREADS [FIRST COUNT]]
 // With no arguments every float in [-1, 1] on every usable processor.
 #include "accuracy/AccuracyRoutines.h"
 #include "accuracy/FixedArcCos.h"
@@ -82,6 +84,7 @@ int main(int argc, char** argv)
     accuracy::TRunControl control;
     accuracy::TSingleRange range;
     int rounds = 0;
+    bool withoutProfile = false;
     try {
         std::vector<std::string> positional;
         for (int i = 1; i < argc; ++i) {
@@ -91,6 +94,8 @@ int main(int argc, char** argv)
                 rounds = std::stoi(argument.substr(9), &used);
                 if (used != argument.size() - 9 || rounds < 1)
                     throw std::invalid_argument(argument);
+            } else if (argument == "--without-profile") {
+                withoutProfile = true;
             } else {
                 positional.push_back(argument);
             }
@@ -104,7 +109,7 @@ int main(int argc, char** argv)
             range.Count = std::stoull(positional[2]);
         }
     } catch (const std::exception&) {
-        std::fprintf(stderr, "usage: %s [--rounds=N] [THREADS [FIRST COUNT]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--rounds=N] [--without-profile] [THREADS [FIRST COUNT]]\n", argv[0]);
         return 2;
     }
     if (range.First > accuracy::SingleArgumentCount ||
@@ -121,26 +126,44 @@ int main(int argc, char** argv)
     const auto built = Clock::now();
     std::vector<accuracy::TAccuracyRow> rows;
     std::vector<double> checks, alone, ratios, checkCpu, aloneCpu, cpuRatios;
+    std::vector<double> bare, bareCpu, profileRatios, profileCpuRatios;
+    // The sides of a round: the routines alone, the check, the check without
+    // its profile; every other round in the reverse order.
+    enum TSide { Alone, Check, Bare };
+    std::vector<TSide> sides = {Check};
+    if (rounds > 0)
+        sides.insert(sides.begin(), Alone);
+    if (rounds > 0 && withoutProfile)
+        sides.push_back(Bare);
     for (int round = 0; round < std::max(rounds, 1); ++round) {
-        double checkTime = 0, aloneTime = 0, checkProcessor = 0, aloneProcessor = 0;
-        for (int turn = 0; turn < (rounds > 0 ? 2 : 1); ++turn) {
-            const bool check = rounds == 0 || (turn == 1) == (round % 2 == 0);
+        double wall[3] = {}, processor[3] = {};
+        for (std::size_t turn = 0; turn < sides.size(); ++turn) {
+            const TSide side = sides[round % 2 == 0 ? turn : sides.size() - 1 - turn];
             const auto from = Clock::now();
             const double fromProcessor = ProcessorSeconds();
-            if (check)
+            if (side == Check)
                 rows = accuracy::CheckSingle(routines, range, control);
+            else if (side == Bare)
+                accuracy::CheckSingle(routines, range, control, accuracy::TSingleBookkeeping::Fast,
+                                      accuracy::TSingleProfile::Skipped);
             else
                 RoutinesAlone(routines, range, control);
-            (check ? checkTime : aloneTime) = Seconds(from, Clock::now());
-            (check ? checkProcessor : aloneProcessor) = ProcessorSeconds() - fromProcessor;
+            wall[side] = Seconds(from, Clock::now());
+            processor[side] = ProcessorSeconds() - fromProcessor;
         }
-        checks.push_back(checkTime);
+        checks.push_back(wall[Check]);
         if (rounds > 0) {
-            alone.push_back(aloneTime);
-            ratios.push_back(checkTime / aloneTime);
-            checkCpu.push_back(checkProcessor);
-            aloneCpu.push_back(aloneProcessor);
-            cpuRatios.push_back(checkProcessor / aloneProcessor);
+            alone.push_back(wall[Alone]);
+            ratios.push_back(wall[Check] / wall[Alone]);
+            checkCpu.push_back(processor[Check]);
+            aloneCpu.push_back(processor[Alone]);
+            cpuRatios.push_back(processor[Check] / processor[Alone]);
+        }
+        if (rounds > 0 && withoutProfile) {
+            bare.push_back(wall[Bare]);
+            bareCpu.push_back(processor[Bare]);
+            profileRatios.push_back(wall[Check] / wall[Bare]);
+            profileCpuRatios.push_back(processor[Check] / processor[Bare]);
         }
     }
     const double setup = Seconds(start, built);
@@ -174,6 +197,14 @@ int main(int argc, char** argv)
         PrintSpread("the routines, processor time", aloneCpu, " s");
         PrintSpread("check / routines, processor", cpuRatios, "  ");
         std::printf("  the goal: the check within 1.25 times the routines alone\n");
+        if (withoutProfile) {
+            std::printf("  against the check keeping no error profile, in the same rounds:\n");
+            PrintSpread("the check without profile", bare, " s");
+            PrintSpread("its processor time", bareCpu, " s");
+            PrintSpread("check / without profile", profileRatios, "  ");
+            PrintSpread("the same, processor", profileCpuRatios, "  ");
+            std::printf("  the goal: the profile within a few percent\n");
+        }
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
