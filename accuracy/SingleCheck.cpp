@@ -13,6 +13,8 @@
 #include <limits>
 #include <mutex>
 
+#include <emmintrin.h>
+
 namespace accuracy {
 namespace {
 
@@ -39,11 +41,14 @@ inline TExtendedBits BitsAt(const long double& value)
     std::memcpy(&bits.SignAndExponent, reinterpret_cast<const char*>(&value) + 8, sizeof bits.SignAndExponent);
     return bits;
 }
+// Written as one 16-byte store, which the x87's 10-byte load reads back at
+// once; from two narrower stores the load would wait for both to reach the
+// cache, a stall of a dozen cycles at every error computed.
 inline long double FromBits(std::uint64_t significand, std::uint16_t signAndExponent)
 {
-    long double value = 0;  // the six bytes beyond the 80 bits stay zero
-    std::memcpy(&value, &significand, sizeof significand);
-    std::memcpy(reinterpret_cast<char*>(&value) + 8, &signAndExponent, sizeof signAndExponent);
+    long double value;  // the six bytes beyond the 80 bits are zero
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&value),
+                     _mm_set_epi64x(static_cast<long long>(signAndExponent), static_cast<long long>(significand)));
     return value;
 }
 
@@ -59,6 +64,18 @@ inline TKey KeyOf(long double value)
     const TExtendedBits bits = BitsAt(value);
     return (TKey(bits.SignAndExponent & 0x7FFF) << 64) | bits.Significand;
 }
+
+// The non-negative long double whose key this is.
+inline long double ValueOf(TKey key)
+{
+    return FromBits(static_cast<std::uint64_t>(key), static_cast<std::uint16_t>(key >> 64));
+}
+
+// A candidate of a chunk's list: its error as a key, compared in integers.
+struct TKeyedCandidate {
+    std::uint64_t Index;
+    TKey Key;
+};
 
 // 2^e as a long double, from its bits (|e| < 16000).
 inline long double PowerOfTwo(int e)
@@ -112,45 +129,64 @@ template <class TError>
 class TCandidates {
 public:
     static constexpr std::size_t Limit = 64;
+    // The list is pruned when this long; a longer one holds more memory
+    // in every thread and saves no time.
+    static constexpr std::size_t PruneAt = 4 * Limit;
 
     void Offer(std::uint64_t index, long double approximate)
     {
-        if (approximate > Largest) {
-            Largest = approximate;
-            Floor = Largest - 2 * TError::Margin(Largest);
+        if (!std::isnan(approximate))  // no error is one; a NaN would change nothing
+            OfferKey(index, KeyOf(approximate));
+    }
+    // Offer of the error whose key this is, in integers alone: a run of ever
+    // larger errors leaves Floor where it was, lower than its largest's, so
+    // that more are held until the next pruning, which drops them as they
+    // would have been dropped at once. What a pruning keeps, and so what the
+    // chunk ends with, does not depend on when it ran.
+    void OfferKey(std::uint64_t index, TKey key)
+    {
+        if (!Any || key > LargestKey) {
+            const bool first = !Any;
+            Any = true;
+            LargestKey = key;
             // Gates of a lower Floor only let more errors through to Offer,
-            // so they need not follow a run of ever larger errors (near
-            // 2^-20 one at every argument) at each step.
-            if (!(Largest <= GatedLargest + std::fabs(GatedLargest) * 0x1p-12L))
+            // so they need not follow a run of ever larger errors at each
+            // step.
+            if (first || key > RefreshKey)
                 UpdateGates();
         }
         // Once Limit candidates at least as large, and earlier, are held, a
         // new one can never be kept: drop it now. Near 0, where millions of
-        // errors are equal, this saves a sort every few hundred arguments.
-        if (approximate >= Floor && !(approximate <= Full)) {
-            List.push_back({index, approximate});
-            if (List.size() >= 4 * Limit)
+        // errors are equal, this saves a pruning every few hundred arguments.
+        if (key >= FloorKey && key >= AboveFull) {
+            List.push_back({index, key});
+            if (List.size() >= PruneAt)
                 Prune();
         }
     }
     void Prune()
     {
-        const long double floor = Floor;
-        std::erase_if(List, [floor](const TCandidate& c) { return !(c.Approximate >= floor); });
+        if (Any)
+            SetFloor();
+        const TKey floor = FloorKey;
+        std::erase_if(List, [floor](const TKeyedCandidate& c) { return c.Key < floor; });
         if (List.size() > Limit) {
-            std::partial_sort(List.begin(), List.begin() + Limit, List.end(),
-                              [](const TCandidate& a, const TCandidate& b) {
-                                  return a.Approximate > b.Approximate ||
-                                         (a.Approximate == b.Approximate && a.Index < b.Index);
-                              });
+            // The Limit largest, the first among equal ones: one set, in
+            // whatever order.
+            std::nth_element(List.begin(), List.begin() + Limit, List.end(),
+                             [](const TKeyedCandidate& a, const TKeyedCandidate& b) {
+                                 return a.Key > b.Key || (a.Key == b.Key && a.Index < b.Index);
+                             });
             List.resize(Limit);
         }
-        Full = -1;
+        AboveFull = 0;
         if (List.size() == Limit)
-            Full = std::min_element(List.begin(), List.end(), [](const TCandidate& a, const TCandidate& b) {
-                       return a.Approximate < b.Approximate;
-                   })->Approximate;
-        UpdateGates();
+            AboveFull = std::min_element(List.begin(), List.end(), [](const TKeyedCandidate& a,
+                                                                      const TKeyedCandidate& b) {
+                            return a.Key < b.Key;
+                        })->Key + 1;
+        if (Any)
+            UpdateGates();
     }
 
     // Whether Offer of the error whose key this is could change anything:
@@ -160,20 +196,29 @@ public:
     // scaledDistance 2^-GateBits: false only where it cannot.
     bool MayTakeDistance(TFixed scaledDistance) const { return scaledDistance >= DistanceGate; }
 
-    long double Largest = -1;
-    long double Floor = -1;
-    long double Full = -1;  // the smallest of Limit held candidates; -1 while fewer are held
-    std::vector<TCandidate> List;
+    // The largest error offered, -1 before any.
+    long double Largest() const { return Any ? ValueOf(LargestKey) : -1; }
+
+    std::vector<TKeyedCandidate> List;
 
 private:
+    void SetFloor()
+    {
+        const long double largest = ValueOf(LargestKey);
+        Floor = largest - 2 * TError::Margin(largest);
+        FloorKey = KeyOf(Floor);
+    }
     void UpdateGates()
     {
-        GatedLargest = Largest;
-        SkipKey = std::max(KeyOf(Floor), Full >= 0 ? KeyOf(Full) + 1 : 0);
+        SetFloor();
+        const long double largest = ValueOf(LargestKey);
+        RefreshKey = KeyOf(largest + std::fabs(largest) * 0x1p-12L);
+        SkipKey = std::max(FloorKey, AboveFull);
         // An error a below max(Floor, Full) changes nothing; a < gate holds
         // for every z below (gate - Slack) (1 - 2^-60), twice the room the
         // rounding of these long doubles needs.
-        const long double lowered = (std::max(Floor, Full) - TError::Slack) * (1 - 0x1p-60L);
+        const long double full = AboveFull > 0 ? ValueOf(AboveFull - 1) : -1;
+        const long double lowered = (std::max(Floor, full) - TError::Slack) * (1 - 0x1p-60L);
         // floor(lowered 2^GateBits), from its bits: a run of ever larger
         // errors updates the gates at every argument.
         const TExtendedBits bits = BitsAt(lowered);
@@ -187,9 +232,14 @@ private:
                                       : static_cast<TFixed>(bits.Significand >> -shift);
     }
 
+    bool Any = false;    // whether any error was offered
+    TKey LargestKey = 0;
+    long double Floor = -1;
+    TKey FloorKey = 0;
+    TKey AboveFull = 0;  // 1 above the smallest of Limit held candidates; 0 while fewer are held
+    TKey RefreshKey = 0;  // a largest above this updates the gates
     TKey SkipKey = 0;
     TFixed DistanceGate = 0;
-    long double GatedLargest = -1;  // the Largest the gates were made for
 };
 
 // The last unrounded error computed, with what it was computed from: near 0
@@ -515,7 +565,7 @@ void TallyFast(TTally& tally, std::uint64_t index, float x, TProfileBins bins, c
         // z = |Remainder|, and the error exactly that.
         const TFixed z = Distance(rounding.Remainder, 0) >> storedGate;
         if (tally.Stored.MayTakeDistance(z) && tally.Stored.MayTake(ulps.RemainderKey()))
-            tally.Stored.Offer(index, std::fabs(ulps.Remainder()));
+            tally.Stored.OfferKey(index, ulps.RemainderKey());
         if constexpr (Profiled) {
             if (profile.MayTakeDistance(bins.Linear, z))
                 profile.NoteKey(bins.Linear, ulps.RemainderKey(), index, x);
@@ -542,14 +592,17 @@ void TallyFast(TTally& tally, std::uint64_t index, float x, TProfileBins bins, c
           memo.UlpShift == rounding.Shift && memo.Remainder == ulps.RemainderBits())) {
         memo.Valid = true;
         memo.Result = bits;
-        memo.Remainder = ulps.RemainderBits();
+        // Field by field: a copy of the struct loads it as 16 bytes from two
+        // narrower stores just made, which stalls.
+        memo.Remainder.Significand = ulps.RemainderBits().Significand;
+        memo.Remainder.SignAndExponent = ulps.RemainderBits().SignAndExponent;
         memo.Rounded = rounding.RoundedBits;
         memo.UlpShift = rounding.Shift;
         memo.Approximate = ulps.UnroundedUlps(y);
         memo.Key = KeyOf(memo.Approximate);
     }
     if (tally.Unrounded.MayTake(memo.Key))
-        tally.Unrounded.Offer(index, memo.Approximate);
+        tally.Unrounded.OfferKey(index, memo.Key);
 }
 
 // A block of consecutive arguments of a chunk, the routines' results of
@@ -696,11 +749,13 @@ struct TMergedCandidates {
 
     void Merge(const TCandidates<TError>& chunk)
     {
-        Largest = std::max(Largest, chunk.Largest);
+        Largest = std::max(Largest, chunk.Largest());
         const long double floor = Largest - 4 * TError::Margin(Largest);
-        for (const TCandidate& c : chunk.List)
-            if (c.Approximate >= floor)
-                List.push_back(c);
+        for (const TKeyedCandidate& c : chunk.List) {
+            const long double approximate = ValueOf(c.Key);
+            if (approximate >= floor)
+                List.push_back({c.Index, approximate});
+        }
         if (List.size() > 2 * Compacted + 1024) {
             std::erase_if(List, [floor](const TCandidate& c) { return !(c.Approximate >= floor); });
             List.shrink_to_fit();
