@@ -20,16 +20,10 @@ namespace {
 // Keys in the order written, as a reader sees them in the file.
 using TJson = nlohmann::ordered_json;
 
-TJson Argument(long double x)
-{
-    return ExactDecimal(x);
-}
+TJson Argument(long double x) { return ExactDecimal(x); }
 
 // A non-finite double is written as null.
-TJson Ulps(long double ulps)
-{
-    return static_cast<double>(ulps);
-}
+TJson Ulps(long double ulps) { return static_cast<double>(ulps); }
 
 // The bins' edges and each bin's largest error, null where no argument
 // fell (or the error is no finite number).
@@ -84,12 +78,12 @@ TJson Row(const TAccuracyRow& r)
     row["mpfr_evaluations"] = r.ExactEvaluations;
     TJson classes = TJson::object();
     for (const TClassCount& c : r.Classes)
-        classes[ArgumentClassKey(c.Class)] = {{"arguments", c.Arguments}, {"not_correctly_rounded", c.NotCorrectlyRounded}};
+        classes[ArgumentClassKey(c.Class)] = {{"arguments", c.Arguments},
+                                              {"not_correctly_rounded", c.NotCorrectlyRounded}};
     row["classes"] = classes;
-    row["search"] = r.Search.Ran ? TJson{{"starts", r.Search.Starts},
-                                         {"converged", r.Search.Converged},
-                                         {"steps", r.Search.Steps}}
-                                 : TJson();
+    row["search"] =
+        r.Search.Ran ? TJson{{"starts", r.Search.Starts}, {"converged", r.Search.Converged}, {"steps", r.Search.Steps}}
+                     : TJson();
     row["method"] = r.Method;
     row["profile"] = Profile(r.Profile);
     return row;

@@ -68,7 +68,7 @@ struct TAccuracyRow {
     // The largest stored error in each argument bin, over every argument
     // the row counts.
     TErrorProfile Profile;
-    std::string Method;  // how the arguments were chosen and checked
+    std::string Method;    // how the arguments were chosen and checked
     bool Complete = true;  // false when the run was cancelled before the end
 };
 

@@ -26,8 +26,8 @@ bool Checks(const TAccuracyOptions& options, bool asked)
 std::size_t AccuracyRowCount(const TAccuracyOptions& options)
 {
     return (options.Single ? RoutinesOf<float>(options).size() : 0) +
-        (options.Double ? RoutinesOf<double>(options).size() : 0) +
-        (options.Extended ? RoutinesOf<long double>(options).size() : 0);
+           (options.Double ? RoutinesOf<double>(options).size() : 0) +
+           (options.Extended ? RoutinesOf<long double>(options).size() : 0);
 }
 
 std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options)
@@ -76,7 +76,8 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
         return CheckSamples<T>(RoutinesOf<T>(options), arguments, SampleMethod<T>(options.Samples), control);
     };
 
-    if (Checks<float>(options, options.Single) && !finish(CheckSingle(RoutinesOf<float>(options), options.SingleRange, control)))
+    if (Checks<float>(options, options.Single) &&
+        !finish(CheckSingle(RoutinesOf<float>(options), options.SingleRange, control)))
         return all;
     if (Checks<double>(options, options.Double) && !finish(sampled(double{})))
         return all;

@@ -30,7 +30,7 @@ struct TAccuracyOptions {
 };
 
 struct TAccuracyProgress {
-    std::uint64_t Done = 0;   // arguments finished (each counted once, for all its routines)
+    std::uint64_t Done = 0;  // arguments finished (each counted once, for all its routines)
     std::uint64_t Total = 0;
 };
 

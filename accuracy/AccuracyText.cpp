@@ -105,8 +105,8 @@ const char* ArgumentClassKey(TArgumentClass kind)
 
 std::vector<std::string> AccuracyColumns()
 {
-    return {"Routine",      "Precision",           "Arguments", "Max ulp", "at (hex)",
-            "at (decimal)", "Not correctly rounded", "Rate",    "Unrounded max ulp"};
+    return {"Routine", "Precision",        "Arguments", "Max ulp", "at (hex)", "at (decimal)", "Not correctly rounded",
+            "Rate",    "Unrounded max ulp"};
 }
 
 std::vector<std::string> AccuracyCells(const TAccuracyRow& row)
@@ -127,7 +127,8 @@ std::string AccuracyLegend()
     return "Reference: GNU MPFR's arccos, correctly rounded. Max ulp: the result stored in its precision.\n"
            "Rate: the share not correctly rounded among the random arguments (Single: among every float),\n"
            "as ordinary use meets it. Unrounded: the result as returned, in ulps of a 64-bit significand;\n"
-           "" + Missing + " for a routine of the C form, which returns a value of its precision.\n";
+           "" +
+           Missing + " for a routine of the C form, which returns a value of its precision.\n";
 }
 
 std::string AccuracyTableText(const std::vector<TAccuracyRow>& rows)

@@ -23,9 +23,6 @@ TBinEdges NearEndDistance(int significandBits, int bin)
     return {unit * (NearEndStepsPerBinade + step), unit * (NearEndStepsPerBinade + step + 1)};
 }
 
-bool NearPlusOne(int significandBits, int bin)
-{
-    return bin < LinearBinCount + NearEndBinCount(significandBits);
-}
+bool NearPlusOne(int significandBits, int bin) { return bin < LinearBinCount + NearEndBinCount(significandBits); }
 
 }  // namespace accuracy

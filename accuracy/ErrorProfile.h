@@ -29,17 +29,11 @@ constexpr int LinearBinCount = 1024;
 constexpr int NearEndStepsPerBinade = 4;
 
 // Bins near one end: 4 (p - 1).
-constexpr int NearEndBinCount(int significandBits)
-{
-    return NearEndStepsPerBinade * (significandBits - 1);
-}
+constexpr int NearEndBinCount(int significandBits) { return NearEndStepsPerBinade * (significandBits - 1); }
 
 // Every bin: the 1,024 in x, then those near +1 by growing distance, then
 // those near -1 by growing distance.
-constexpr int ProfileBinCount(int significandBits)
-{
-    return LinearBinCount + 2 * NearEndBinCount(significandBits);
-}
+constexpr int ProfileBinCount(int significandBits) { return LinearBinCount + 2 * NearEndBinCount(significandBits); }
 
 template <class T>
 constexpr int ProfileBinCountOf = ProfileBinCount(TPrecisionTraits<T>::SignificandBits);
@@ -119,8 +113,10 @@ inline TProfileBins ProfileBinsOf(T x)
             p == 64 ? std::uint64_t(0) - m.Significand : (std::uint64_t(1) << (p % 64)) - m.Significand;
         if (distance < (std::uint64_t(1) << (p - 1))) {
             const int binade = 63 - std::countl_zero(distance);
-            const int step = static_cast<int>(binade >= 2 ? (distance >> (binade - 2)) & 3 : (distance << (2 - binade)) & 3);
-            bins.NearEnd = LinearBinCount + (m.Negative ? NearEndBinCount(p) : 0) + NearEndStepsPerBinade * binade + step;
+            const int step =
+                static_cast<int>(binade >= 2 ? (distance >> (binade - 2)) & 3 : (distance << (2 - binade)) & 3);
+            bins.NearEnd =
+                LinearBinCount + (m.Negative ? NearEndBinCount(p) : 0) + NearEndStepsPerBinade * binade + step;
         }
     }
     return bins;
@@ -155,7 +151,8 @@ template <class T>
 class TProfileTally {
 public:
     TProfileTally()
-        : Max(ProfileBinCountOf<T>, -1), Order(ProfileBinCountOf<T>, std::numeric_limits<std::uint64_t>::max()),
+        : Max(ProfileBinCountOf<T>, -1),
+          Order(ProfileBinCountOf<T>, std::numeric_limits<std::uint64_t>::max()),
           Argument(ProfileBinCountOf<T>, 0)
     {
     }

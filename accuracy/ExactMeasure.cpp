@@ -59,10 +59,7 @@ void Subtract(const TLimbs& larger, const TLimbs& smaller, TLimbs& difference)
     }
 }
 
-bool SameBits(long double a, long double b)
-{
-    return std::memcmp(&a, &b, 10) == 0;
-}
+bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
 // The significand of a regular MPFR number as an integer of 256 bits, its
 // top bit set: MPFR keeps it in whole limbs, least significant first, the
@@ -207,7 +204,6 @@ long double RoundLimbsToLongDouble(const std::uint64_t (&limbs)[6], long scale)
     std::memcpy(reinterpret_cast<char*>(&value) + 8, &biased, sizeof biased);
     return value;
 }
-
 
 // |result - Exact| / 2^(e - p), e = ExponentOfExact, as UlpErrorWithMpfr
 // rounds it, for a positive normal result below 2^(e+61) whose last set bit

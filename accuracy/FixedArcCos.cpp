@@ -18,9 +18,9 @@ constexpr mpfr_prec_t CoefficientBits = 320;
 constexpr int CentralSegments = 8192;  // width 2^-13, h = 2^-14
 constexpr int CentralShift = 50;       // x 2^63 + 2^62 to segment index
 constexpr int BinadeSegments = 2048;   // h = 2^(e - 12)
-constexpr int BinadeShift = 12;      // h = 2^(e - BinadeShift)
-constexpr int BinadeIndexBits = 11;  // 2^11 = BinadeSegments
-constexpr int NearBinades = 15;  // 1 - |x| in [2^-16, 2^-1)
+constexpr int BinadeShift = 12;        // h = 2^(e - BinadeShift)
+constexpr int BinadeIndexBits = 11;    // 2^11 = BinadeSegments
+constexpr int NearBinades = 15;        // 1 - |x| in [2^-16, 2^-1)
 
 class TMpfr {
 public:
@@ -62,8 +62,8 @@ inline TFixed MulScaled(TFixed a, std::int64_t t)
     // difference is taken modulo 2^128, in unsigned arithmetic, where it
     // cannot overflow, and converted once, exactly.
     const auto mask = static_cast<std::uint64_t>(t >> 63);
-    const TUnsigned lowProduct = static_cast<TUnsigned>(low) * static_cast<std::uint64_t>(t) -
-                                 (static_cast<TUnsigned>(low & mask) << 64);
+    const TUnsigned lowProduct =
+        static_cast<TUnsigned>(low) * static_cast<std::uint64_t>(t) - (static_cast<TUnsigned>(low & mask) << 64);
     return highProduct * 4 + (static_cast<TFixed>(lowProduct) >> 62);
 }
 
@@ -199,7 +199,8 @@ TFixed TFixedArcCos::operator()(float x) const
     const auto scaled = static_cast<std::int64_t>(significand << (exponent + 40));
     const std::uint32_t tBits = std::bit_cast<std::uint32_t>(t);
     const int e = static_cast<int>(tBits >> 23) - 127;  // t in [2^e, 2^(e+1))
-    const int index = (e + 16) * BinadeSegments + static_cast<int>((tBits >> (23 - BinadeIndexBits)) & (BinadeSegments - 1));
+    const int index =
+        (e + 16) * BinadeSegments + static_cast<int>((tBits >> (23 - BinadeIndexBits)) & (BinadeSegments - 1));
     return negative ? Evaluate(NearMinusOne[index], -scaled) : Evaluate(NearOne[index], scaled);
 }
 

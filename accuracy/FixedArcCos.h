@@ -59,8 +59,8 @@ private:
     };
     TFixed Evaluate(const TSegment& segment, std::int64_t scaledX) const;
 
-    std::vector<TSegment> Central;     // over [-1/2, 1/2]
-    std::vector<TSegment> NearOne;     // [binade][segment], binades 2^-16 .. 2^-2 of 1 - x
+    std::vector<TSegment> Central;  // over [-1/2, 1/2]
+    std::vector<TSegment> NearOne;  // [binade][segment], binades 2^-16 .. 2^-2 of 1 - x
     std::vector<TSegment> NearMinusOne;
     std::vector<TFixed> TableNearOne;  // x = 1 - k 2^-24, k = 0..255
     std::vector<TFixed> TableNearMinusOne;

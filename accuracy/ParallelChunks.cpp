@@ -24,8 +24,7 @@ int UsableProcessorCount()
     return count > 0 ? count : 1;
 }
 
-bool RunChunks(std::size_t count, const TRunControl& control,
-               const std::function<void(std::size_t chunk)>& task)
+bool RunChunks(std::size_t count, const TRunControl& control, const std::function<void(std::size_t chunk)>& task)
 {
     const int threads = control.Threads > 0 ? control.Threads : UsableProcessorCount();
     std::atomic<std::size_t> next{0};

@@ -11,10 +11,10 @@
 namespace accuracy {
 
 struct TRunControl {
-    int Threads = 0;                               // 0: every usable processor
-    const std::atomic<bool>* Cancel = nullptr;     // set from any thread to stop
-    std::atomic<std::uint64_t>* Done = nullptr;    // arguments finished, added to
-    std::function<void()> Poll;                    // called on the caller's thread meanwhile
+    int Threads = 0;                             // 0: every usable processor
+    const std::atomic<bool>* Cancel = nullptr;   // set from any thread to stop
+    std::atomic<std::uint64_t>* Done = nullptr;  // arguments finished, added to
+    std::function<void()> Poll;                  // called on the caller's thread meanwhile
 };
 
 // The processors in the process's affinity mask (sched_getaffinity).
@@ -23,8 +23,7 @@ int UsableProcessorCount();
 // Calls task(chunk) for every chunk in [0, count) unless cancelled; the
 // first exception a task throws is rethrown here after every worker has
 // stopped. Returns false when cancelled before all chunks ran.
-bool RunChunks(std::size_t count, const TRunControl& control,
-               const std::function<void(std::size_t chunk)>& task);
+bool RunChunks(std::size_t count, const TRunControl& control, const std::function<void(std::size_t chunk)>& task);
 
 inline bool Cancelled(const TRunControl& control)
 {

@@ -10,7 +10,7 @@
 
 namespace accuracy {
 
-[[noreturn]] void ThrowRoutineFault(const platform::EMathError& fault, const std::string& routine,
-                                    TPrecision precision, long double x);
+[[noreturn]] void ThrowRoutineFault(const platform::EMathError& fault, const std::string& routine, TPrecision precision,
+                                    long double x);
 
 }  // namespace accuracy

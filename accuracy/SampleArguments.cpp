@@ -189,10 +189,9 @@ std::string SampleMethod(std::uint64_t samples)
     return "the validation sweep's points; 1 - k 2^-p and -1 + k 2^-p for k < " + std::to_string(NearOneCount) +
            " at p = " + std::to_string(lastBit) + ", " + std::to_string(lastBit - 8) + ", ..., " +
            std::to_string(lastBit - 8 * (NearOneExponents - 1)) + "; " + std::to_string(NeighbourCount) +
-           " neighbours each side of 0 and +-0.5; " + std::to_string(samples / 2) +
-           " uniform in bit pattern and " + std::to_string(samples - samples / 2) +
-           " uniform in value over [-1, 1] (mt19937_64, seed " + std::to_string(SampleSeed) +
-           "); " + SearchMethod<T>() + "; every one measured with MPFR";
+           " neighbours each side of 0 and +-0.5; " + std::to_string(samples / 2) + " uniform in bit pattern and " +
+           std::to_string(samples - samples / 2) + " uniform in value over [-1, 1] (mt19937_64, seed " +
+           std::to_string(SampleSeed) + "); " + SearchMethod<T>() + "; every one measured with MPFR";
 }
 
 template std::vector<double> SampleArguments<double>(std::uint64_t);

@@ -203,9 +203,9 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
         row.Unrounded = routines[k].Routine.ReturnsUnrounded();
         row.Method = method;
         row.Complete = complete;
-        for (const TArgumentClass kind : {TArgumentClass::Sweep, TArgumentClass::HardRegion,
-                                          TArgumentClass::Neighbours, TArgumentClass::Random,
-                                          TArgumentClass::BinadeEdges, TArgumentClass::LocalSearch}) {
+        for (const TArgumentClass kind :
+             {TArgumentClass::Sweep, TArgumentClass::HardRegion, TArgumentClass::Neighbours, TArgumentClass::Random,
+              TArgumentClass::BinadeEdges, TArgumentClass::LocalSearch}) {
             const auto c = static_cast<std::size_t>(kind);
             row.Classes.push_back({kind, t.Arguments[c], t.NotCorrectlyRounded[c]});
             row.Arguments += t.Arguments[c];
@@ -227,7 +227,7 @@ template std::vector<TAccuracyRow> CheckSamples<double>(const std::vector<TAccur
                                                         const std::vector<double>&, const std::string&,
                                                         const TRunControl&);
 template std::vector<TAccuracyRow> CheckSamples<long double>(const std::vector<TAccuracyRoutine<long double>>&,
-                                                             const std::vector<long double>&,
-                                                             const std::string&, const TRunControl&);
+                                                             const std::vector<long double>&, const std::string&,
+                                                             const TRunControl&);
 
 }  // namespace accuracy

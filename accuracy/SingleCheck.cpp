@@ -78,10 +78,7 @@ struct TKeyedCandidate {
 };
 
 // 2^e as a long double, from its bits (|e| < 16000).
-inline long double PowerOfTwo(int e)
-{
-    return FromBits(std::uint64_t(1) << 63, static_cast<std::uint16_t>(16383 + e));
-}
+inline long double PowerOfTwo(int e) { return FromBits(std::uint64_t(1) << 63, static_cast<std::uint16_t>(16383 + e)); }
 
 // The two errors tracked of each result. Margin: how far an approximate
 // error may be from the exact one. Stored: the reference's 2^-100 is below
@@ -181,10 +178,11 @@ public:
         }
         AboveFull = 0;
         if (List.size() == Limit)
-            AboveFull = std::min_element(List.begin(), List.end(), [](const TKeyedCandidate& a,
-                                                                      const TKeyedCandidate& b) {
-                            return a.Key < b.Key;
-                        })->Key + 1;
+            AboveFull =
+                std::min_element(List.begin(), List.end(),
+                                 [](const TKeyedCandidate& a, const TKeyedCandidate& b) { return a.Key < b.Key; })
+                    ->Key +
+                1;
         if (Any)
             UpdateGates();
     }
@@ -232,11 +230,11 @@ private:
                                       : static_cast<TFixed>(bits.Significand >> -shift);
     }
 
-    bool Any = false;    // whether any error was offered
+    bool Any = false;  // whether any error was offered
     TKey LargestKey = 0;
     long double Floor = -1;
     TKey FloorKey = 0;
-    TKey AboveFull = 0;  // 1 above the smallest of Limit held candidates; 0 while fewer are held
+    TKey AboveFull = 0;   // 1 above the smallest of Limit held candidates; 0 while fewer are held
     TKey RefreshKey = 0;  // a largest above this updates the gates
     TKey SkipKey = 0;
     TFixed DistanceGate = 0;
@@ -265,7 +263,8 @@ inline TFixed ScaledDown(const TExtendedBits& bits)
         return 0;
     if (exponent >= 16383 + 80)
         return ~(TKey(1) << 127);
-    return shift >= 0 ? static_cast<TFixed>(bits.Significand) << shift : static_cast<TFixed>(bits.Significand >> -shift);
+    return shift >= 0 ? static_cast<TFixed>(bits.Significand) << shift
+                      : static_cast<TFixed>(bits.Significand >> -shift);
 }
 
 // One routine's error profile over one chunk, with what the fast path
@@ -361,10 +360,7 @@ inline int TopBit(TFixed value)
     return high != 0 ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<std::uint64_t>(u));
 }
 
-inline TFixed Distance(TFixed a, TFixed b)
-{
-    return a > b ? a - b : b - a;
-}
+inline TFixed Distance(TFixed a, TFixed b) { return a > b ? a - b : b - a; }
 
 // value 2^scale rounded to nearest (ties to even) in long double, in
 // integers: what the conversion of the integer and the exact scaling give.
@@ -415,8 +411,8 @@ constexpr TFixed SmallestFastReference = TFixed(1) << (FixedFractionBits - 20);
 // gives, before its long doubles.
 struct TIntegerRounding {
     bool Decided = false;
-    int Shift = 0;               // the float ulp of the exact value, 2^Shift in fixed point
-    TFixed Remainder = 0;        // reference - Rounded, in [-2^(Shift-1), 2^(Shift-1))
+    int Shift = 0;         // the float ulp of the exact value, 2^Shift in fixed point
+    TFixed Remainder = 0;  // reference - Rounded, in [-2^(Shift-1), 2^(Shift-1))
     std::uint32_t RoundedBits = 0;
 };
 
@@ -551,7 +547,8 @@ void TallyFast(TTally& tally, std::uint64_t index, float x, TProfileBins bins, c
     auto profileMayTake = [&](TFixed z) {
         if constexpr (!Profiled)
             return false;
-        return profile.MayTakeDistance(bins.Linear, z) || (bins.NearEnd >= 0 && profile.MayTakeDistance(bins.NearEnd, z));
+        return profile.MayTakeDistance(bins.Linear, z) ||
+               (bins.NearEnd >= 0 && profile.MayTakeDistance(bins.NearEnd, z));
     };
     // The error as a long double only for a bin it raises: near 0 every
     // result ties with its bin's largest for millions of arguments.
@@ -678,8 +675,8 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
 // different arguments overlap each other instead. What the lists see, and
 // in what order, is as if each result were tallied right after its call.
 template <bool Profiled>
-void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint64_t first,
-                std::uint64_t count, const TRunControl& control, std::vector<TTally>& tallies, bool fast)
+void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint64_t first, std::uint64_t count,
+                const TRunControl& control, std::vector<TTally>& tallies, bool fast)
 {
     const TFixedArcCos& reference = TFixedArcCos::Instance();
     TExactArcCos<float> exact;
@@ -729,9 +726,9 @@ void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint6
         tally.Unrounded.Prune();
     }
     if (control.Done != nullptr)
-        control.Done->fetch_add(count % CancelCheckInterval == 0 && count > 0 ? CancelCheckInterval
-                                                                               : count % CancelCheckInterval,
-                                std::memory_order_relaxed);
+        control.Done->fetch_add(
+            count % CancelCheckInterval == 0 && count > 0 ? CancelCheckInterval : count % CancelCheckInterval,
+            std::memory_order_relaxed);
 }
 
 // What the chunks found for one routine, merged as each chunk ends: the
@@ -801,10 +798,7 @@ float SingleArgument(std::uint64_t index)
     return std::bit_cast<float>(bits);
 }
 
-TFastRounding RoundReference(TFixed reference)
-{
-    return Completed(RoundInIntegers(reference));
-}
+TFastRounding RoundReference(TFixed reference) { return Completed(RoundInIntegers(reference)); }
 
 TRoundingDecision DecideRounding(TFixed reference, float stored)
 {
@@ -814,8 +808,8 @@ TRoundingDecision DecideRounding(TFixed reference, float stored)
     return stored == fast.Rounded ? TRoundingDecision::Correct : TRoundingDecision::Incorrect;
 }
 
-std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines,
-                                      TSingleRange range, const TRunControl& control, TSingleBookkeeping bookkeeping,
+std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines, TSingleRange range,
+                                      const TRunControl& control, TSingleBookkeeping bookkeeping,
                                       TSingleProfile profiled)
 {
     (void)TFixedArcCos::Instance();  // built before the workers start

@@ -62,8 +62,8 @@ enum class TSingleBookkeeping { Fast, LongDouble };
 enum class TSingleProfile { Kept, Skipped };
 
 // One row per routine, in the routines' order.
-std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines,
-                                      TSingleRange range, const TRunControl& control,
+std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines, TSingleRange range,
+                                      const TRunControl& control,
                                       TSingleBookkeeping bookkeeping = TSingleBookkeeping::Fast,
                                       TSingleProfile profiled = TSingleProfile::Kept);
 

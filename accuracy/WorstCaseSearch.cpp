@@ -15,10 +15,7 @@ namespace {
 // without the sign, which for Extended is the exponent and the 63 fraction
 // bits below the explicit integer bit (set exactly when the exponent is not
 // 0), so that the largest subnormal is followed by the smallest normal.
-std::uint64_t MagnitudeIndex(double x)
-{
-    return std::bit_cast<std::uint64_t>(x) & ~(std::uint64_t(1) << 63);
-}
+std::uint64_t MagnitudeIndex(double x) { return std::bit_cast<std::uint64_t>(x) & ~(std::uint64_t(1) << 63); }
 TArgumentIndex MagnitudeIndex(long double x)
 {
     std::uint64_t significand;
@@ -46,10 +43,7 @@ long double FromMagnitude(TArgumentIndex magnitude, bool negative, long double)
 }
 
 // The binade of a value (-16445 to 0 here), with 0 below every other.
-int Binade(long double value)
-{
-    return value == 0 ? -100000 : std::ilogb(value);
-}
+int Binade(long double value) { return value == 0 ? -100000 : std::ilogb(value); }
 
 template <class T>
 bool Before(const TSearchStart<T>& a, const TSearchStart<T>& b)
@@ -110,8 +104,8 @@ void TSearchStarts<T>::Offer(long double ulps, std::uint64_t order, T x)
     if (entries_.size() == static_cast<std::size_t>(SearchStarts) && !Before(start, entries_.back().Start))
         return;  // the cheap test for most arguments: not among the worst
     const std::int64_t region = RegionOf(x);
-    const auto same = std::find_if(entries_.begin(), entries_.end(),
-                                   [region](const TEntry& e) { return e.Region == region; });
+    const auto same =
+        std::find_if(entries_.begin(), entries_.end(), [region](const TEntry& e) { return e.Region == region; });
     if (same != entries_.end()) {
         if (!Before(start, same->Start))
             return;
@@ -122,7 +116,8 @@ void TSearchStarts<T>::Offer(long double ulps, std::uint64_t order, T x)
         // A new region better than the last of the worst: it takes that one's place.
         entries_.back() = {region, start};
     }
-    std::sort(entries_.begin(), entries_.end(), [](const TEntry& a, const TEntry& b) { return Before(a.Start, b.Start); });
+    std::sort(entries_.begin(), entries_.end(),
+              [](const TEntry& a, const TEntry& b) { return Before(a.Start, b.Start); });
 }
 
 template <class T>

@@ -8,8 +8,8 @@
 #include "accuracy/AccuracyRun.h"
 #include "accuracy/AccuracyText.h"
 #include "platform/CLocaleFormat.h"
-#include "platform/ResultFile.h"
 #include "platform/ProgressLine.h"
+#include "platform/ResultFile.h"
 #include "sysinfo/SystemInfoUnit.h"
 
 #include <cerrno>
@@ -98,9 +98,10 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
             if (methods.insert(row.Method).second)
                 std::fprintf(table, "%s: %s.\n", PrecisionWord(row.Precision), row.Method.c_str());
         const int threads = accuracy::UsableProcessorCount();
-        std::fputs(platform::FormatInCLocale("%.1f s on %d %s.\n", seconds, threads, threads == 1 ? "thread" : "threads")
-                       .c_str(),
-                   table);
+        std::fputs(
+            platform::FormatInCLocale("%.1f s on %d %s.\n", seconds, threads, threads == 1 ? "thread" : "threads")
+                .c_str(),
+            table);
         std::fflush(table);
 
         if (!options.JsonFile.empty()) {

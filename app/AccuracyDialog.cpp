@@ -42,10 +42,7 @@
 
 namespace {
 
-QString Text(const std::string& text)
-{
-    return FromBytes(text);
-}
+QString Text(const std::string& text) { return FromBytes(text); }
 
 // A target: rings and a centre dot.
 QIcon AccuracyIcon()
@@ -67,8 +64,7 @@ QIcon AccuracyIcon()
 
 }  // namespace
 
-TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions options,
-                                 const TRoutineRegistry& routines)
+TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions options, const TRoutineRegistry& routines)
     : QDialog(parent), options_(options), routines_(routines)
 {
     setWindowTitle(QStringLiteral("Accuracy"));
@@ -184,8 +180,7 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
 
     connect(startButton_, &QPushButton::clicked, this, &TAccuracyDialog::Start);
     connect(cancelButton_, &QPushButton::clicked, this, &TAccuracyDialog::Cancel);
-    connect(copyButton_, &QPushButton::clicked, this,
-            [this] { QGuiApplication::clipboard()->setText(TableText()); });
+    connect(copyButton_, &QPushButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(TableText()); });
     connect(savePictureButton_, &QPushButton::clicked, this, &TAccuracyDialog::ChooseAndSavePicture);
     timer_ = new QTimer(this);
     timer_->setInterval(100);
@@ -323,16 +318,15 @@ void TAccuracyDialog::Start()
     // Rows and the end reach the dialog as queued calls, which Qt drops if
     // the dialog is gone; the destructor waits for the thread first anyway.
     // The window disables its timed commands while the thread runs, however it ends.
-    worker_ = std::thread([this, measuring = BackgroundMeasurements().Hold(QStringLiteral(
-                                     "the accuracy check runs on every processor"))] {
+    worker_ = std::thread([this, measuring = BackgroundMeasurements().Hold(
+                                     QStringLiteral("the accuracy check runs on every processor"))] {
         accuracy::TAccuracyCallbacks callbacks;
         callbacks.Cancel = &cancel_;
         callbacks.Row = [this](const accuracy::TAccuracyRow& row) {
-            QMetaObject::invokeMethod(this, [this, row] { AddRow(row); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, row] { AddRow(row); }, Qt::QueuedConnection);
         };
-        callbacks.Progress = [this](const accuracy::TAccuracyProgress& progress) {
-            done_ = progress.Done;
-        };
+        callbacks.Progress = [this](const accuracy::TAccuracyProgress& progress) { done_ = progress.Done; };
         const std::size_t expected = accuracy::AccuracyRowCount(options_);
         bool complete = false;
         QString error;
@@ -341,8 +335,8 @@ void TAccuracyDialog::Start()
         } catch (const std::exception& e) {
             error = FromBytes(e.what());
         }
-        QMetaObject::invokeMethod(this, [this, complete, error] { RunEnded(complete, error); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, complete, error] { RunEnded(complete, error); }, Qt::QueuedConnection);
     });
 }
 
@@ -355,10 +349,7 @@ void TAccuracyDialog::Cancel()
     status_->setText(QStringLiteral("Cancelling..."));
 }
 
-QString TAccuracyDialog::TableText() const
-{
-    return Text(accuracy::AccuracyTableText(rows_));
-}
+QString TAccuracyDialog::TableText() const { return Text(accuracy::AccuracyTableText(rows_)); }
 
 bool TAccuracyDialog::SavePicture(const QString& fileName, QString& error)
 {
@@ -374,10 +365,9 @@ bool TAccuracyDialog::SavePicture(const QString& fileName, QString& error)
 
 void TAccuracyDialog::ChooseAndSavePicture()
 {
-    const QString fileName =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save picture"), QStringLiteral("accuracy.png"),
-                                     QStringLiteral("PNG (*.png);;PDF (*.pdf);;SVG (*.svg)"), nullptr,
-                                     QFileDialog::DontUseNativeDialog);
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save picture"), QStringLiteral("accuracy.png"),
+        QStringLiteral("PNG (*.png);;PDF (*.pdf);;SVG (*.svg)"), nullptr, QFileDialog::DontUseNativeDialog);
     if (fileName.isEmpty())
         return;
     QString error;

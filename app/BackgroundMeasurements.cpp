@@ -43,9 +43,9 @@ void TBackgroundMeasurements::Release(std::uint64_t id)
 {
     {
         const std::lock_guard lock(mutex_);
-        holders_.erase(std::remove_if(holders_.begin(), holders_.end(),
-                                      [id](const THolder& holder) { return holder.Id == id; }),
-                       holders_.end());
+        holders_.erase(
+            std::remove_if(holders_.begin(), holders_.end(), [id](const THolder& holder) { return holder.Id == id; }),
+            holders_.end());
     }
     AnnounceChange();
 }
@@ -57,7 +57,8 @@ void TBackgroundMeasurements::AnnounceChange()
     if (QThread::currentThread() == thread())
         emit Changed();
     else
-        QMetaObject::invokeMethod(this, [this] { emit Changed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit Changed(); }, Qt::QueuedConnection);
 }
 
 bool TBackgroundMeasurements::Running() const

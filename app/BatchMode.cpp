@@ -10,8 +10,8 @@ bool FindCmdLineSwitch(const TArguments& arguments, char letter)
     const int wanted = std::toupper(static_cast<unsigned char>(letter));
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument.size() == 2 && (argument[0] == '-' || argument[0] == '/')
-            && std::toupper(static_cast<unsigned char>(argument[1])) == wanted) {
+        if (argument.size() == 2 && (argument[0] == '-' || argument[0] == '/') &&
+            std::toupper(static_cast<unsigned char>(argument[1])) == wanted) {
             return true;
         }
     }

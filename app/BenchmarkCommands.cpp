@@ -5,24 +5,15 @@
 #include "ui_MainForm.h"
 
 #include "benchmark/BenchmarkRun.h"
+#include "platform/ProgressLine.h"
 #include "report/LogEntry.h"
 #include "report/ReportOrdering.h"
-#include "platform/ProgressLine.h"
 
-void TMainForm::RunSingleButtonClick()
-{
-    RunBenchmark(*this, SelectedRoutine(TPrecision::Single));
-}
+void TMainForm::RunSingleButtonClick() { RunBenchmark(*this, SelectedRoutine(TPrecision::Single)); }
 
-void TMainForm::RunDoubleButtonClick()
-{
-    RunBenchmark(*this, SelectedRoutine(TPrecision::Double));
-}
+void TMainForm::RunDoubleButtonClick() { RunBenchmark(*this, SelectedRoutine(TPrecision::Double)); }
 
-void TMainForm::RunExtendedButtonClick()
-{
-    RunBenchmark(*this, SelectedRoutine(TPrecision::Extended));
-}
+void TMainForm::RunExtendedButtonClick() { RunBenchmark(*this, SelectedRoutine(TPrecision::Extended)); }
 
 void TMainForm::BenchmarkAllButtonClick()
 {

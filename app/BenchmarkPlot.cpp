@@ -194,8 +194,7 @@ void DrawBenchmarkPlot(QCustomPlot& plot, const TBenchmarkReport& report)
             for (std::size_t i = 0; i < report.Results.size(); ++i) {
                 const TItemResult& result = report.Results[i];
                 const double line = lines.RowPosition[result.Item.Row];
-                if (result.Item.Mode != mode || report.Rows[result.Item.Row].Precision != precision
-                    || std::isnan(line))
+                if (result.Item.Mode != mode || report.Rows[result.Item.Row].Precision != precision || std::isnan(line))
                     continue;
                 const TSampleStatistics& s = report.RealNs[i];
                 // A repetition too short to time has no figure, and the

@@ -99,7 +99,7 @@ TParser MakeParser()
 std::optional<std::string> MisplacedSharedOption(const TParser& parser, const CLI::Option* ran)
 {
     for (const CLI::Option* shared : {parser.Shared->JsonOption, parser.Shared->CsvOption, parser.Shared->PlotOption,
-                                  parser.Shared->FilterOption}) {
+                                      parser.Shared->FilterOption}) {
         if (shared->count() == 0)
             continue;
         const std::string name = "--" + shared->get_lnames().front();
@@ -124,10 +124,7 @@ std::optional<std::string> MisplacedSharedOption(const TParser& parser, const CL
 }
 
 // "--name=value" names "--name".
-std::string OptionName(const std::string& argument)
-{
-    return argument.substr(0, argument.find('='));
-}
+std::string OptionName(const std::string& argument) { return argument.substr(0, argument.find('=')); }
 
 // The arguments as CLI11 is to read them, each option with its value in
 // one argument, "--name=value". CLI11 reads "--flag=value" as the flag set
@@ -182,8 +179,7 @@ std::optional<std::string> SplitLongOptions(CLI::App& app, const TArguments& arg
 
 int UsageError(const std::string& message)
 {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", ProgramName, message.c_str(),
-                 ProgramName);
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", ProgramName, message.c_str(), ProgramName);
     return 2;
 }
 
@@ -246,10 +242,7 @@ std::optional<int> RunLongOptions(const TArguments& arguments)
     return std::nullopt;
 }
 
-std::string HelpText()
-{
-    return MakeParser().App->help();
-}
+std::string HelpText() { return MakeParser().App->help(); }
 
 std::vector<std::string> LongOptionNames()
 {

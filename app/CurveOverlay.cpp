@@ -6,8 +6,7 @@
 
 #include <algorithm>
 
-CurveOverlay::CurveOverlay(QCustomPlot* chart, QCPGraph* series)
-    : QWidget(chart), chart_(chart), series_(series)
+CurveOverlay::CurveOverlay(QCustomPlot* chart, QCPGraph* series) : QWidget(chart), chart_(chart), series_(series)
 {
     setObjectName(QStringLiteral("Series1Overlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -3,15 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLibraryInfo>
+#include <QScreen>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -95,10 +95,7 @@ bool QtHasWaylandPlugin()
     return false;
 }
 
-bool WaylandUsable()
-{
-    return WaylandCompositorAnswers() && QtHasWaylandPlugin();
-}
+bool WaylandUsable() { return WaylandCompositorAnswers() && QtHasWaylandPlugin(); }
 
 // Whether Qt starts on the platform (a name with its options): tried in a
 // child process, because Qt ends the process that tries (abort, a core) when
@@ -153,10 +150,10 @@ bool NamedPlatformUsable(const std::string& names)
             continue;
         // Platforms that need a server are asked directly; the two that need
         // nothing always start; any other is tried.
-        const bool usable = name == "xcb"                                  ? XServerAnswers()
-                            : name.substr(0, 7) == "wayland"                ? WaylandUsable()
+        const bool usable = name == "xcb"                              ? XServerAnswers()
+                            : name.substr(0, 7) == "wayland"           ? WaylandUsable()
                             : name == "offscreen" || name == "minimal" ? true
-                                                                            : PlatformStarts(platform);
+                                                                       : PlatformStarts(platform);
         if (usable)
             return true;
     }

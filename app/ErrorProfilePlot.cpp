@@ -18,10 +18,9 @@ using accuracy::TErrorProfile;
 // Routines of one precision told apart by colour, and where two give the
 // same line (RTL and QV, HRB and PLW mostly do) by the dashes of the one
 // drawn over the other.
-const QColor LineColors[] = {QColor(31, 119, 180), QColor(255, 127, 14), QColor(214, 39, 40),
-                             QColor(44, 160, 44),  QColor(148, 103, 189), QColor(140, 86, 75),
-                             QColor(227, 119, 194), QColor(127, 127, 127), QColor(188, 189, 34),
-                             QColor(23, 190, 207)};
+const QColor LineColors[] = {QColor(31, 119, 180),  QColor(255, 127, 14), QColor(214, 39, 40),   QColor(44, 160, 44),
+                             QColor(148, 103, 189), QColor(140, 86, 75),  QColor(227, 119, 194), QColor(127, 127, 127),
+                             QColor(188, 189, 34),  QColor(23, 190, 207)};
 const Qt::PenStyle LineStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::SolidLine, Qt::DashLine, Qt::DotLine};
 
 QPen LinePen(int index)
@@ -219,10 +218,7 @@ int ErrorProfileBands(const std::vector<TAccuracyRow>& rows)
     return bands;
 }
 
-QSize ErrorProfilePictureSize(int bands)
-{
-    return QSize(1500, 40 + 420 * std::max(bands, 1));
-}
+QSize ErrorProfilePictureSize(int bands) { return QSize(1500, 40 + 420 * std::max(bands, 1)); }
 
 void DrawErrorProfiles(QCustomPlot& plot, const std::vector<TAccuracyRow>& rows)
 {

@@ -40,10 +40,7 @@ TInputHold::TInputHold(QWidget* passThrough) : passThrough_(passThrough)
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-TInputHold::~TInputHold()
-{
-    Release(false);
-}
+TInputHold::~TInputHold() { Release(false); }
 
 void TInputHold::Release(bool handOn)
 {

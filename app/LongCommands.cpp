@@ -100,10 +100,10 @@ std::vector<TLongCommand> LongCommands()
             {"--json", "--csv", "--plot", "--filter"}),
         MakeLongCommand<TAccuracyCommandOptions>(
             [](CLI::App& parser, TAccuracyCommandOptions& options) {
-                CLI::Option* asks = parser.add_flag(
-                    "--accuracy", options.Asked,
-                    "print each routine's largest error in ulps against MPFR's correctly rounded "
-                    "arccos, and exit");
+                CLI::Option* asks =
+                    parser.add_flag("--accuracy", options.Asked,
+                                    "print each routine's largest error in ulps against MPFR's correctly rounded "
+                                    "arccos, and exit");
                 parser
                     .add_option_function<std::string>(
                         "--precision",

@@ -212,10 +212,19 @@ void TMainForm::SetupTabOrder()
     // takes the tab (see RadioGroup).
     std::vector<QWidget*> order = {
         ui->BenchmarkAllButton,
-        ui->RunSingleButton, ui->ResultEdit, ui->RunDoubleButton, ui->RunExtendedButton, ui->RuntimeEdit,
-        ui->ValidateExtendedPrecisionButton, ui->MaxErrorEdit, ui->ValidateDoublePrecisionButton,
-        ui->ValidateSinglePrecisionButton, ui->ValidateAllButton,
-        ui->CloseBitBtn, ui->ReportRichEdit, ui->ErrorChart,
+        ui->RunSingleButton,
+        ui->ResultEdit,
+        ui->RunDoubleButton,
+        ui->RunExtendedButton,
+        ui->RuntimeEdit,
+        ui->ValidateExtendedPrecisionButton,
+        ui->MaxErrorEdit,
+        ui->ValidateDoublePrecisionButton,
+        ui->ValidateSinglePrecisionButton,
+        ui->ValidateAllButton,
+        ui->CloseBitBtn,
+        ui->ReportRichEdit,
+        ui->ErrorChart,
     };
     for (RadioGroup* group : {ui->FunctionSelectionSingleRadioGroup, ui->FunctionSelectionDoubleRadioGroup,
                               ui->FunctionSelectionExtendedRadioGroup}) {

@@ -44,34 +44,25 @@ TMainForm::TMainForm(QWidget* parent, TRoutineRegistry& routines)
       chartAxes_(std::make_unique<TChartAxes>())
 {
     ui->setupUi(this);
-    formColumn_ = {{ui->FunctionSelectionSingleRadioGroup->geometry(), ui->FunctionSelectionDoubleRadioGroup->geometry(),
-                    ui->FunctionSelectionExtendedRadioGroup->geometry()},
-                   ui->CloseBitBtn->geometry()};
+    formColumn_ = {
+        {ui->FunctionSelectionSingleRadioGroup->geometry(), ui->FunctionSelectionDoubleRadioGroup->geometry(),
+         ui->FunctionSelectionExtendedRadioGroup->geometry()},
+        ui->CloseBitBtn->geometry()};
     formHeight_ = height();
     reportLines_ = std::make_unique<TReportLines>(ui->ReportRichEdit);
     SetupControls();
     ConnectHandlers();
     aboutForm_ = new TAboutForm(this);
-    connect(&BackgroundMeasurements(), &TBackgroundMeasurements::Changed, this,
-            &TMainForm::ShowBackgroundMeasurements);
+    connect(&BackgroundMeasurements(), &TBackgroundMeasurements::Changed, this, &TMainForm::ShowBackgroundMeasurements);
     ShowBackgroundMeasurements();
     FormCreate();
 }
 
-TMainForm::~TMainForm()
-{
-    FormDestroy();
-}
+TMainForm::~TMainForm() { FormDestroy(); }
 
-void TMainForm::SetErrorReporter(TErrorReporter reporter)
-{
-    ErrorReporter() = std::move(reporter);
-}
+void TMainForm::SetErrorReporter(TErrorReporter reporter) { ErrorReporter() = std::move(reporter); }
 
-IReportLines& TMainForm::ReportLines()
-{
-    return *reportLines_;
-}
+IReportLines& TMainForm::ReportLines() { return *reportLines_; }
 
 void TMainForm::ConnectHandlers()
 {
@@ -148,10 +139,7 @@ void TMainForm::FormCreate()
         QCoreApplication::postEvent(this, new QEvent(BatchModeEvent));
 }
 
-void TMainForm::FormDestroy()
-{
-    LogLines.reset();
-}
+void TMainForm::FormDestroy() { LogLines.reset(); }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {

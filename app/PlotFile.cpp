@@ -38,12 +38,11 @@ std::optional<std::string> SavedByQCustomPlot(QCustomPlot& plot, TPlotFormat for
         error = "cannot make a temporary folder: " + ToBytes(folder.errorString());
         return std::nullopt;
     }
-    const QString path = folder.filePath(format == TPlotFormat::Png ? QStringLiteral("plot.png")
-                                                                    : QStringLiteral("plot.pdf"));
+    const QString path =
+        folder.filePath(format == TPlotFormat::Png ? QStringLiteral("plot.png") : QStringLiteral("plot.pdf"));
     const bool saved = format == TPlotFormat::Png
                            ? plot.savePng(path, width, height)
-                           : plot.savePdf(path, width, height, QCP::epAllowCosmetic,
-                                          QStringLiteral("arccos-bench"));
+                           : plot.savePdf(path, width, height, QCP::epAllowCosmetic, QStringLiteral("arccos-bench"));
     QFile file(path);
     if (!saved || !file.open(QIODevice::ReadOnly)) {
         error = format == TPlotFormat::Png ? "the PNG could not be drawn" : "the PDF could not be drawn";

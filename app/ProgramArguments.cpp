@@ -15,7 +15,4 @@ const TArguments& RememberProgramArguments(int argc, char** argv)
     return arguments;
 }
 
-const TArguments& ProgramArguments()
-{
-    return RememberedArguments();
-}
+const TArguments& ProgramArguments() { return RememberedArguments(); }

@@ -20,7 +20,4 @@ inline QString FromBytes(const std::string& bytes)
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-inline std::string ToBytes(const QString& text)
-{
-    return text.toLocal8Bit().toStdString();
-}
+inline std::string ToBytes(const QString& text) { return text.toLocal8Bit().toStdString(); }

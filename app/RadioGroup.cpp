@@ -56,10 +56,7 @@ void RadioGroup::setItemIndex(int index)
     emit clicked();
 }
 
-QString RadioGroup::selectedItemText() const
-{
-    return itemIndex_ >= 0 ? items_[itemIndex_] : QString();
-}
+QString RadioGroup::selectedItemText() const { return itemIndex_ >= 0 ? items_[itemIndex_] : QString(); }
 
 void RadioGroup::updateTabFocus()
 {
@@ -83,10 +80,7 @@ void RadioGroup::changeEvent(QEvent* event)
         layoutButtons();
 }
 
-int RadioGroup::frameHeight() const
-{
-    return QFontMetrics(font()).height() + 2 + 4;
-}
+int RadioGroup::frameHeight() const { return QFontMetrics(font()).height() + 2 + 4; }
 
 void RadioGroup::layoutButtons()
 {

@@ -108,7 +108,4 @@ void TMainForm::SpeedButton1Click()
     QGuiApplication::clipboard()->setImage(image);
 }
 
-void TMainForm::AboutSpeedButtonClick()
-{
-    aboutForm_->exec();
-}
+void TMainForm::AboutSpeedButtonClick() { aboutForm_->exec(); }

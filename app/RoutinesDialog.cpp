@@ -47,20 +47,11 @@ constexpr qint64 LargestSequenceFile = 4 << 20;
 const QColor ErrorColor(170, 0, 0);
 const QColor DoneColor(0, 110, 0);
 
-QString Text(const std::string& text)
-{
-    return FromBytes(text);
-}
+QString Text(const std::string& text) { return FromBytes(text); }
 
-QString ErrorText(const std::exception& e)
-{
-    return FromBytes(e.what());
-}
+QString ErrorText(const std::exception& e) { return FromBytes(e.what()); }
 
-std::string FileName(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
+std::string FileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 bool FromOutside(const TRoutine& routine)
 {
@@ -314,8 +305,7 @@ QWidget* TRoutinesDialog::MakeSequencePage()
     templateList_ = new QComboBox(page);
     templateList_->setObjectName(QStringLiteral("TemplateList"));
     for (const TSequenceTemplate& entry : SequenceTemplates())
-        templateList_->addItem(QStringLiteral("%1: %2").arg(FromBytes(entry.Name),
-                                                             FromBytes(entry.Formula)));
+        templateList_->addItem(QStringLiteral("%1: %2").arg(FromBytes(entry.Name), FromBytes(entry.Formula)));
     templateList_->setToolTip(QStringLiteral("A built-in sequence to start from"));
     templateLabel->setBuddy(templateList_);
     auto* openButton = new QPushButton(QStringLiteral("&Open..."), page);
@@ -363,7 +353,8 @@ QWidget* TRoutinesDialog::MakeSequencePage()
     assembleButton_->setToolTip(QStringLiteral("Assemble and check the sequence without adding it"));
     addSequenceButton_ = new QPushButton(QStringLiteral("&Add"), page);
     addSequenceButton_->setObjectName(QStringLiteral("AddSequenceButton"));
-    addSequenceButton_->setToolTip(QStringLiteral("Assemble and check the sequence, and add it to the ticked precisions"));
+    addSequenceButton_->setToolTip(
+        QStringLiteral("Assemble and check the sequence, and add it to the ticked precisions"));
 
     sequenceMessages_ = new QListWidget(page);
     sequenceMessages_->setObjectName(QStringLiteral("SequenceMessages"));
@@ -436,11 +427,11 @@ QWidget* TRoutinesDialog::MakeFunctionPage()
 
     addFunctionButton_ = new QPushButton(QStringLiteral("Check and &add"), page);
     addFunctionButton_->setObjectName(QStringLiteral("AddFunctionButton"));
-    auto* explanation = new QLabel(
-        QStringLiteral("The function is first loaded and called in a process of its own on fixed arguments "
-                       "under the control word 0x1332, and refused if it breaks a rule of a routine; it is "
-                       "named after its symbol, as with <tt>--function</tt>."),
-        page);
+    auto* explanation =
+        new QLabel(QStringLiteral("The function is first loaded and called in a process of its own on fixed arguments "
+                                  "under the control word 0x1332, and refused if it breaks a rule of a routine; it is "
+                                  "named after its symbol, as with <tt>--function</tt>."),
+                   page);
     explanation->setWordWrap(true);
 
     functionMessages_ = new QListWidget(page);
@@ -484,10 +475,7 @@ void TRoutinesDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-bool TRoutinesDialog::IsBusy() const
-{
-    return watcher_.isRunning();
-}
+bool TRoutinesDialog::IsBusy() const { return watcher_.isRunning(); }
 
 void TRoutinesDialog::ShowRoutines()
 {
@@ -539,9 +527,10 @@ bool TRoutinesDialog::MayReplaceText(const QString& with)
 {
     if (!editor_->document()->isModified() || editor_->toPlainText().trimmed().isEmpty())
         return true;
-    return QMessageBox::question(this, windowTitle(),
-                                 QStringLiteral("Replace the text in the editor, which you have changed, with %1?")
-                                     .arg(with)) == QMessageBox::Yes;
+    return QMessageBox::question(
+               this, windowTitle(),
+               QStringLiteral("Replace the text in the editor, which you have changed, with %1?").arg(with)) ==
+           QMessageBox::Yes;
 }
 
 void TRoutinesDialog::UseTemplate(int index)
@@ -666,7 +655,8 @@ void TRoutinesDialog::BrowseLibraryClicked()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("Shared libraries (*.so *.so.*)"), QStringLiteral("All files (*)")});
     const QString found = Text(outside::FindLibraryFile(FileName(libraryEdit_->text().trimmed())));
-    dialog.setDirectory(found.isEmpty() ? QStringLiteral("/usr/lib/x86_64-linux-gnu") : QFileInfo(found).absolutePath());
+    dialog.setDirectory(found.isEmpty() ? QStringLiteral("/usr/lib/x86_64-linux-gnu")
+                                        : QFileInfo(found).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     libraryEdit_->setText(dialog.selectedFiles().front());
@@ -693,7 +683,8 @@ void TRoutinesDialog::ShowLibrarySymbols()
     else if (symbols.empty())
         symbolNote_->setText(QStringLiteral("no function of %1 has acos in its name; type the symbol").arg(library));
     else
-        symbolNote_->setText(QStringLiteral("%1 functions of the library have acos in their names").arg(symbols.size()));
+        symbolNote_->setText(
+            QStringLiteral("%1 functions of the library have acos in their names").arg(symbols.size()));
 }
 
 outside::TSequenceText TRoutinesDialog::SequenceRequest() const
@@ -760,15 +751,9 @@ QString TRoutinesDialog::ClashProblem(const std::string& name, const std::vector
     return {};
 }
 
-void TRoutinesDialog::AssembleSequence()
-{
-    StartSequenceTask(TTask::Assemble);
-}
+void TRoutinesDialog::AssembleSequence() { StartSequenceTask(TTask::Assemble); }
 
-void TRoutinesDialog::AddSequence()
-{
-    StartSequenceTask(TTask::AddSequence);
-}
+void TRoutinesDialog::AddSequence() { StartSequenceTask(TTask::AddSequence); }
 
 void TRoutinesDialog::StartSequenceTask(TTask task)
 {
@@ -784,7 +769,7 @@ void TRoutinesDialog::StartSequenceTask(TTask task)
     }
     const auto same = [](const outside::TSequenceText& a, const outside::TSequenceText& b) {
         return a.Name == b.Name && a.Body == b.Body && a.ShownName == b.ShownName && a.Source == b.Source &&
-            a.IncludeFolder == b.IncludeFolder && a.Precisions == b.Precisions;
+               a.IncludeFolder == b.IncludeFolder && a.Precisions == b.Precisions;
     };
     // Assembled and checked as it stands: nothing to run again.
     if (task == TTask::AddSequence && assembledRequest_ && same(*assembledRequest_, request)) {
@@ -796,17 +781,18 @@ void TRoutinesDialog::StartSequenceTask(TTask task)
         return;
     }
     taskRequest_ = request;
-    Start(task,
-          [request] {
-              TOutcome outcome;
-              try {
-                  outcome.Routines = outside::LoadSequenceText(request);
-              } catch (const std::exception& e) {
-                  outcome.Error = ErrorText(e);
-              }
-              return outcome;
-          },
-          QStringLiteral("Assembling and checking %1...").arg(Text(request.Name)));
+    Start(
+        task,
+        [request] {
+            TOutcome outcome;
+            try {
+                outcome.Routines = outside::LoadSequenceText(request);
+            } catch (const std::exception& e) {
+                outcome.Error = ErrorText(e);
+            }
+            return outcome;
+        },
+        QStringLiteral("Assembling and checking %1...").arg(Text(request.Name)));
 }
 
 void TRoutinesDialog::AddFunction()
@@ -830,17 +816,18 @@ void TRoutinesDialog::AddFunction()
         emit TaskFinished();
         return;
     }
-    Start(TTask::AddFunction,
-          [name] {
-              TOutcome outcome;
-              try {
-                  outcome.Routines.push_back(outside::LoadLibraryFunction(name));
-              } catch (const std::exception& e) {
-                  outcome.Error = ErrorText(e);
-              }
-              return outcome;
-          },
-          QStringLiteral("Checking %1...").arg(Text(name.Symbol)));
+    Start(
+        TTask::AddFunction,
+        [name] {
+            TOutcome outcome;
+            try {
+                outcome.Routines.push_back(outside::LoadLibraryFunction(name));
+            } catch (const std::exception& e) {
+                outcome.Error = ErrorText(e);
+            }
+            return outcome;
+        },
+        QStringLiteral("Checking %1...").arg(Text(name.Symbol)));
 }
 
 void TRoutinesDialog::Start(TTask task, std::function<TOutcome()> work, const QString& what)

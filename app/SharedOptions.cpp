@@ -72,8 +72,7 @@ void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
         ->type_name("FUNCTION")
         ->check(CLI::Validator([](std::string&) { return std::string(); }, "", "LIBRARY:SYMBOL:PRECISION"))
         ->group(routines);
-    parser.add_flag("--list", options.List, "print every routine (name, precision, source), and exit")
-        ->group(routines);
+    parser.add_flag("--list", options.List, "print every routine (name, precision, source), and exit")->group(routines);
 }
 
 std::optional<TNameFilter> MakeNameFilter(const std::string& pattern, std::string& error)

@@ -81,10 +81,7 @@ QIcon StatisticsIcon()
 // The modes as --mode names them, in the box's order.
 const char* const ModeBoxWords[] = {"both", "throughput", "latency"};
 
-QString Seconds(qint64 milliseconds)
-{
-    return QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1);
-}
+QString Seconds(qint64 milliseconds) { return QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1); }
 
 }  // namespace
 
@@ -113,8 +110,9 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     modeBox_ = new QComboBox(this);
     for (const char* word : ModeBoxWords)
         modeBox_->addItem(FromBytes(word));
-    modeBox_->setToolTip(QStringLiteral("throughput: the benchmark run's seven independent calls; latency: each "
-                                        "call waits for the one before"));
+    modeBox_->setToolTip(
+        QStringLiteral("throughput: the benchmark run's seven independent calls; latency: each "
+                       "call waits for the one before"));
     repetitionsBox_ = new QSpinBox(this);
     repetitionsBox_->setRange(1, MaxRepetitions);
     repetitionsBox_->setValue(DefaultRepetitions);
@@ -174,8 +172,8 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     copyButton_->setToolTip(QStringLiteral("The table as text, or the picture, as the tab shows"));
     savePictureButton_ = new QPushButton(QStringLiteral("Save &picture..."), this);
     saveJsonButton_ = new QPushButton(QStringLiteral("Save &JSON..."), this);
-    for (QPushButton* button : {allButton_, noneButton_, startButton_, cancelButton_, copyButton_,
-                                savePictureButton_, saveJsonButton_})
+    for (QPushButton* button :
+         {allButton_, noneButton_, startButton_, cancelButton_, copyButton_, savePictureButton_, saveJsonButton_})
         button->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
@@ -230,8 +228,7 @@ void TStatisticsDialog::ShowRows()
         const QTreeWidgetItem* group = rowsTree_->topLevelItem(i);
         const auto precision = static_cast<TPrecision>(group->data(0, Qt::UserRole).toInt());
         for (int j = 0; j < group->childCount(); ++j)
-            ticked[{ToBytes(group->child(j)->text(0)), precision}] =
-                group->child(j)->checkState(0) == Qt::Checked;
+            ticked[{ToBytes(group->child(j)->text(0)), precision}] = group->child(j)->checkState(0) == Qt::Checked;
     }
     rowsTree_->clear();
     for (TPrecision precision : Precisions) {
@@ -304,8 +301,8 @@ void TStatisticsDialog::Start()
         status_->setText(QStringLiteral("Tick the rows to measure"));
         return;
     }
-    std::vector<TMeasurementItem> items = MeasurementItems(rows.size(), choice.Modes != TModeChoice::Latency,
-                                                           choice.Modes != TModeChoice::Throughput);
+    std::vector<TMeasurementItem> items =
+        MeasurementItems(rows.size(), choice.Modes != TModeChoice::Latency, choice.Modes != TModeChoice::Throughput);
 
     report_.reset();
     cancelled_ = false;
@@ -335,47 +332,49 @@ void TStatisticsDialog::Start()
     // The end reaches the dialog as a queued call, which Qt drops if the
     // dialog is gone; the destructor waits for the thread first anyway. The
     // window's timed commands wait while the thread runs, however it ends.
-    worker_ = std::thread([this, rows = std::move(rows), items = std::move(items), choice,
-                           measuring = BackgroundMeasurements().Hold(QStringLiteral("the statistics benchmark runs"))]() mutable {
-        auto outcome = std::make_shared<TOutcome>();
-        std::string current;
-        try {
-            const double tscHz = GetCpuClockHz();
-            TCoreClockSpan coreClock;
-            std::vector<TItemResult> results = MeasureRoundRobin(
-                rows, items, choice.Repetitions, choice.MinSeconds,
-                [&](int done, int, const TMeasurementItem& item, bool calibrating) {
-                    if (cancel_)
-                        throw TCancelled();
-                    const TBenchmarkRow& row = rows[item.Row];
-                    current = row.Routine + " " + PrecisionWord(row.Precision) + " " + BenchmarkModeWord(item.Mode);
-                    {
-                        const std::lock_guard lock(stepMutex_);
-                        stepText_ = (calibrating ? "calibrating " : "") + current;
-                    }
-                    if (!calibrating && calibrating_)
-                        timingStartMs_ = elapsed_.elapsed();
-                    calibrating_ = calibrating;
-                    step_ = done;
-                });
-            const TCoreClock core = coreClock.Finish();
-            outcome->Report = std::make_unique<TBenchmarkReport>(MakeBenchmarkReport(
-                std::move(rows), std::move(results), choice.Repetitions, choice.MinSeconds, tscHz, core));
-            outcome->Context = ReadBenchmarkContext(platform::ProgramFilePath(), tscHz * 1e-6);
-            outcome->Context.CoreClockMhz = core.Hz * 1e-6;
-            outcome->Context.CoreClockMethod = CoreClockMethodText(core.Method);
-        } catch (const TCancelled&) {
-            outcome->Cancelled = true;
-        } catch (const platform::EMathError& e) {
-            // As --benchmark says it: the fault and the row it came from.
-            platform::ResetFloatingPoint();
-            outcome->Error = FromBytes(e.what()) + QStringLiteral(" in ") + FromBytes(current);
-        } catch (const std::exception& e) {
-            outcome->Error = FromBytes(e.what());
-        }
-        measuring.Release();
-        QMetaObject::invokeMethod(this, [this, outcome] { RunEnded(outcome); }, Qt::QueuedConnection);
-    });
+    worker_ = std::thread(
+        [this, rows = std::move(rows), items = std::move(items), choice,
+         measuring = BackgroundMeasurements().Hold(QStringLiteral("the statistics benchmark runs"))]() mutable {
+            auto outcome = std::make_shared<TOutcome>();
+            std::string current;
+            try {
+                const double tscHz = GetCpuClockHz();
+                TCoreClockSpan coreClock;
+                std::vector<TItemResult> results = MeasureRoundRobin(
+                    rows, items, choice.Repetitions, choice.MinSeconds,
+                    [&](int done, int, const TMeasurementItem& item, bool calibrating) {
+                        if (cancel_)
+                            throw TCancelled();
+                        const TBenchmarkRow& row = rows[item.Row];
+                        current = row.Routine + " " + PrecisionWord(row.Precision) + " " + BenchmarkModeWord(item.Mode);
+                        {
+                            const std::lock_guard lock(stepMutex_);
+                            stepText_ = (calibrating ? "calibrating " : "") + current;
+                        }
+                        if (!calibrating && calibrating_)
+                            timingStartMs_ = elapsed_.elapsed();
+                        calibrating_ = calibrating;
+                        step_ = done;
+                    });
+                const TCoreClock core = coreClock.Finish();
+                outcome->Report = std::make_unique<TBenchmarkReport>(MakeBenchmarkReport(
+                    std::move(rows), std::move(results), choice.Repetitions, choice.MinSeconds, tscHz, core));
+                outcome->Context = ReadBenchmarkContext(platform::ProgramFilePath(), tscHz * 1e-6);
+                outcome->Context.CoreClockMhz = core.Hz * 1e-6;
+                outcome->Context.CoreClockMethod = CoreClockMethodText(core.Method);
+            } catch (const TCancelled&) {
+                outcome->Cancelled = true;
+            } catch (const platform::EMathError& e) {
+                // As --benchmark says it: the fault and the row it came from.
+                platform::ResetFloatingPoint();
+                outcome->Error = FromBytes(e.what()) + QStringLiteral(" in ") + FromBytes(current);
+            } catch (const std::exception& e) {
+                outcome->Error = FromBytes(e.what());
+            }
+            measuring.Release();
+            QMetaObject::invokeMethod(
+                this, [this, outcome] { RunEnded(outcome); }, Qt::QueuedConnection);
+        });
 }
 
 void TStatisticsDialog::Cancel()
@@ -436,8 +435,8 @@ void TStatisticsDialog::RunEnded(const std::shared_ptr<TOutcome>& outcome)
         DrawBenchmarkPlot(*plot_, *report_);
         progress_->setValue(progress_->maximum());
         const bool bothModes = report_->Results.size() > report_->Rows.size();
-        const QString modes = bothModes ? QStringLiteral("both modes")
-                                        : FromBytes(BenchmarkModeWord(report_->Results.front().Item.Mode));
+        const QString modes =
+            bothModes ? QStringLiteral("both modes") : FromBytes(BenchmarkModeWord(report_->Results.front().Item.Mode));
         status_->setText(QStringLiteral("Done in %1 s: %2 rows in %3, %4 repetitions each")
                              .arg(seconds)
                              .arg(report_->Rows.size())
@@ -456,8 +455,8 @@ void TStatisticsDialog::RunEnded(const std::shared_ptr<TOutcome>& outcome)
 void TStatisticsDialog::ShowState()
 {
     const bool others = !running_ && BackgroundMeasurements().Running();
-    for (QWidget* option : std::initializer_list<QWidget*>{modeBox_, repetitionsBox_, minTimeBox_, rowsTree_,
-                                                           allButton_, noneButton_})
+    for (QWidget* option :
+         std::initializer_list<QWidget*>{modeBox_, repetitionsBox_, minTimeBox_, rowsTree_, allButton_, noneButton_})
         option->setEnabled(!running_);
     startButton_->setEnabled(!running_ && !others);
     startButton_->setToolTip(others ? BackgroundMeasurements().Reason() : QString());

@@ -8,15 +8,9 @@
 #include "sysinfo/SystemInfoUnit.h"
 #include "validation/PrecisionValidation.h"
 
-void TMainForm::ValidateSinglePrecisionButtonClick()
-{
-    ValidatePrecision(*this, SelectedRoutine(TPrecision::Single));
-}
+void TMainForm::ValidateSinglePrecisionButtonClick() { ValidatePrecision(*this, SelectedRoutine(TPrecision::Single)); }
 
-void TMainForm::ValidateDoublePrecisionButtonClick()
-{
-    ValidatePrecision(*this, SelectedRoutine(TPrecision::Double));
-}
+void TMainForm::ValidateDoublePrecisionButtonClick() { ValidatePrecision(*this, SelectedRoutine(TPrecision::Double)); }
 
 void TMainForm::ValidateExtendedPrecisionButtonClick()
 {

@@ -7,8 +7,8 @@
 std::string ProgramVersionLine()
 {
     const TVersionNumbers version = GetLoadedProgramVersionNumbers();
-    return "arccos-bench " + std::to_string(version.Major) + '.' + std::to_string(version.Minor) + '.'
-           + std::to_string(version.Release) + '.' + std::to_string(version.Build);
+    return "arccos-bench " + std::to_string(version.Major) + '.' + std::to_string(version.Minor) + '.' +
+           std::to_string(version.Release) + '.' + std::to_string(version.Build);
 }
 
 int RunVersionCommand(const TVersionOptions&)

@@ -162,10 +162,7 @@ void TMainForm::ShowPending()
         RepaintNow();
 }
 
-void TMainForm::SetFrameClock(TFramePacer::TClock clock)
-{
-    framePacer_.SetClock(std::move(clock));
-}
+void TMainForm::SetFrameClock(TFramePacer::TClock clock) { framePacer_.SetClock(std::move(clock)); }
 
 void TMainForm::RepaintNow()
 {
@@ -217,10 +214,7 @@ void TMainForm::PointComputed(double x, double y)
     Repaint();
 }
 
-void TMainForm::MaxErrorChanged(long double maxError)
-{
-    SetMaxError(maxError);
-}
+void TMainForm::MaxErrorChanged(long double maxError) { SetMaxError(maxError); }
 
 void TMainForm::PassFinished(bool passed, const std::string& reportLine)
 {

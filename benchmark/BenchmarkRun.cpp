@@ -30,8 +30,7 @@ long double BenchmarkResultMean()
     return sum / BenchmarkInputCount;
 }
 
-std::string BenchmarkReportLine(const std::string& variantName, TPrecision precision,
-                                const std::string& runtimeText)
+std::string BenchmarkReportLine(const std::string& variantName, TPrecision precision, const std::string& runtimeText)
 {
     return variantName + '\t' + PrecisionWord(precision) + '\t' + runtimeText;
 }
@@ -100,8 +99,7 @@ void RunBenchmarkOf(IBenchmarkView& view, const TRoutine& routine, std::uint32_t
 
 void RunBenchmark(IBenchmarkView& view, const TRoutine& routine, std::uint32_t loopCount)
 {
-    ForPrecisionType(routine.Precision(),
-                     [&](auto zero) { RunBenchmarkOf<decltype(zero)>(view, routine, loopCount); });
+    ForPrecisionType(routine.Precision(), [&](auto zero) { RunBenchmarkOf<decltype(zero)>(view, routine, loopCount); });
 }
 
 template void BenchmarkPlatform<float>(IBenchmarkView&, std::uint32_t);

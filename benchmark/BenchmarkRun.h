@@ -24,8 +24,7 @@ template <class T>
 void BenchmarkPlatform(IBenchmarkView& view, std::uint32_t loopCount = BenchmarkLoopCount);
 // The variant run of the routine, of precision T, under the routine's name.
 template <class T>
-void BenchmarkVariant(IBenchmarkView& view, const TRoutine& routine,
-                      std::uint32_t loopCount = BenchmarkLoopCount);
+void BenchmarkVariant(IBenchmarkView& view, const TRoutine& routine, std::uint32_t loopCount = BenchmarkLoopCount);
 
 // The Run buttons' (and Benchmark All's) choice for the routine selected:
 // the platform routine (item index 0 of its radio group) gets the platform
@@ -46,5 +45,4 @@ template <class T>
 long double BenchmarkResultMean();
 
 // variant name, tab, precision word, tab, run-time text.
-std::string BenchmarkReportLine(const std::string& variantName, TPrecision precision,
-                                const std::string& runtimeText);
+std::string BenchmarkReportLine(const std::string& variantName, TPrecision precision, const std::string& runtimeText);

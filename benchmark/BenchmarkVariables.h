@@ -15,8 +15,7 @@ constexpr int BenchmarkResultStart = 999999;
 // T: the quotient of two exact integers is rounded once, to T.
 template <class T>
 inline constexpr T BenchmarkInputValues[BenchmarkInputCount] = {
-    T(-1) / T(10), T(-2) / T(10), T(-3) / T(10), T(4) / T(10),
-    T(5) / T(10),  T(6) / T(10),  T(7) / T(10),
+    T(-1) / T(10), T(-2) / T(10), T(-3) / T(10), T(4) / T(10), T(5) / T(10), T(6) / T(10), T(7) / T(10),
 };
 
 // The benchmark variables of each precision, shared by its runs. The loops

@@ -19,17 +19,8 @@ const std::array<std::string_view, CpuVendorCount> VendorSignatures = {
 };
 
 const std::array<std::string_view, CpuVendorCount> VendorNames = {
-    "Unknown",
-    "AMD",
-    "Centaur (VIA)",
-    "Cyrix",
-    "Intel",
-    "Transmeta",
-    "NexGen",
-    "Rise",
-    "UMC",
-    "National Semiconductor",
-    "SiS",
+    "Unknown", "AMD", "Centaur (VIA)",          "Cyrix", "Intel", "Transmeta", "NexGen",
+    "Rise",    "UMC", "National Semiconductor", "SiS",
 };
 
 // In the order of TTargetClass, which indexes it.
@@ -75,24 +66,18 @@ struct TCacheDescriptor {
 // The descriptors that simply set one size; 0x40, 0x70 and 0x80 depend on
 // what came before or on the vendor and are handled where they are met.
 constexpr TCacheDescriptor CacheDescriptors[] = {
-    {0x06, TCacheField::L1Code, 8},    {0x08, TCacheField::L1Code, 16},
-    {0x0A, TCacheField::L1Data, 8},    {0x0C, TCacheField::L1Data, 16},
-    {0x22, TCacheField::L3, 512},      {0x23, TCacheField::L3, 1024},
-    {0x25, TCacheField::L3, 2048},     {0x29, TCacheField::L3, 4096},
-    {0x2C, TCacheField::L1Data, 32},   {0x30, TCacheField::L1Code, 32},
-    {0x39, TCacheField::L2, 128},      {0x3B, TCacheField::L2, 128},
-    {0x3C, TCacheField::L2, 256},      {0x41, TCacheField::L2, 128},
-    {0x42, TCacheField::L2, 256},      {0x43, TCacheField::L2, 512},
-    {0x44, TCacheField::L2, 1024},     {0x45, TCacheField::L2, 2048},
-    {0x60, TCacheField::L1Data, 16},   {0x66, TCacheField::L1Data, 8},
-    {0x67, TCacheField::L1Data, 16},   {0x68, TCacheField::L1Data, 32},
-    {0x71, TCacheField::L1Code, 16},   {0x72, TCacheField::L1Code, 32},
-    {0x78, TCacheField::L2, 1024},     {0x79, TCacheField::L2, 128},
-    {0x7A, TCacheField::L2, 256},      {0x7B, TCacheField::L2, 512},
-    {0x7C, TCacheField::L2, 1024},     {0x7D, TCacheField::L2, 2048},
-    {0x7F, TCacheField::L2, 512},      {0x82, TCacheField::L2, 256},
-    {0x83, TCacheField::L2, 512},      {0x84, TCacheField::L2, 1024},
-    {0x85, TCacheField::L2, 2048},     {0x86, TCacheField::L2, 512},
+    {0x06, TCacheField::L1Code, 8},  {0x08, TCacheField::L1Code, 16}, {0x0A, TCacheField::L1Data, 8},
+    {0x0C, TCacheField::L1Data, 16}, {0x22, TCacheField::L3, 512},    {0x23, TCacheField::L3, 1024},
+    {0x25, TCacheField::L3, 2048},   {0x29, TCacheField::L3, 4096},   {0x2C, TCacheField::L1Data, 32},
+    {0x30, TCacheField::L1Code, 32}, {0x39, TCacheField::L2, 128},    {0x3B, TCacheField::L2, 128},
+    {0x3C, TCacheField::L2, 256},    {0x41, TCacheField::L2, 128},    {0x42, TCacheField::L2, 256},
+    {0x43, TCacheField::L2, 512},    {0x44, TCacheField::L2, 1024},   {0x45, TCacheField::L2, 2048},
+    {0x60, TCacheField::L1Data, 16}, {0x66, TCacheField::L1Data, 8},  {0x67, TCacheField::L1Data, 16},
+    {0x68, TCacheField::L1Data, 32}, {0x71, TCacheField::L1Code, 16}, {0x72, TCacheField::L1Code, 32},
+    {0x78, TCacheField::L2, 1024},   {0x79, TCacheField::L2, 128},    {0x7A, TCacheField::L2, 256},
+    {0x7B, TCacheField::L2, 512},    {0x7C, TCacheField::L2, 1024},   {0x7D, TCacheField::L2, 2048},
+    {0x7F, TCacheField::L2, 512},    {0x82, TCacheField::L2, 256},    {0x83, TCacheField::L2, 512},
+    {0x84, TCacheField::L2, 1024},   {0x85, TCacheField::L2, 2048},   {0x86, TCacheField::L2, 512},
     {0x87, TCacheField::L2, 1024},
 };
 

@@ -5,8 +5,8 @@
 #include "cpu/CpuidRegs.h"
 
 #include <array>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 // The row index into VendorSignatures and VendorNames.
@@ -75,8 +75,8 @@ struct TCpuInfo {
     std::uint32_t ProcessorSignature = 0;  // EAX of leaf 1 as returned
     std::uint8_t EffectiveFamily = 0;
     std::uint8_t EffectiveModel = 0;
-    std::uint8_t BaseModel = 0;             // the 4-bit model field alone
-    std::uint16_t L1CodeCacheKB = 0;        // trace cache: thousands of micro-ops
+    std::uint8_t BaseModel = 0;       // the 4-bit model field alone
+    std::uint16_t L1CodeCacheKB = 0;  // trace cache: thousands of micro-ops
     std::uint16_t L1DataCacheKB = 0;
     std::uint16_t L2CacheKB = 0;
     std::uint16_t L3CacheKB = 0;

@@ -168,9 +168,10 @@ TProcessEnd RunProcess(const TProcessStart& start)
     arguments.push_back(nullptr);
 
     pid_t pid = 0;
-    const int error = start.SearchPath
-        ? posix_spawnp(&pid, arguments[0], settings.Actions(), settings.Attributes(), arguments.data(), environ)
-        : posix_spawn(&pid, arguments[0], settings.Actions(), settings.Attributes(), arguments.data(), environ);
+    const int error =
+        start.SearchPath
+            ? posix_spawnp(&pid, arguments[0], settings.Actions(), settings.Attributes(), arguments.data(), environ)
+            : posix_spawn(&pid, arguments[0], settings.Actions(), settings.Attributes(), arguments.data(), environ);
     if (error != 0) {
         end.StartError = error;
         return end;

@@ -15,7 +15,7 @@ namespace {
 [[noreturn]] void Malformed(const std::string& text, const std::string& reason)
 {
     throw EUsageError("--function '" + text + "': " + reason +
-                     " (LIBRARY:SYMBOL:PRECISION, PRECISION single, double or extended)");
+                      " (LIBRARY:SYMBOL:PRECISION, PRECISION single, double or extended)");
 }
 
 std::string LibraryText(const std::string& library) { return "the library '" + library + "'"; }

@@ -21,8 +21,8 @@ namespace {
 constexpr std::size_t LargestLibrary = std::size_t(1) << 30;
 
 // Where the loader looks after its cache, on a Debian x86-64 system.
-const char* const DefaultFolders[] = {"/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu", "/lib64", "/usr/lib64",
-                                      "/lib", "/usr/lib"};
+const char* const DefaultFolders[] = {
+    "/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu", "/lib64", "/usr/lib64", "/lib", "/usr/lib"};
 
 // A library's file mapped for reading, unmapped when it goes.
 class TMappedFile {
@@ -89,7 +89,7 @@ bool IsOurSharedObject(const TMappedFile& file, Elf64_Ehdr& header)
         return false;
     header = file.At<Elf64_Ehdr>(0);
     return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
-        header.e_ident[EI_DATA] == ELFDATA2LSB && header.e_machine == EM_X86_64 && header.e_type == ET_DYN;
+           header.e_ident[EI_DATA] == ELFDATA2LSB && header.e_machine == EM_X86_64 && header.e_type == ET_DYN;
 }
 
 bool IsLoadableLibrary(const std::string& path)
@@ -112,7 +112,7 @@ bool Exported(const Elf64_Sym& symbol)
     const unsigned binding = ELF64_ST_BIND(symbol.st_info);
     const unsigned visibility = ELF64_ST_VISIBILITY(symbol.st_other);
     return symbol.st_shndx != SHN_UNDEF && (type == STT_FUNC || type == STT_GNU_IFUNC) &&
-        (binding == STB_GLOBAL || binding == STB_WEAK) && (visibility == STV_DEFAULT || visibility == STV_PROTECTED);
+           (binding == STB_GLOBAL || binding == STB_WEAK) && (visibility == STV_DEFAULT || visibility == STV_PROTECTED);
 }
 
 std::vector<std::string> FunctionsOf(const TMappedFile& file, const std::string& part)

@@ -98,8 +98,22 @@ template <class T>
 std::vector<T> CheckArguments()
 {
     const T one = 1;
-    return {T(0.5L), -T(0.5L), T(0), -T(0), one, -one, std::nextafter(one, T(0)), std::nextafter(-one, T(0)),
-            T(0.1L), T(-0.3L), T(0.7L), T(0.999L), T(-0.999L), T(0.25L), T(-0.75L), T(1e-6L)};
+    return {T(0.5L),
+            -T(0.5L),
+            T(0),
+            -T(0),
+            one,
+            -one,
+            std::nextafter(one, T(0)),
+            std::nextafter(-one, T(0)),
+            T(0.1L),
+            T(-0.3L),
+            T(0.7L),
+            T(0.999L),
+            T(-0.999L),
+            T(0.25L),
+            T(-0.75L),
+            T(1e-6L)};
 }
 
 // Values no routine computes by chance, one per register.
@@ -136,8 +150,8 @@ std::optional<std::string> Fault(const TCheckedCall& call, TRoutineForm form, TP
         if (call.RegistersAfter[i] != call.Canaries[i])
             return std::string("it changed the register ") + KeptRegisterNames[i] + ", which it must keep," + at;
     if (((call.ControlWordBefore ^ call.ControlWordAfter) & platform::FpuControlWordMask) != 0)
-        return "it changed the x87 control word " +
-            ControlWordChange(call.ControlWordBefore, call.ControlWordAfter) + at;
+        return "it changed the x87 control word " + ControlWordChange(call.ControlWordBefore, call.ControlWordAfter) +
+               at;
     if (((call.MxcsrBefore ^ call.MxcsrAfter) & MxcsrControlMask) != 0)
         return "it changed MXCSR from " + Hex(call.MxcsrBefore, 4) + " to " + Hex(call.MxcsrAfter, 4) + at;
     const int inUse = X87RegistersInUse(call);
@@ -148,7 +162,7 @@ std::optional<std::string> Fault(const TCheckedCall& call, TRoutineForm form, TP
         return "it left " + ValuesText(inUse) + " on the x87 stack" + at + " (the result alone must be there)";
     if (!resultOnStack && inUse != 0)
         return "it left " + ValuesText(inUse) + " on the x87 stack" + at +
-            " (a function returning a float or a double must leave it empty)";
+               " (a function returning a float or a double must leave it empty)";
     return std::nullopt;
 }
 
@@ -208,9 +222,8 @@ std::vector<std::string> ChildProgram()
 {
     std::string executable = ResolvedLink("/proc/self/exe");
     const std::string deleted = " (deleted)";
-    if (executable.empty() ||
-        (executable.size() > deleted.size() &&
-         executable.compare(executable.size() - deleted.size(), deleted.size(), deleted) == 0))
+    if (executable.empty() || (executable.size() > deleted.size() &&
+                               executable.compare(executable.size() - deleted.size(), deleted.size(), deleted) == 0))
         executable = "/proc/self/exe";
     if (getauxval(AT_BASE) == 0) {
         const std::string program = platform::ProgramFilePath();

@@ -60,25 +60,35 @@ std::string ObjectOf(const TWidth& width) { return std::string("seq_") + width.W
 std::string Wrapper(const TWidth& width)
 {
     const std::string symbol = SymbolOf(width);
-    return std::string("# The routine of one precision around the body of a sequence file.\n"
-                       "        .intel_syntax noprefix\n"
-                       "        .text\n"
-                       ".macro LOAD_X\n") +
-        width.Load +
-        ".endm\n"
-        "        .globl " + symbol + "\n"
-        "        .type " + symbol + ", @function\n"
-        "        .p2align 4\n" +
-        symbol + ":\n"
-        "        .cfi_startproc\n"
-        "        .include \"" + BodyName + "\"\n"
-        // Back from a .section the body left open for its constants.
-        "        .text\n"
-        "        ret\n"
-        "        .cfi_endproc\n"
-        "        .size " + symbol + ", . - " + symbol + "\n"
-        "        .purgem LOAD_X\n"
-        "        .section .note.GNU-stack,\"\",@progbits\n";
+    return std::string(
+               "# The routine of one precision around the body of a sequence file.\n"
+               "        .intel_syntax noprefix\n"
+               "        .text\n"
+               ".macro LOAD_X\n") +
+           width.Load +
+           ".endm\n"
+           "        .globl " +
+           symbol +
+           "\n"
+           "        .type " +
+           symbol +
+           ", @function\n"
+           "        .p2align 4\n" +
+           symbol +
+           ":\n"
+           "        .cfi_startproc\n"
+           "        .include \"" +
+           BodyName +
+           "\"\n"
+           // Back from a .section the body left open for its constants.
+           "        .text\n"
+           "        ret\n"
+           "        .cfi_endproc\n"
+           "        .size " +
+           symbol + ", . - " + symbol +
+           "\n"
+           "        .purgem LOAD_X\n"
+           "        .section .note.GNU-stack,\"\",@progbits\n";
 }
 
 void WriteFile(const std::string& path, const std::string& content)
@@ -219,8 +229,7 @@ struct TTool {
 constexpr TTool Assembler{"as", "the GNU assembler 'as'"};
 constexpr TTool Linker{"ld", "the GNU linker 'ld'"};
 
-void Run(const TTool& tool, std::vector<std::string> arguments, const TTemporaryFolder& folder,
-         const std::string& file)
+void Run(const TTool& tool, std::vector<std::string> arguments, const TTemporaryFolder& folder, const std::string& file)
 {
     TProcessStart start;
     start.Arguments = std::move(arguments);
@@ -232,19 +241,19 @@ void Run(const TTool& tool, std::vector<std::string> arguments, const TTemporary
     const TProcessEnd end = RunProcess(start);
     if (end.StartError == ENOENT)
         throw EUsageError(std::string(tool.Description) +
-                         " is needed for --sequence: install the Debian package binutils");
+                          " is needed for --sequence: install the Debian package binutils");
     if (end.StartError != 0)
         throw EUsageError(std::string(tool.Description) + " cannot be started: " + std::strerror(end.StartError));
     if (end.TimedOut)
         throw EUsageError(std::string(tool.Description) + " did not finish with '" + file + "' within " +
-                         std::to_string(ToolTimeLimit.count() / 1000) + " s");
+                          std::to_string(ToolTimeLimit.count() / 1000) + " s");
     if (WIFEXITED(end.Status) && WEXITSTATUS(end.Status) == 0)
         return;
     std::string messages = UserMessages(end.Lines, file);
     if (messages.empty()) {
         messages = std::string(tool.Description) + " failed on '" + file + "' " +
-            (WIFSIGNALED(end.Status) ? "with signal " + SignalText(WTERMSIG(end.Status))
-                                     : "with exit status " + std::to_string(WEXITSTATUS(end.Status)));
+                   (WIFSIGNALED(end.Status) ? "with signal " + SignalText(WTERMSIG(end.Status))
+                                            : "with exit status " + std::to_string(WEXITSTATUS(end.Status)));
     }
     // ld's advice to recompile with -fPIC means an absolute address here.
     if (messages.find("can not be used when making a shared object") != std::string::npos)
@@ -287,8 +296,8 @@ std::vector<TRoutine> LoadSequence(const std::string& file, std::chrono::millise
     text.Name = SequenceName(file);
     if (text.Name.empty())
         throw EUsageError("the sequence file '" + file +
-                         "' gives its routines no name: the file's name without its extension must be letters, "
-                         "digits and _ only");
+                          "' gives its routines no name: the file's name without its extension must be letters, "
+                          "digits and _ only");
     text.Body = ReadBody(file);
     text.ShownName = file;
     text.Source = file;
@@ -326,8 +335,7 @@ std::vector<TRoutine> LoadSequenceText(const TSequenceText& text, std::chrono::m
     // header the unwinder finds no frame data in a loaded object, and an x87
     // fault the routine raises (thrown from the SIGFPE handler) cannot leave
     // it, so the program ends in std::terminate instead of reporting it.
-    std::vector<std::string> link = {"-shared", "--eh-frame-hdr", "-z", "noexecstack", "-z", "defs",
-                                     "-o", LibraryName};
+    std::vector<std::string> link = {"-shared", "--eh-frame-hdr", "-z", "noexecstack", "-z", "defs", "-o", LibraryName};
     for (const TWidth* width : widths) {
         WriteFile(folder.File(WrapperOf(*width)), Wrapper(*width));
         std::vector<std::string> assemble = {"--64"};

@@ -12,10 +12,7 @@ std::string OSErrorMessage(int code, const std::string& text)
 }
 }  // namespace
 
-EOSError::EOSError(int code, const std::string& text)
-    : std::runtime_error(OSErrorMessage(code, text)), code_(code)
-{
-}
+EOSError::EOSError(int code, const std::string& text) : std::runtime_error(OSErrorMessage(code, text)), code_(code) {}
 
 void RaiseOSError(int code)
 {

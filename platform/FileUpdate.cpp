@@ -277,12 +277,11 @@ void TFileUpdate::WriteInPlace(const std::string& bytes, std::size_t unchanged)
     // The room for the new content first: a full disk then fails before a
     // byte of the old content has changed.
     int code = 0;
-    if (bytes.size() > oldSize &&
-        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+    if (bytes.size() > oldSize && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
         code = errno;
-    if (code == 0 && (!WriteAllAt(fd, bytes, unchanged) ||
-                      ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0))
+    if (code == 0 && (!WriteAllAt(fd, bytes, unchanged) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
+                      ::fsync(fd) != 0))
         code = errno;
     if (code != 0) {
         if (!old.empty())

@@ -60,8 +60,8 @@ private:
     std::string target_;  // the file the links lead to
     int fd_ = -1;         // the target, locked; -1 while it does not exist
     bool readable_ = false;
-    int openError_ = 0;   // why the target could not be opened for reading
-    int folderFd_ = -1;   // the folder, locked while the target is created
+    int openError_ = 0;  // why the target could not be opened for reading
+    int folderFd_ = -1;  // the folder, locked while the target is created
     struct stat st_ = {};
 };
 

@@ -7,10 +7,7 @@
 
 namespace platform {
 
-void Set8087CW(std::uint16_t controlWord)
-{
-    asm volatile("fclex\n\tfldcw %0" : : "m"(controlWord));
-}
+void Set8087CW(std::uint16_t controlWord) { asm volatile("fclex\n\tfldcw %0" : : "m"(controlWord)); }
 
 std::uint16_t Get8087CW()
 {
@@ -19,10 +16,7 @@ std::uint16_t Get8087CW()
     return controlWord;
 }
 
-bool DefaultControlWordInForce()
-{
-    return (Get8087CW() & FpuControlWordMask) == DefaultFpuControlWord;
-}
+bool DefaultControlWordInForce() { return (Get8087CW() & FpuControlWordMask) == DefaultFpuControlWord; }
 
 namespace {
 

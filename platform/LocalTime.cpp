@@ -16,8 +16,7 @@ double TimeOfDayFraction()
     clock_gettime(CLOCK_REALTIME, &now);
     tm local;
     localtime_r(&now.tv_sec, &local);
-    return TimeOfDayFraction(local.tm_hour, local.tm_min, local.tm_sec,
-                             static_cast<int>(now.tv_nsec / 1000000));
+    return TimeOfDayFraction(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 1000000));
 }
 
 }  // namespace platform

@@ -87,7 +87,4 @@ void TProgressLine::Finish()
     shown_ = false;
 }
 
-bool StandardErrorIsTerminal()
-{
-    return isatty(STDERR_FILENO) == 1;
-}
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }

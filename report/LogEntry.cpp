@@ -6,27 +6,24 @@
 
 std::string LogHeaderLine1(const std::string& word, const TLogHeader& header)
 {
-    return "[" + header.ShortDate + " " + header.LongTime + "] Running \"" +
-           header.ProgramFileName + "\" " + word + " version " + header.ProgramVersion +
-           " with compiler settings: \"" + header.CompilerSettings + "\".";
+    return "[" + header.ShortDate + " " + header.LongTime + "] Running \"" + header.ProgramFileName + "\" " + word +
+           " version " + header.ProgramVersion + " with compiler settings: \"" + header.CompilerSettings + "\".";
 }
 
 std::string LogHeaderLine2(const TLogHeader& header)
 {
-    return "OS: \"" + header.OSName + "\". CPU :\"" + header.CpuDescription + " / " +
-           header.CpuFeatures + "\".";
+    return "OS: \"" + header.OSName + "\". CPU :\"" + header.CpuDescription + " / " + header.CpuFeatures + "\".";
 }
 
-void WriteLogEntry(const std::string& fileName, const std::string& word,
-                   const TLogHeader& header, const IReportLines& report,
-                   platform::TTextLines& logLines)
+void WriteLogEntry(const std::string& fileName, const std::string& word, const TLogHeader& header,
+                   const IReportLines& report, platform::TTextLines& logLines)
 {
-    WriteLogEntry(fileName, word, [&header] { return header; }, report, logLines);
+    WriteLogEntry(
+        fileName, word, [&header] { return header; }, report, logLines);
 }
 
-void WriteLogEntry(const std::string& fileName, const std::string& word,
-                   const std::function<TLogHeader()>& readHeader, const IReportLines& report,
-                   platform::TTextLines& logLines)
+void WriteLogEntry(const std::string& fileName, const std::string& word, const std::function<TLogHeader()>& readHeader,
+                   const IReportLines& report, platform::TTextLines& logLines)
 {
     logLines.Clear();
     platform::TFileUpdate log(fileName);

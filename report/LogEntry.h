@@ -33,12 +33,10 @@ std::string LogHeaderLine2(const TLogHeader& header);
 // the loading to the saving, so that another writer's entry is never lost.
 // A file that cannot be read or written raises EInOutError, and the old file
 // stays as it was.
-void WriteLogEntry(const std::string& fileName, const std::string& word,
-                   const TLogHeader& header, const IReportLines& report,
-                   platform::TTextLines& logLines);
+void WriteLogEntry(const std::string& fileName, const std::string& word, const TLogHeader& header,
+                   const IReportLines& report, platform::TTextLines& logLines);
 
 // The same with the header texts read after the existing file is loaded,
 // the order in which a log entry is made.
-void WriteLogEntry(const std::string& fileName, const std::string& word,
-                   const std::function<TLogHeader()>& readHeader, const IReportLines& report,
-                   platform::TTextLines& logLines);
+void WriteLogEntry(const std::string& fileName, const std::string& word, const std::function<TLogHeader()>& readHeader,
+                   const IReportLines& report, platform::TTextLines& logLines);

@@ -25,8 +25,7 @@ std::string PrecisionField(const std::string& line)
         return {};
     // A second tab before the last character implies a first one before it.
     const int first = NthCharPos(line, '\t', 1);
-    return line.substr(static_cast<std::size_t>(first),
-                       static_cast<std::size_t>(second - first - 1));
+    return line.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(second - first - 1));
 }
 
 std::string RuntimeField(const std::string& line)

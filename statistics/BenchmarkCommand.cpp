@@ -76,16 +76,14 @@ std::string ItemText(const std::vector<TBenchmarkRow>& rows, const TMeasurementI
 
 }  // namespace
 
-int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std::ostream& err,
-                        TProgressLine& progress)
+int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std::ostream& err, TProgressLine& progress)
 {
     if (options.Repetitions < 1 || options.Repetitions > MaxRepetitions) {
         err << ProgramName << ": --repetitions must be a whole number from 1 to " << MaxRepetitions << '\n';
         return 2;
     }
     if (!(options.MinSeconds > 0) || options.MinSeconds > MaxMinSeconds) {
-        err << ProgramName << ": --min-time must be a number of seconds above 0 and at most "
-            << MaxMinSeconds << '\n';
+        err << ProgramName << ": --min-time must be a number of seconds above 0 and at most " << MaxMinSeconds << '\n';
         return 2;
     }
     const std::vector<std::string> onStdout = OptionsOnStandardOutput(options);
@@ -109,38 +107,37 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
     try {
         const double tscHz = GetCpuClockHz();
         TCoreClockSpan coreClock;
-        const std::vector<TMeasurementItem> items =
-            MeasurementItems(rows.size(), options.Modes != TModeChoice::Latency,
-                             options.Modes != TModeChoice::Throughput);
+        const std::vector<TMeasurementItem> items = MeasurementItems(rows.size(), options.Modes != TModeChoice::Latency,
+                                                                     options.Modes != TModeChoice::Throughput);
         // The time left: the calibration at its own pace (about a
         // repetition's time a row, before the first is done), then every
         // repetition at about --min-time, or at the pace of those done.
         const double repetitionsLeft = static_cast<double>(items.size()) * options.Repetitions;
         double calibratingSince = -1, measuringSince = -1;
-        std::vector<TItemResult> results = MeasureRoundRobin(
-            rows, items, options.Repetitions, options.MinSeconds,
-            [&](int done, int total, const TMeasurementItem& item, bool calibrating) {
-                measuring = ItemText(rows, item);
-                const double elapsed = progress.ElapsedSeconds();
-                std::optional<double> left;
-                if (calibrating) {
-                    if (calibratingSince < 0)
-                        calibratingSince = elapsed;
-                    left = SecondsLeftAtPace(elapsed - calibratingSince, done - 1, total)
-                               .value_or(static_cast<double>(total) * options.MinSeconds) +
-                           repetitionsLeft * options.MinSeconds;
-                } else {
-                    if (measuringSince < 0)
-                        measuringSince = elapsed;
-                    left = SecondsLeftAtPace(elapsed - measuringSince, done - 1, total)
-                               .value_or(static_cast<double>(total) * options.MinSeconds);
-                }
-                progress.Show(done, total, (calibrating ? "calibrating " : "") + measuring, left);
-            });
+        std::vector<TItemResult> results =
+            MeasureRoundRobin(rows, items, options.Repetitions, options.MinSeconds,
+                              [&](int done, int total, const TMeasurementItem& item, bool calibrating) {
+                                  measuring = ItemText(rows, item);
+                                  const double elapsed = progress.ElapsedSeconds();
+                                  std::optional<double> left;
+                                  if (calibrating) {
+                                      if (calibratingSince < 0)
+                                          calibratingSince = elapsed;
+                                      left = SecondsLeftAtPace(elapsed - calibratingSince, done - 1, total)
+                                                 .value_or(static_cast<double>(total) * options.MinSeconds) +
+                                             repetitionsLeft * options.MinSeconds;
+                                  } else {
+                                      if (measuringSince < 0)
+                                          measuringSince = elapsed;
+                                      left = SecondsLeftAtPace(elapsed - measuringSince, done - 1, total)
+                                                 .value_or(static_cast<double>(total) * options.MinSeconds);
+                                  }
+                                  progress.Show(done, total, (calibrating ? "calibrating " : "") + measuring, left);
+                              });
         const TCoreClock core = coreClock.Finish();
         progress.Finish();
-        report = MakeBenchmarkReport(std::move(rows), std::move(results), options.Repetitions,
-                                     options.MinSeconds, tscHz, core);
+        report = MakeBenchmarkReport(std::move(rows), std::move(results), options.Repetitions, options.MinSeconds,
+                                     tscHz, core);
     } catch (const std::exception& e) {
         progress.Finish();
         if (dynamic_cast<const platform::EMathError*>(&e)) {

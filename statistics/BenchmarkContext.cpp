@@ -55,8 +55,7 @@ int CountCpuList(const std::string& list)
             if (!ParseInt(part, first))
                 return 0;
             last = first;
-        } else if (!ParseInt(part.substr(0, dash), first) || !ParseInt(part.substr(dash + 1), last)
-                   || last < first) {
+        } else if (!ParseInt(part.substr(0, dash), first) || !ParseInt(part.substr(dash + 1), last) || last < first) {
             return 0;
         }
         count += static_cast<int>(last - first + 1);
@@ -72,10 +71,20 @@ long long CacheSizeBytes(const std::string& text)
     long long scale = 1;
     std::string digits = text;
     switch (std::toupper(static_cast<unsigned char>(text.back()))) {
-    case 'K': scale = 1024; digits.pop_back(); break;
-    case 'M': scale = 1024 * 1024; digits.pop_back(); break;
-    case 'G': scale = 1024LL * 1024 * 1024; digits.pop_back(); break;
-    default: break;
+    case 'K':
+        scale = 1024;
+        digits.pop_back();
+        break;
+    case 'M':
+        scale = 1024 * 1024;
+        digits.pop_back();
+        break;
+    case 'G':
+        scale = 1024LL * 1024 * 1024;
+        digits.pop_back();
+        break;
+    default:
+        break;
     }
     long long value = 0;
     if (!ParseInt(digits, value) || value < 0)

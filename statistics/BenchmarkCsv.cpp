@@ -11,10 +11,9 @@ void WriteBenchmarkCsv(std::ostream& out, const TBenchmarkReport& report)
         const TBenchmarkRow& row = report.Rows[result.Item.Row];
         for (std::size_t k = 0; k < result.Repetitions.size(); ++k) {
             const TRepetition& r = result.Repetitions[k];
-            out << row.Routine << ',' << PrecisionWord(row.Precision) << ','
-                << BenchmarkModeWord(result.Item.Mode) << ',' << k << ',' << r.Calls << ','
-                << CsvNumber(r.RealNsPerCall) << ',' << CsvNumber(r.CpuNsPerCall) << ','
-                << CsvNumber(CyclesPerCall(report, r.RealNsPerCall)) << '\n';
+            out << row.Routine << ',' << PrecisionWord(row.Precision) << ',' << BenchmarkModeWord(result.Item.Mode)
+                << ',' << k << ',' << r.Calls << ',' << CsvNumber(r.RealNsPerCall) << ',' << CsvNumber(r.CpuNsPerCall)
+                << ',' << CsvNumber(CyclesPerCall(report, r.RealNsPerCall)) << '\n';
         }
     }
 }

@@ -10,4 +10,3 @@
 #include <string>
 
 void WriteBenchmarkJson(std::ostream& out, const TBenchmarkContext& context, const TBenchmarkReport& report);
-

@@ -53,8 +53,7 @@ struct TItemResult {
 
 // Told before each calibration (calibrating true; done counts items) and
 // before each timed repetition (done counts repetitions of the whole run).
-using TMeasureProgress =
-    std::function<void(int done, int total, const TMeasurementItem& item, bool calibrating)>;
+using TMeasureProgress = std::function<void(int done, int total, const TMeasurementItem& item, bool calibrating)>;
 
 // Calibrates every item, then takes the repetitions in RoundRobinOrder.
 std::vector<TItemResult> MeasureRoundRobin(const std::vector<TBenchmarkRow>& rows,

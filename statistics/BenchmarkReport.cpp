@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <numeric>
 
-TBenchmarkReport MakeBenchmarkReport(std::vector<TBenchmarkRow> rows, std::vector<TItemResult> results,
-                                     int repetitions, double minSeconds, double tscHz,
-                                     const TCoreClock& coreClock)
+TBenchmarkReport MakeBenchmarkReport(std::vector<TBenchmarkRow> rows, std::vector<TItemResult> results, int repetitions,
+                                     double minSeconds, double tscHz, const TCoreClock& coreClock)
 {
     TBenchmarkReport report;
     report.Rows = std::move(rows);
@@ -41,8 +40,7 @@ TBenchmarkReport MakeBenchmarkReport(std::vector<TBenchmarkRow> rows, std::vecto
         std::vector<std::size_t> group;
         std::vector<std::vector<double>> groupSamples;
         for (std::size_t j = i; j < n; ++j) {
-            if (report.Rows[report.Results[j].Item.Row].Precision == precision
-                && report.Results[j].Item.Mode == mode) {
+            if (report.Rows[report.Results[j].Item.Row].Precision == precision && report.Results[j].Item.Mode == mode) {
                 group.push_back(j);
                 std::vector<double> real;
                 for (const TRepetition& r : report.Results[j].Repetitions)
@@ -67,10 +65,7 @@ std::string BenchmarkName(const TBenchmarkReport& report, std::size_t result)
     return row.Routine + "/" + PrecisionWord(row.Precision) + "/" + BenchmarkModeWord(r.Item.Mode);
 }
 
-double CyclesPerCall(const TBenchmarkReport& report, double ns)
-{
-    return ns * (report.CoreClock.Hz / 1e9);
-}
+double CyclesPerCall(const TBenchmarkReport& report, double ns) { return ns * (report.CoreClock.Hz / 1e9); }
 
 namespace {
 
@@ -131,7 +126,8 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
                "            level (the test of Google Benchmark's compare.py).\n\n";
     else
         out << "rank:       by median alone within precision and mode, \"=\" for equal medians:\n"
-               "            with " << report.Repetitions << (report.Repetitions == 1 ? " repetition" : " repetitions")
+               "            with "
+            << report.Repetitions << (report.Repetitions == 1 ? " repetition" : " repetitions")
             << " per row the U test cannot tell two rows apart\n"
                "            at the 5 % level, so a rank here does not say the rows differ\n"
                "            (--repetitions 4 or more for the test).\n\n";
@@ -142,9 +138,9 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
     for (const TBenchmarkRow& row : report.Rows)
         nameWidth = std::max(nameWidth, row.Routine.size());
     out << Padded("routine", nameWidth, false) << ' ' << Padded("precision", 9, false) << ' '
-        << Padded("mode", 10, false) << ' ' << Padded("median", 9, true) << ' ' << Padded("min", 9, true)
-        << ' ' << Padded("max", 9, true) << ' ' << Padded("cv %", 6, true) << ' '
-        << Padded("core cycles", 11, true) << ' ' << Padded("rank", 4, true) << '\n';
+        << Padded("mode", 10, false) << ' ' << Padded("median", 9, true) << ' ' << Padded("min", 9, true) << ' '
+        << Padded("max", 9, true) << ' ' << Padded("cv %", 6, true) << ' ' << Padded("core cycles", 11, true) << ' '
+        << Padded("rank", 4, true) << '\n';
 
     // Precision, then mode, then median; equal medians keep the rows' order.
     std::vector<std::size_t> order(report.Results.size());
@@ -170,10 +166,9 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
         const TBenchmarkRow& row = report.Rows[r.Item.Row];
         const TSampleStatistics& s = report.RealNs[i];
         const TRank& rank = report.Ranks[i];
-        out << Padded(row.Routine, nameWidth, false) << ' ' << Padded(PrecisionWord(row.Precision), 9, false)
-            << ' ' << Padded(BenchmarkModeWord(r.Item.Mode), 10, false) << ' '
-            << Padded(FixedText(s.Median, 3), 9, true) << ' ' << Padded(FixedText(s.Min, 3), 9, true)
-            << ' ' << Padded(FixedText(s.Max, 3), 9, true) << ' '
+        out << Padded(row.Routine, nameWidth, false) << ' ' << Padded(PrecisionWord(row.Precision), 9, false) << ' '
+            << Padded(BenchmarkModeWord(r.Item.Mode), 10, false) << ' ' << Padded(FixedText(s.Median, 3), 9, true)
+            << ' ' << Padded(FixedText(s.Min, 3), 9, true) << ' ' << Padded(FixedText(s.Max, 3), 9, true) << ' '
             << Padded(s.Count > 1 ? FixedText(s.Cv * 100, 2) : "-", 6, true) << ' '
             << Padded(FixedText(CyclesPerCall(report, s.Median), 1), 11, true) << ' '
             << Padded(std::to_string(rank.Rank), 4, true) << (rank.Tied ? "=" : "") << '\n';

@@ -30,9 +30,8 @@ struct TBenchmarkReport {
     TCoreClock CoreClock;
 };
 
-TBenchmarkReport MakeBenchmarkReport(std::vector<TBenchmarkRow> rows, std::vector<TItemResult> results,
-                                     int repetitions, double minSeconds, double tscHz,
-                                     const TCoreClock& coreClock);
+TBenchmarkReport MakeBenchmarkReport(std::vector<TBenchmarkRow> rows, std::vector<TItemResult> results, int repetitions,
+                                     double minSeconds, double tscHz, const TCoreClock& coreClock);
 
 // "<routine>/<precision>/<mode>", as the JSON names a benchmark.
 std::string BenchmarkName(const TBenchmarkReport& report, std::size_t result);

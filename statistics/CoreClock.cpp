@@ -10,7 +10,7 @@
 const char* CoreClockMethodText(TCoreClockMethod method)
 {
     return method == TCoreClockMethod::CycleCounter ? "hardware cycle counter (perf_event_open)"
-                                                     : "dependent-add chain";
+                                                    : "dependent-add chain";
 }
 
 double MedianClockHz(const std::vector<TClockWindow>& windows)

@@ -64,8 +64,7 @@ double MannWhitneyPValue(const std::vector<double>& x, const std::vector<double>
         pooled.emplace_back(v, true);
     for (double v : y)
         pooled.emplace_back(v, false);
-    std::sort(pooled.begin(), pooled.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(pooled.begin(), pooled.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const std::size_t n = pooled.size();
     double rankSumX = 0;
     double tieTerm = 0;

@@ -25,7 +25,4 @@ inline std::string JsonNumber(double value)
 }
 
 // The same for a CSV field, where a value that is not there is an empty field.
-inline std::string CsvNumber(double value)
-{
-    return std::isfinite(value) ? JsonNumber(value) : std::string();
-}
+inline std::string CsvNumber(double value) { return std::isfinite(value) ? JsonNumber(value) : std::string(); }

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <fstream>
 #include <limits>
-#include <vector>
 #include <sys/utsname.h>
+#include <vector>
 
 #define ARCCOS_STRINGIFY2(x) #x
 #define ARCCOS_STRINGIFY(x) ARCCOS_STRINGIFY2(x)
@@ -29,8 +29,7 @@ std::string GetCompilerSettingsText() { return std::string("R-") + " Q-" + " O+"
 
 std::string VersionText(const TVersionNumbers& version)
 {
-    return std::to_string(version.Major) + "." + std::to_string(version.Minor) + "." +
-           std::to_string(version.Release);
+    return std::to_string(version.Major) + "." + std::to_string(version.Minor) + "." + std::to_string(version.Release);
 }
 
 // The program in memory, not whatever now lies at its path (a rebuild while
@@ -53,14 +52,10 @@ struct TWindowsName {
 };
 
 const TWindowsName WindowsNames[] = {
-    {PlatformIdNT, 3, 51, "Windows NT 3.51"},
-    {PlatformIdNT, 4, 0, "Windows NT 4.0"},
-    {PlatformIdNT, 5, 0, "Windows 2000"},
-    {PlatformIdNT, 5, 1, "Windows XP"},
-    {PlatformIdNT, 5, 2, "Windows Server 2003"},
-    {PlatformIdNT, 6, 0, "Windows Vista"},
-    {PlatformId9x, 4, 0, "Windows 95"},
-    {PlatformId9x, 4, 10, "Windows 98"},
+    {PlatformIdNT, 3, 51, "Windows NT 3.51"},    {PlatformIdNT, 4, 0, "Windows NT 4.0"},
+    {PlatformIdNT, 5, 0, "Windows 2000"},        {PlatformIdNT, 5, 1, "Windows XP"},
+    {PlatformIdNT, 5, 2, "Windows Server 2003"}, {PlatformIdNT, 6, 0, "Windows Vista"},
+    {PlatformId9x, 4, 0, "Windows 95"},          {PlatformId9x, 4, 10, "Windows 98"},
     {PlatformId9x, 4, 90, "Windows Me"},
 };
 

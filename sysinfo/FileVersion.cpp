@@ -9,8 +9,8 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
-#include <sys/auxv.h>
 #include <optional>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,7 +178,8 @@ TVersionNumbers GetFileVersionNumbers(const std::string& fileName)
     return {};
 }
 
-TVersionNumbers sysinfosources::VersionNumbersOfSegments(const Elf64_Phdr* headers, std::size_t count, std::uintptr_t loadBias)
+TVersionNumbers sysinfosources::VersionNumbersOfSegments(const Elf64_Phdr* headers, std::size_t count,
+                                                         std::uintptr_t loadBias)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const Elf64_Phdr& segment = headers[i];

@@ -7,4 +7,3 @@
 
 template <class T>
 void ValidateRoundTrip(IValidationView& view, const TRoutine& routine);
-

@@ -3,8 +3,8 @@
 // whose arccos are simple multiples of pi, and once through the cosine at
 // pi/4; seven checks, no chart.
 #include "validation/ValidationView.h"
-#include "variants/Routine.h"
 #include "variants/Precision.h"
+#include "variants/Routine.h"
 
 #include <functional>
 #include <iterator>
@@ -20,9 +20,8 @@ enum class TSpecialPoint {
     MinusHalf,
 };
 constexpr TSpecialPoint SpecialPointChecks[] = {
-    TSpecialPoint::QuarterPiRoundTrip, TSpecialPoint::Zero,     TSpecialPoint::OneAsReturned,
-    TSpecialPoint::OneStored,          TSpecialPoint::MinusOne, TSpecialPoint::Half,
-    TSpecialPoint::MinusHalf,
+    TSpecialPoint::QuarterPiRoundTrip, TSpecialPoint::Zero, TSpecialPoint::OneAsReturned, TSpecialPoint::OneStored,
+    TSpecialPoint::MinusOne,           TSpecialPoint::Half, TSpecialPoint::MinusHalf,
 };
 constexpr int SpecialPointCheckCount = static_cast<int>(std::size(SpecialPointChecks));
 
@@ -32,4 +31,3 @@ long double SpecialPointError(const std::function<long double(T)>& arcCos, TSpec
 
 template <class T>
 void ValidateSpecialPoints(IValidationView& view, const TRoutine& routine);
-

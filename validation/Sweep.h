@@ -6,4 +6,3 @@
 
 template <class T>
 void ValidateSweep(IValidationView& view, const TRoutine& routine);
-

@@ -154,10 +154,7 @@ TOutcome Measure(const std::vector<T>& arguments, const std::vector<long double>
     return outcome;
 }
 
-bool SameBits(long double a, long double b)
-{
-    return std::memcmp(&a, &b, 10) == 0;
-}
+bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
 template <class T>
 bool Run(int rounds, std::uint64_t samples, const accuracy::TRunControl& control, int threads)
@@ -204,8 +201,8 @@ bool Run(int rounds, std::uint64_t samples, const accuracy::TRunControl& control
     const std::vector<double>& nowCpu = cpu[2];
     const double perArgument = Median(nowCpu) * 1e6 / static_cast<double>(arguments.size());
     std::printf("%s: %zu arguments (--samples %llu) and %zu routines, %d %s, %d rounds, each order in turn:\n",
-                TPrecisionTraits<T>::Word, arguments.size(), static_cast<unsigned long long>(samples),
-                routines.size(), threads, threads == 1 ? "thread" : "threads", rounds);
+                TPrecisionTraits<T>::Word, arguments.size(), static_cast<unsigned long long>(samples), routines.size(),
+                threads, threads == 1 ? "thread" : "threads", rounds);
     PrintSpread("first (two arccos, MPFR errors)", wall[0], " s");
     PrintSpread("then (one where it can round)", wall[1], " s");
     PrintSpread("now", wall[2], " s");
@@ -216,10 +213,11 @@ bool Run(int rounds, std::uint64_t samples, const accuracy::TRunControl& control
     PrintSpread("now, processor time", cpu[2], " s");
     PrintSpread("now / first, processor", cpuRatio[0], "  ");
     PrintSpread("now / then, processor", cpuRatio[1], "  ");
-    std::printf("  now %.2f us of processor time an argument; %.3f %% of the arguments needed arccos at 256 bits; "
-                "%zu of %zu errors differ from the earlier ways' bit for bit\n",
-                perArgument, 100.0 * static_cast<double>(exact) / static_cast<double>(arguments.size()), differ,
-                2 * results.size());
+    std::printf(
+        "  now %.2f us of processor time an argument; %.3f %% of the arguments needed arccos at 256 bits; "
+        "%zu of %zu errors differ from the earlier ways' bit for bit\n",
+        perArgument, 100.0 * static_cast<double>(exact) / static_cast<double>(arguments.size()), differ,
+        2 * results.size());
     return differ == 0;
 }
 
@@ -257,7 +255,8 @@ int main(int argc, char** argv)
     }
     const int threads = control.Threads > 0 ? control.Threads : accuracy::UsableProcessorCount();
     std::printf("The sampled checks' MPFR work, the way it is done now beside the first way:\n");
-    const bool same = Run<double>(rounds, samples, control, threads) & Run<long double>(rounds, samples, control, threads);
+    const bool same =
+        Run<double>(rounds, samples, control, threads) & Run<long double>(rounds, samples, control, threads);
     std::printf("  the goal: now at most 0.85 times the first way, in the whole check of --samples 10000000\n");
     return same ? 0 : 1;
 }

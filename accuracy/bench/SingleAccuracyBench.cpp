@@ -112,8 +112,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s [--rounds=N] [--without-profile] [THREADS [FIRST COUNT]]\n", argv[0]);
         return 2;
     }
-    if (range.First > accuracy::SingleArgumentCount ||
-        range.Count > accuracy::SingleArgumentCount - range.First) {
+    if (range.First > accuracy::SingleArgumentCount || range.Count > accuracy::SingleArgumentCount - range.First) {
         std::fprintf(stderr, "%s: the range lies beyond the %llu arguments\n", argv[0],
                      static_cast<unsigned long long>(accuracy::SingleArgumentCount));
         return 2;
@@ -173,23 +172,23 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(range.Count), range.Count == 1 ? "argument" : "arguments",
                 static_cast<unsigned long long>(range.First), rows.size(), rows.size() == 1 ? "routine" : "routines",
                 threads, threads == 1 ? "thread" : "threads");
-    std::printf("  reference tables %.2f s, check %.2f s, wall time %.2f s (%.1f ns an argument and routine a thread)\n",
-                setup, check, setup + check,
-                check * 1e9 * threads / (static_cast<double>(range.Count) * rows.size()));
+    std::printf(
+        "  reference tables %.2f s, check %.2f s, wall time %.2f s (%.1f ns an argument and routine a thread)\n", setup,
+        check, setup + check, check * 1e9 * threads / (static_cast<double>(range.Count) * rows.size()));
     for (const auto& row : rows)
         // The errors as long doubles: a double keeps 16 digits, too few for
         // the fourth decimal of an error of 10^12 ulps.
-        std::printf("  %-20s max %.4Lf ulp at %a, %llu not correctly rounded, unrounded %.4Lf ulp, "
-                    "%llu by MPFR\n",
-                    row.Routine.c_str(), static_cast<long double>(row.MaxStoredUlps),
-                    static_cast<double>(row.MaxStoredArgument),
-                    static_cast<unsigned long long>(row.NotCorrectlyRounded),
-                    static_cast<long double>(row.MaxUnroundedUlps),
-                    static_cast<unsigned long long>(row.ExactEvaluations));
+        std::printf(
+            "  %-20s max %.4Lf ulp at %a, %llu not correctly rounded, unrounded %.4Lf ulp, "
+            "%llu by MPFR\n",
+            row.Routine.c_str(), static_cast<long double>(row.MaxStoredUlps),
+            static_cast<double>(row.MaxStoredArgument), static_cast<unsigned long long>(row.NotCorrectlyRounded),
+            static_cast<long double>(row.MaxUnroundedUlps), static_cast<unsigned long long>(row.ExactEvaluations));
     if (rounds > 0) {
-        std::printf("  against the routines alone (the same calls, chunks and threads, nothing checked), "
-                    "%d rounds, each order in turn:\n",
-                    rounds);
+        std::printf(
+            "  against the routines alone (the same calls, chunks and threads, nothing checked), "
+            "%d rounds, each order in turn:\n",
+            rounds);
         PrintSpread("the check", checks, " s");
         PrintSpread("the routines alone", alone, " s");
         PrintSpread("check / routines alone", ratios, "  ");

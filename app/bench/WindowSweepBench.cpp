@@ -40,10 +40,7 @@ double Seconds(void (*pass)(IValidationView&), IValidationView& view, int repeat
 }
 
 // The QV routine of the precision, the one the passes are timed on.
-TRoutine QV(TPrecision precision)
-{
-    return ArcCosRoutines().BuiltIns(precision).at(1);
-}
+TRoutine QV(TPrecision precision) { return ArcCosRoutines().BuiltIns(precision).at(1); }
 
 }  // namespace
 

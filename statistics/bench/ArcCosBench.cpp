@@ -272,14 +272,14 @@ void PrintRatioTable(const std::vector<TBenchRoutine>& routines, const char* aTi
                      std::vector<double> TBenchRoutine::*aNs, std::vector<double> TBenchRoutine::*bNs,
                      std::vector<double> TBenchRoutine::*ratios)
 {
-    std::printf("%-18s %-9s %14s %14s %7s %7s %7s %8s\n", "routine", "precision", aTitle, bTitle, "ratio", "min",
-                "max", "spread");
+    std::printf("%-18s %-9s %14s %14s %7s %7s %7s %8s\n", "routine", "precision", aTitle, bTitle, "ratio", "min", "max",
+                "spread");
     std::vector<double> allRatios;
     for (const TBenchRoutine& r : routines) {
         const std::vector<double>& rowRatios = r.*ratios;
         if (rowRatios.empty()) {
-            std::printf("%-18s %-9s %14.3f %14s %7s %7s %7s %8s\n", r.name.c_str(), r.precision.c_str(),
-                        Median(r.*aNs), "-", "-", "-", "-", "-");
+            std::printf("%-18s %-9s %14.3f %14s %7s %7s %7s %8s\n", r.name.c_str(), r.precision.c_str(), Median(r.*aNs),
+                        "-", "-", "-", "-", "-");
             continue;
         }
         const double median = Median(rowRatios);
@@ -290,8 +290,8 @@ void PrintRatioTable(const std::vector<TBenchRoutine>& routines, const char* aTi
     }
     if (!allRatios.empty()) {
         const auto [low, high] = std::minmax_element(allRatios.begin(), allRatios.end());
-        std::printf("%-18s %-9s %14s %14s %7.3f %7.3f %7.3f %7.1f%%\n", "all routines", "", "", "",
-                    Median(allRatios), *low, *high, (*high - *low) / Median(allRatios) * 100);
+        std::printf("%-18s %-9s %14s %14s %7.3f %7.3f %7.3f %7.1f%%\n", "all routines", "", "", "", Median(allRatios),
+                    *low, *high, (*high - *low) / Median(allRatios) * 100);
     }
 }
 
@@ -319,13 +319,12 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         const bool flipped = round % 2 == 1;
         for (TBenchRoutine& r : routines) {
-            std::fprintf(stderr, "round %d/%d: %-18s %-8s %s\n", round + 1, rounds, r.name.c_str(),
-                         r.precision.c_str(),
+            std::fprintf(stderr, "round %d/%d: %-18s %-8s %s\n", round + 1, rounds, r.name.c_str(), r.precision.c_str(),
                          flipped ? "Google Benchmark, run, run, Google Benchmark"
                                  : "run, Google Benchmark, Google Benchmark, run");
             MeasureAbba(
-                flipped, [&] { return MeasureRun(r.routine); }, [&] { return GbNsPerCall(reporter, r.key); },
-                r.runNs, r.gbNs);
+                flipped, [&] { return MeasureRun(r.routine); }, [&] { return GbNsPerCall(reporter, r.key); }, r.runNs,
+                r.gbNs);
             if (r.gbNs.back() > 0)
                 r.ratios.push_back(r.runNs.back() / r.gbNs.back());
             if (r.extended) {
@@ -338,18 +337,20 @@ int main(int argc, char** argv)
     }
     benchmark::Shutdown();
 
-    std::printf("Each round times a routine's run (%u passes of seven calls) and Google Benchmark's\n"
-                "loop over the same routine twice each, in the order A B B A, flipped to B A A B\n"
-                "in every other round; %d %s. ns/call and ratio are medians over the rounds\n"
-                "(a round's figure is the mean of its two); min and max are the rounds' ratios,\n"
-                "spread is max - min over the median.\n\n",
-                BenchmarkLoopCount, rounds, rounds == 1 ? "round" : "rounds");
+    std::printf(
+        "Each round times a routine's run (%u passes of seven calls) and Google Benchmark's\n"
+        "loop over the same routine twice each, in the order A B B A, flipped to B A A B\n"
+        "in every other round; %d %s. ns/call and ratio are medians over the rounds\n"
+        "(a round's figure is the mean of its two); min and max are the rounds' ratios,\n"
+        "spread is max - min over the median.\n\n",
+        BenchmarkLoopCount, rounds, rounds == 1 ? "round" : "rounds");
     PrintRatioTable(routines, "run ns/call", "GB ns/call", &TBenchRoutine::runNs, &TBenchRoutine::gbNs,
                     &TBenchRoutine::ratios);
-    std::printf("\nExtended latency, in the same rounds: the latency loop of --benchmark (%u passes)\n"
-                "beside an independent chain in assembly over the same arguments, each call's\n"
-                "argument linked to the result before it in another way (IndependentChain.S).\n\n",
-                LatencyPasses);
+    std::printf(
+        "\nExtended latency, in the same rounds: the latency loop of --benchmark (%u passes)\n"
+        "beside an independent chain in assembly over the same arguments, each call's\n"
+        "argument linked to the result before it in another way (IndependentChain.S).\n\n",
+        LatencyPasses);
     std::vector<TBenchRoutine> extended;
     for (const TBenchRoutine& r : routines)
         if (r.extended)

@@ -52,14 +52,14 @@ TEST(AccuracyText, RateIsTheRandomArgumentsShareCorrectlyRounded)
         std::uint64_t Arguments, Wrong;
         const char* Text;
     } cases[] = {
-        {TArgumentClass::Random, 100000, 23, "0.0230 %"},              // 230 exactly
-        {TArgumentClass::Floats, 2130706434, 5422146, "0.2545 %"},     // 2544.76...
-        {TArgumentClass::Random, 2000000, 1, "0.0000 %"},              // 0.5: to even
-        {TArgumentClass::Random, 2000000, 3, "0.0002 %"},              // 1.5: to even
-        {TArgumentClass::Random, 3, 2, "66.6667 %"},                   // 666666.67
+        {TArgumentClass::Random, 100000, 23, "0.0230 %"},           // 230 exactly
+        {TArgumentClass::Floats, 2130706434, 5422146, "0.2545 %"},  // 2544.76...
+        {TArgumentClass::Random, 2000000, 1, "0.0000 %"},           // 0.5: to even
+        {TArgumentClass::Random, 2000000, 3, "0.0002 %"},           // 1.5: to even
+        {TArgumentClass::Random, 3, 2, "66.6667 %"},                // 666666.67
         {TArgumentClass::Random, 7, 7, "100.0000 %"},
-        {TArgumentClass::Random, 0, 0, "\u2013"},                      // no random arguments
-        {TArgumentClass::HardRegion, 1000, 10, "\u2013"},              // hard points are no rate
+        {TArgumentClass::Random, 0, 0, "\u2013"},          // no random arguments
+        {TArgumentClass::HardRegion, 1000, 10, "\u2013"},  // hard points are no rate
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -86,9 +86,12 @@ TEST(AccuracyText, TableHasAHeaderAndARowEach)
     library.Unrounded = false;
     const std::string text = AccuracyTableText({row, library});
     const std::string expected =
-        "Routine           Precision  Arguments  Max ulp  at (hex)            at (decimal)  Not correctly rounded      Rate  Unrounded max ulp\n"
-        "ArcCos_QV_IA32_1  Double        143348   0.5004  0xBFE0000000000000          -0.5                     25  0.0130 %             1.2394\n"
-        "acos (C library)  Double        143348   0.5004  0xBFE0000000000000          -0.5                     25  0.0130 %                  \u2013\n";
+        "Routine           Precision  Arguments  Max ulp  at (hex)            at (decimal)  Not correctly rounded      "
+        "Rate  Unrounded max ulp\n"
+        "ArcCos_QV_IA32_1  Double        143348   0.5004  0xBFE0000000000000          -0.5                     25  "
+        "0.0130 %             1.2394\n"
+        "acos (C library)  Double        143348   0.5004  0xBFE0000000000000          -0.5                     25  "
+        "0.0130 %                  \u2013\n";
     EXPECT_EQ(text, expected);
     EXPECT_EQ(AccuracyCells(library).back(), "\u2013");
     EXPECT_EQ(AccuracyCells(library).size(), AccuracyColumns().size());
@@ -110,7 +113,9 @@ TEST(AccuracyJson, ExactDecimalHasEveryDigit)
         {-0.0L, "-0"},
         {1.0L, "1"},
         {0.1 + 0.2, "0.3000000000000000444089209850062616169452667236328125"},
-        {0x1p-149L, "1.40129846432481707092372958328991613128026194187651577175706828388979108268586060148663818836212158203125e-45"},
+        {0x1p-149L,
+         "1.40129846432481707092372958328991613128026194187651577175706828388979108268586060148663818836212158203125e-"
+         "45"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);

@@ -135,10 +135,10 @@ TEST(ExactArcCos, ErrorsInUlpsOfTheExactValuesBinade)
     TExactArcCos<float> exact;
     exact.SetArgument(-0.5f);
     const float belowTwo = std::nextafter(2.0f, 0.0f);
-    const long double twoThirdsPi = std::strtold("2.0943951023931954923084289221863352561314462662500705473166297282", nullptr);
+    const long double twoThirdsPi =
+        std::strtold("2.0943951023931954923084289221863352561314462662500705473166297282", nullptr);
     const long double expected = (twoThirdsPi - belowTwo) * 0x1p22L;
-    EXPECT_NEAR(static_cast<double>(exact.Measure(belowTwo, belowTwo).StoredUlps), static_cast<double>(expected),
-                1e-6);
+    EXPECT_NEAR(static_cast<double>(exact.Measure(belowTwo, belowTwo).StoredUlps), static_cast<double>(expected), 1e-6);
     // A NaN result is infinitely wrong.
     EXPECT_TRUE(std::isinf(exact.Measure(NAN, NAN).StoredUlps));
 }
@@ -160,10 +160,7 @@ TEST(ExactArcCos, ExtendedStoredIsUnrounded)
 
 // Bit for bit, so that a last bit rounded the other way, or -0 for +0,
 // tells.
-bool SameBits(long double a, long double b)
-{
-    return ExtendedBits(a) == ExtendedBits(b);
-}
+bool SameBits(long double a, long double b) { return ExtendedBits(a) == ExtendedBits(b); }
 
 // The integer rounding of an error against MPFR's correctly rounded
 // conversion of the same integer: the halfway cases both ways (the
@@ -177,20 +174,20 @@ TEST(ExactArcCos, LimbsRoundAsMpfrRoundsThem)
         {0, 0, 0, 0, 0, 0},
         {1, 0, 0, 0, 0, 0},
         {all, 0, 0, 0, 0, 0},
-        {half, 2, 0, 0, 0, 0},          // halfway, even: stays
-        {half, 3, 0, 0, 0, 0},          // halfway, odd: up
+        {half, 2, 0, 0, 0, 0},  // halfway, even: stays
+        {half, 3, 0, 0, 0, 0},  // halfway, odd: up
         {half, 2, 0, 0, 0, 0},
-        {half + 1, 2, 0, 0, 0, 0},      // just above halfway: up
-        {half - 1, 3, 0, 0, 0, 0},      // just below: down
-        {0, half, 2, 0, 0, 0},          // halfway with zeros below
-        {1, half, 2, 0, 0, 0},          // the sticky bit two limbs down
-        {0, 0, 0, 1, half, 2},          // and far below
-        {0, 0, 0, 0, all, all},         // carry into a new power of two
+        {half + 1, 2, 0, 0, 0, 0},  // just above halfway: up
+        {half - 1, 3, 0, 0, 0, 0},  // just below: down
+        {0, half, 2, 0, 0, 0},      // halfway with zeros below
+        {1, half, 2, 0, 0, 0},      // the sticky bit two limbs down
+        {0, 0, 0, 1, half, 2},      // and far below
+        {0, 0, 0, 0, all, all},     // carry into a new power of two
         {all, all, all, all, all, all},
         {0, 0, 0, 0, 0, half},
-        {0, half >> 1, 0, 0, 5, 0},     // the leading one mid-limb, halfway below it
+        {0, half >> 1, 0, 0, 5, 0},  // the leading one mid-limb, halfway below it
         {0, (half >> 1) + 1, 0, 0, 5, 0},
-        {0, 0, 0, half >> 7, 0, 1},     // 65 bits across two limbs, halfway
+        {0, 0, 0, half >> 7, 0, 1},  // 65 bits across two limbs, halfway
         {0, 0, 0, (half >> 7) | 1, 0, 1},
         {0, 0, all, all, all, 0x7F},
     };
@@ -217,9 +214,9 @@ TEST(ExactArcCos, LimbsRoundAsMpfrRoundsThem)
             TLimbs limbs;
             std::copy(c.begin(), c.end(), limbs);
             mpz_import(z, 6, -1, sizeof limbs[0], 0, 0, limbs);  // least significant limb first
-            mpfr_set_z_2exp(value, z, scale, MPFR_RNDN);  // exact: 384 bits
-            SCOPED_TRACE(::testing::Message() << std::hex << c[5] << " " << c[4] << " " << c[3] << " " << c[2]
-                                              << " " << c[1] << " " << c[0] << std::dec << " 2^" << scale);
+            mpfr_set_z_2exp(value, z, scale, MPFR_RNDN);         // exact: 384 bits
+            SCOPED_TRACE(::testing::Message() << std::hex << c[5] << " " << c[4] << " " << c[3] << " " << c[2] << " "
+                                              << c[1] << " " << c[0] << std::dec << " 2^" << scale);
             EXPECT_TRUE(SameBits(RoundLimbsToLongDouble(limbs, scale), mpfr_get_ld(value, MPFR_RNDN)));
         }
     mpfr_clear(value);
@@ -238,16 +235,24 @@ template <class T>
 void ExpectMeasureAsMpfr()
 {
     std::mt19937_64 generator(2025);
-    std::vector<T> arguments = {1, -1, 0, -0.0, 0.5, -0.5, std::nextafter(static_cast<T>(1), static_cast<T>(0)),
+    std::vector<T> arguments = {1,
+                                -1,
+                                0,
+                                -0.0,
+                                0.5,
+                                -0.5,
+                                std::nextafter(static_cast<T>(1), static_cast<T>(0)),
                                 std::nextafter(static_cast<T>(-1), static_cast<T>(0)),
-                                std::numeric_limits<T>::denorm_min(), static_cast<T>(1 - 0x1p-33L)};
+                                std::numeric_limits<T>::denorm_min(),
+                                static_cast<T>(1 - 0x1p-33L)};
     std::uniform_real_distribution<double> uniform(-1, 1);
     for (int i = 0; i < 300; ++i) {
         const T x = static_cast<T>(uniform(generator));
         arguments.push_back(i % 2 == 0 ? x : std::ldexp(x, -static_cast<int>(generator() % 40)));
     }
     for (int i = 0; i < 100; ++i)  // near +-1, where arccos is small or near pi
-        arguments.push_back(static_cast<T>((i % 2 == 0 ? 1 : -1) * (1 - std::ldexp(1.0L, -static_cast<int>(1 + generator() % 63)))));
+        arguments.push_back(
+            static_cast<T>((i % 2 == 0 ? 1 : -1) * (1 - std::ldexp(1.0L, -static_cast<int>(1 + generator() % 63)))));
     TExactArcCos<T> exact, near;
     int measures = 0, fromBounds = 0;
     for (const T x : arguments) {
@@ -256,8 +261,7 @@ void ExpectMeasureAsMpfr()
         std::vector<T> stored = {rounded, -rounded, 0, -static_cast<T>(0), std::numeric_limits<T>::denorm_min(),
                                  // Huge, short of where MPFR's own x87 arithmetic overflows and traps.
                                  std::ldexp(static_cast<T>(1), std::numeric_limits<T>::max_exponent / 4),
-                                 std::numeric_limits<T>::infinity(),
-                                 std::numeric_limits<T>::quiet_NaN()};
+                                 std::numeric_limits<T>::infinity(), std::numeric_limits<T>::quiet_NaN()};
         T up = rounded, down = rounded;
         for (int k = 0; k < 4; ++k) {
             up = std::nextafter(up, static_cast<T>(8));
@@ -336,4 +340,3 @@ TEST(ExactArcCos, ErrorsOfCloseExtendedResultsAreMpfrsBitForBit)
 }
 
 }  // namespace
-

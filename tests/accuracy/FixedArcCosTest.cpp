@@ -16,10 +16,7 @@ namespace {
 
 using namespace accuracy;
 
-TFixed Magnitude(TFixed v)
-{
-    return v < 0 ? -v : v;
-}
+TFixed Magnitude(TFixed v) { return v < 0 ? -v : v; }
 
 // Where the filter's pieces meet, and a spread over all floats.
 std::vector<float> FilterArguments()
@@ -38,12 +35,12 @@ std::vector<float> FilterArguments()
         }
     };
     for (const float sign : {1.0f, -1.0f}) {
-        around(sign * 1.0f, 300);           // the table and the first segments
-        around(sign * 0x1p-40f, 4);         // the series and the central segments
-        around(sign * 0.5f, 4);             // the central segments and those near +-1
-        for (int e = -16; e <= -1; ++e)     // each binade of 1 - |x|
+        around(sign * 1.0f, 300);        // the table and the first segments
+        around(sign * 0x1p-40f, 4);      // the series and the central segments
+        around(sign * 0.5f, 4);          // the central segments and those near +-1
+        for (int e = -16; e <= -1; ++e)  // each binade of 1 - |x|
             around(sign * (1 - std::ldexp(1.0f, e)), 3);
-        around(sign * 0x1.000802p-1f, 3);   // a segment edge inside a binade
+        around(sign * 0x1.000802p-1f, 3);  // a segment edge inside a binade
     }
     for (std::uint64_t i = 0; i < SingleArgumentCount; i += 65537)
         xs.push_back(SingleArgument(i));

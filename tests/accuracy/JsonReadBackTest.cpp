@@ -5,9 +5,9 @@
 // in exact rational arithmetic, the routine's name decoded from its raw bytes
 // with U+FFFD for each invalid sequence (Unicode's practice, which Python's
 // "replace" and nlohmann's writer follow alike), a double from its bits.
+#include "PythonRun.h"
 #include "accuracy/AccuracyJson.h"
 #include "accuracy/AccuracyText.h"
-#include "PythonRun.h"
 
 #include <gtest/gtest.h>
 

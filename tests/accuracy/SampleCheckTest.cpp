@@ -29,7 +29,8 @@ bool Same(T a, T b)
 template <class T>
 bool Holds(const std::vector<T>& xs, T x)
 {
-    return std::any_of(xs.begin(), xs.end(), [x](T y) { return std::memcmp(&x, &y, sizeof(T) < 10 ? sizeof(T) : 10) == 0; });
+    return std::any_of(xs.begin(), xs.end(),
+                       [x](T y) { return std::memcmp(&x, &y, sizeof(T) < 10 ? sizeof(T) : 10) == 0; });
 }
 
 template <class T>
@@ -46,11 +47,11 @@ void ExpectTheDocumentedSet()
     }
     const int p = SignificandBits<T>;
     const T lastBit = std::ldexp(static_cast<T>(1), -p);
-    for (const T x : {static_cast<T>(1), static_cast<T>(-1), static_cast<T>(0), -static_cast<T>(0),
-                      1 - lastBit, 1 - 4095 * lastBit, -1 + 4095 * lastBit, 1 - std::ldexp(static_cast<T>(4095), 32 - p),
+    for (const T x : {static_cast<T>(1), static_cast<T>(-1), static_cast<T>(0), -static_cast<T>(0), 1 - lastBit,
+                      1 - 4095 * lastBit, -1 + 4095 * lastBit, 1 - std::ldexp(static_cast<T>(4095), 32 - p),
                       std::nextafter(static_cast<T>(0.5), static_cast<T>(1)),
-                      std::nextafter(static_cast<T>(-0.5), static_cast<T>(-1)),
-                      std::numeric_limits<T>::denorm_min(), static_cast<T>(-0.999L + 0.001L * 0)})
+                      std::nextafter(static_cast<T>(-0.5), static_cast<T>(-1)), std::numeric_limits<T>::denorm_min(),
+                      static_cast<T>(-0.999L + 0.001L * 0)})
         EXPECT_TRUE(Holds(a, x)) << std::hexfloat << static_cast<long double>(x);
     // Both halves of the random part reach most binades of [0, 1) (uniform
     // in pattern), and their mean in value is near 0 (uniform in value).
@@ -93,8 +94,8 @@ std::uint64_t Count(const std::vector<T>& xs, T x)
 
 const TClassCount& ClassOf(const TAccuracyRow& row, TArgumentClass kind)
 {
-    const auto found = std::find_if(row.Classes.begin(), row.Classes.end(),
-                                    [kind](const TClassCount& c) { return c.Class == kind; });
+    const auto found =
+        std::find_if(row.Classes.begin(), row.Classes.end(), [kind](const TClassCount& c) { return c.Class == kind; });
     EXPECT_NE(found, row.Classes.end()) << static_cast<int>(kind);
     static const TClassCount none;
     return found != row.Classes.end() ? *found : none;
@@ -139,8 +140,8 @@ TEST(SampleCheck, PlantedFaultFoundAtItsArgument)
             CheckSamples<long double>({{"planted", PlantedExtended}}, xs, "m", TRunControl{}).at(0);
         // -0.5 is in the set twice, a neighbour's centre and a sweep point,
         // and is -1 + 2^63 2^-64, a binade edge.
-        EXPECT_EQ(row.NotCorrectlyRounded,
-                  Count(xs, PlantedExtendedArgument) + Count(BinadeEdgeArguments<long double>(), PlantedExtendedArgument));
+        EXPECT_EQ(row.NotCorrectlyRounded, Count(xs, PlantedExtendedArgument) +
+                                               Count(BinadeEdgeArguments<long double>(), PlantedExtendedArgument));
         EXPECT_EQ(ClassOf(row, TArgumentClass::BinadeEdges).NotCorrectlyRounded, 1u);
         EXPECT_EQ(row.MaxStoredArgument, PlantedExtendedArgument);
         EXPECT_EQ(row.MaxUnroundedArgument, PlantedExtendedArgument);
@@ -285,8 +286,9 @@ TEST(WorstCaseSearch, EdgesAndTheOrderOfArguments)
         EXPECT_TRUE(Same(ArgumentAtIndex<double>(i), x));
         EXPECT_TRUE(Same(ArgumentAtIndex<double>(i + 1), x == 0 && std::signbit(x) ? 0.0 : std::nextafter(x, 2.0)));
     }
-    const long double extendeds[] = {-1.0L, -0x1p-16382L, -0x1p-16445L, -0.0L, 0.0L,
-                                     0x1p-16445L, 0x0.fffffffffffffffep-16382L, 0x1p-16382L, 1 - 0x1p-64L};
+    const long double extendeds[] = {
+        -1.0L,       -0x1p-16382L, -0x1p-16445L, -0.0L, 0.0L, 0x1p-16445L, 0x0.fffffffffffffffep-16382L,
+        0x1p-16382L, 1 - 0x1p-64L};
     for (const long double x : extendeds) {
         SCOPED_TRACE(static_cast<double>(x));
         const TArgumentIndex i = ArgumentIndex(x);

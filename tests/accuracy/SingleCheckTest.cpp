@@ -37,12 +37,10 @@ std::uint64_t IndexOf(float x)
 // Ranges where the filter's pieces meet, around the planted argument, and
 // through both ends of the arguments' order.
 const TSingleRange Ranges[] = {
-    {IndexOf(PlantedArgument) - 3000, 6000},
-    {IndexOf(0.5f) - 3000, 6000},
+    {IndexOf(PlantedArgument) - 3000, 6000}, {IndexOf(0.5f) - 3000, 6000},
     {SinglePositiveCount - 3000, 6000},  // 1 down, then -0 up
     {SingleArgumentCount - 3000, 3000},  // up to -1
-    {IndexOf(1 - 0x1p-16f) - 3000, 6000},
-    {IndexOf(-(1 - 0x1p-8f)) - 3000, 6000},
+    {IndexOf(1 - 0x1p-16f) - 3000, 6000},    {IndexOf(-(1 - 0x1p-8f)) - 3000, 6000},
 };
 
 // Every argument measured with MPFR, as the check would without its filter.

@@ -65,8 +65,12 @@ void AccuracyCommandTest::tableAndJsonHoldEveryRow_data()
     QTest::addColumn<QString>("precision");
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("suffix");  // the library routine's name
-    QTest::newRow("double") << "double" << "Double" << "acos (C library)";
-    QTest::newRow("extended") << "extended" << "Extended" << "acosl (C library)";
+    QTest::newRow("double") << "double"
+                            << "Double"
+                            << "acos (C library)";
+    QTest::newRow("extended") << "extended"
+                              << "Extended"
+                              << "acosl (C library)";
 }
 
 void AccuracyCommandTest::tableAndJsonHoldEveryRow()

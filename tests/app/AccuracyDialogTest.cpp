@@ -63,14 +63,11 @@ void Check(QListWidget* list, const std::set<QString>& names)
 {
     for (int i = 0; i < list->count(); ++i)
         list->item(i)->setCheckState(names.count(list->item(i)->data(Qt::UserRole).toString()) ? Qt::Checked
-                                                                                            : Qt::Unchecked);
+                                                                                               : Qt::Unchecked);
 }
 
 // A routine from outside: the C library's acos under a name of its own.
-double OutsideAcos(double x)
-{
-    return std::acos(x);
-}
+double OutsideAcos(double x) { return std::acos(x); }
 
 }  // namespace
 
@@ -230,13 +227,13 @@ void AccuracyDialogTest::timeLeftAtTheRateSoFar()
         std::uint64_t Done, Total;
         const char* Text;
     } cases[] = {
-        {10, 0, 100, ""},              // nothing done yet
-        {0.2, 50, 100, ""},            // too soon to tell
-        {10, 1, 10000, ""},            // too little done to tell
+        {10, 0, 100, ""},    // nothing done yet
+        {0.2, 50, 100, ""},  // too soon to tell
+        {10, 1, 10000, ""},  // too little done to tell
         {10, 50, 100, "about 10 s left"},
         {10, 10, 100, "about 1 min 30 s left"},
         {30, 1, 1000, "about 8 h 19 min left"},
-        {10, 100, 100, ""},            // done
+        {10, 100, 100, ""},  // done
     };
     for (const auto& c : cases)
         QCOMPARE(TimeLeftText(c.Seconds, c.Done, c.Total), QString::fromLatin1(c.Text));

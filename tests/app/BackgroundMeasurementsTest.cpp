@@ -37,10 +37,7 @@ accuracy::TAccuracyOptions SmallRun()
 
 // A Double routine that fails the check's thread the first time it is
 // called.
-long double Failing(double)
-{
-    throw std::runtime_error("planted failure");
-}
+long double Failing(double) { throw std::runtime_error("planted failure"); }
 
 const char* const TimedButtons[] = {"RunSingleButton", "RunDoubleButton", "RunExtendedButton", "BenchmarkAllButton",
                                     "ValidateAllButton"};
@@ -113,8 +110,9 @@ void BackgroundMeasurementsTest::guardLetGoOnAnotherThreadIsHeardOnThisOne()
     TBackgroundMeasurements measurements;
     QSignalSpy changed(&measurements, &TBackgroundMeasurements::Changed);
     Qt::HANDLE heardOn = nullptr;
-    connect(&measurements, &TBackgroundMeasurements::Changed, this, [&] { heardOn = QThread::currentThreadId(); },
-            Qt::DirectConnection);
+    connect(
+        &measurements, &TBackgroundMeasurements::Changed, this, [&] { heardOn = QThread::currentThreadId(); },
+        Qt::DirectConnection);
     std::thread worker([guard = measurements.Hold(QStringLiteral("a worker runs"))] {});
     worker.join();
     // Let go as the worker ended, heard here through the event loop.
@@ -128,10 +126,14 @@ void BackgroundMeasurementsTest::timedCommandsDisabledWhileTheAccuracyCheckRuns_
 {
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("status");
-    QTest::newRow("done") << "done" << "Done in ";
-    QTest::newRow("cancelled") << "cancel" << "Cancelled after ";
-    QTest::newRow("closed") << "close" << "Cancelled";
-    QTest::newRow("failed") << "fail" << "Stopped after ";
+    QTest::newRow("done") << "done"
+                          << "Done in ";
+    QTest::newRow("cancelled") << "cancel"
+                               << "Cancelled after ";
+    QTest::newRow("closed") << "close"
+                            << "Cancelled";
+    QTest::newRow("failed") << "fail"
+                            << "Stopped after ";
 }
 
 void BackgroundMeasurementsTest::timedCommandsDisabledWhileTheAccuracyCheckRuns()

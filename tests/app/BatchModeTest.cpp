@@ -129,8 +129,8 @@ void BatchModeTest::prepare(QProcess& process, const QStringList& arguments, con
 static QString GoneDisplay()
 {
     for (int n = 187; n < 400; ++n)
-        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
-            && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
             return QStringLiteral("DISPLAY=:%1").arg(n);
     return QStringLiteral("DISPLAY=:399");
 }
@@ -348,9 +348,8 @@ void BatchModeTest::liveDisplayKeepsTheWindow()
     // and lets go before Qt has connected fails every time, not only when
     // the reset happens to meet Qt's connection.
     server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-terminate"),
-                        QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("800x600x24")});
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("800x600x24")});
     QVERIFY(server.waitForStarted());
     QByteArray number;
     QTRY_VERIFY_WITH_TIMEOUT((number += server.readAllStandardOutput()).endsWith('\n'), 20000);
@@ -388,8 +387,8 @@ void BatchModeTest::qtOptionsAreIgnored_data()
     // Given to Qt, the first would end the program before the window exists,
     // the second would print Qt's warning about the style.
     QTest::newRow("-platform") << QStringList{"/V", "-platform", "arccos-bench-no-such-platform"};
-    QTest::newRow("-style and others")
-        << QStringList{"-style", "arccos-bench-no-such-style", "-reverse", "-qwindowtitle", "Foo", "/V"};
+    QTest::newRow("-style and others") << QStringList{
+        "-style", "arccos-bench-no-such-style", "-reverse", "-qwindowtitle", "Foo", "/V"};
 }
 
 void BatchModeTest::qtOptionsAreIgnored()
@@ -432,8 +431,8 @@ void BatchModeTest::specialFileAsLogExitsWithStatusOne()
         QVERIFY(QDir(dir_->path()).mkdir(QString::fromStdString(names_.ValidationFileName)));
     struct stat before;
     QCOMPARE(lstat(QFile::encodeName(log).constData(), &before), 0);
-    QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                    | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(
+        dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
     QProcess process;
     prepare(process, {QStringLiteral("/V")}, false);
     QTemporaryDir programDir;
@@ -450,8 +449,7 @@ void BatchModeTest::specialFileAsLogExitsWithStatusOne()
     QCOMPARE(lstat(QFile::encodeName(log).constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)
-                 .size(),
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System).size(),
              1);
 }
 

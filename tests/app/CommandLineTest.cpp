@@ -31,8 +31,8 @@ using programrun::TRun;
 using programrun::WaitsForFlock;
 
 // Runs that measure as little as they can: one routine, few arguments.
-const QStringList BenchmarkOfOne = {"--benchmark", "--min-time", "0.001", "--mode", "throughput",
-                                    "--filter", "^ArcCos_RTL_IA32_1$"};
+const QStringList BenchmarkOfOne = {"--benchmark", "--min-time",         "0.001", "--mode", "throughput",
+                                    "--filter",    "^ArcCos_RTL_IA32_1$"};
 const QStringList ShortBenchmark = BenchmarkOfOne + QStringList{"--repetitions", "1"};
 const QStringList AccuracyOfOne = {"--accuracy", "--precision", "double", "--filter", "^ArcCos_RTL_IA32_1$"};
 const QStringList ShortAccuracy = AccuracyOfOne + QStringList{"--samples", "100"};
@@ -103,8 +103,8 @@ TRun CommandLineTest::run(const QStringList& arguments, bool asNobody, const QSt
         if (!programrun::AsNobody(process, *programDir_))
             return {};
         // nobody writes in the working folder too.
-        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                QFile::WriteOther | QFile::ExeOther);
     }
     return programrun::Finish(process, RunTimeoutMs);
 }
@@ -115,9 +115,9 @@ void CommandLineTest::helpListsTheSwitchesAndEveryOption()
     QCOMPARE(help.ExitCode, 0);
     QCOMPARE(help.Err, QByteArray());
     QVERIFY2(help.Out.startsWith("Usage: arccos-bench "), help.Out.constData());
-    for (const char* expected : {"\n  /C ", "\n  /B ", "\n  /V ", "\n  --help ", "\n  --version ", "\n  --benchmark ",
-                                 "\n  --repetitions N ", "\n  --mode MODE ", "\n  --min-time S ", "\n  --json FILE ",
-                                 "\n  --csv FILE "})
+    for (const char* expected :
+         {"\n  /C ", "\n  /B ", "\n  /V ", "\n  --help ", "\n  --version ", "\n  --benchmark ", "\n  --repetitions N ",
+          "\n  --mode MODE ", "\n  --min-time S ", "\n  --json FILE ", "\n  --csv FILE "})
         QVERIFY2(help.Out.contains(expected), expected);
     // Asking for help touches nothing.
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 0);
@@ -157,18 +157,19 @@ void CommandLineTest::unknownLongOptionIsAnError_data()
     QTest::newRow("--json empty") << ShortBenchmark + QStringList{"--json", ""} << QByteArray("--json: FILE is empty");
     QTest::newRow("--csv=") << ShortBenchmark + QStringList{"--csv="} << QByteArray("--csv: FILE is empty");
     // The picture's format is its name's extension, judged before the run.
-    QTest::newRow("--plot of another format") << ShortBenchmark + QStringList{"--plot", "timing.jpg"}
-                                              << QByteArray("--plot: the picture's FILE must end in .png, .pdf or .svg");
-    QTest::newRow("--plot without an extension") << ShortBenchmark + QStringList{"--plot=timing"}
-                                                 << QByteArray("--plot: the picture's FILE");
+    QTest::newRow("--plot of another format")
+        << ShortBenchmark + QStringList{"--plot", "timing.jpg"}
+        << QByteArray("--plot: the picture's FILE must end in .png, .pdf or .svg");
+    QTest::newRow("--plot without an extension")
+        << ShortBenchmark + QStringList{"--plot=timing"} << QByteArray("--plot: the picture's FILE");
     QTest::newRow("--plot=") << ShortBenchmark + QStringList{"--plot="} << QByteArray("--plot: FILE is empty");
     QTest::newRow("plot alone") << QStringList{"--plot", "timing.png"} << QByteArray("--plot requires --benchmark");
     QTest::newRow("--sequence empty") << QStringList{"--sequence", "", "--list"}
                                       << QByteArray("--sequence: FILE is empty");
     // Whole numbers are decimal: no hex, no exponent, no sign.
     QTest::newRow("hex samples") << AccuracyOfOne + QStringList{"--samples", "0x10"} << QByteArray("--samples");
-    QTest::newRow("samples with an exponent") << AccuracyOfOne + QStringList{"--samples", "1e2"}
-                                              << QByteArray("--samples");
+    QTest::newRow("samples with an exponent")
+        << AccuracyOfOne + QStringList{"--samples", "1e2"} << QByteArray("--samples");
     QTest::newRow("hex repetitions") << BenchmarkOfOne + QStringList{"--repetitions", "0x2"}
                                      << QByteArray("--repetitions");
     QTest::newRow("signed repetitions") << BenchmarkOfOne + QStringList{"--repetitions", "+2"}
@@ -211,9 +212,15 @@ void CommandLineTest::wholeNumbersAreDecimal_data()
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QByteArray>("shownIn");  // a word of the output line that shows the number
-    QTest::newRow("repetitions 010") << BenchmarkOfOne << "--repetitions" << "010" << "10" << QByteArray("repetitions of");
-    QTest::newRow("repetitions 08") << BenchmarkOfOne << "--repetitions" << "08" << "8" << QByteArray("repetitions of");
-    QTest::newRow("samples 010") << AccuracyOfOne << "--samples" << "010" << "10" << QByteArray("ArcCos_RTL_IA32_1");
+    QTest::newRow("repetitions 010") << BenchmarkOfOne << "--repetitions"
+                                     << "010"
+                                     << "10" << QByteArray("repetitions of");
+    QTest::newRow("repetitions 08") << BenchmarkOfOne << "--repetitions"
+                                    << "08"
+                                    << "8" << QByteArray("repetitions of");
+    QTest::newRow("samples 010") << AccuracyOfOne << "--samples"
+                                 << "010"
+                                 << "10" << QByteArray("ArcCos_RTL_IA32_1");
 }
 
 void CommandLineTest::wholeNumbersAreDecimal()
@@ -405,8 +412,7 @@ void CommandLineTest::platformThatCannotStartIsNoDisplay()
     const TRun window = run({}, false, environment);
     QCOMPARE(window.ExitCode, 1);
     QCOMPARE(window.Out, QByteArray());
-    QVERIFY2(window.Err.startsWith("arccos-bench: no display") && window.Err.count('\n') == 1,
-             window.Err.constData());
+    QVERIFY2(window.Err.startsWith("arccos-bench: no display") && window.Err.count('\n') == 1, window.Err.constData());
     QVERIFY2(window.Err.contains(platform.toUtf8()), window.Err.constData());
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 
@@ -493,18 +499,22 @@ void CommandLineTest::resultFileIsCheckedBeforeTheMeasurement_data()
     QTest::addColumn<QByteArray>("reason");
     const QByteArray denied = "Permission denied";
     const QByteArray missing = "No such file or directory";
-    QTest::newRow("accuracy, read-only file") << ShortAccuracy << "--json" << "read-only" << true << denied;
-    QTest::newRow("accuracy, read-only file, as root") << ShortAccuracy << "--json" << "read-only" << false << denied;
-    QTest::newRow("accuracy, dangling link into a missing folder")
-        << ShortAccuracy << "--json" << "dangling" << true << missing;
-    QTest::newRow("benchmark, read-only file") << ShortBenchmark << "--json" << "read-only" << true << denied;
-    QTest::newRow("benchmark, dangling link into a missing folder")
-        << ShortBenchmark << "--json" << "dangling" << true << missing;
-    QTest::newRow("benchmark csv, link to a read-only file")
-        << ShortBenchmark << "--csv" << "link to read-only" << true << denied;
-    QTest::newRow("benchmark plot, read-only file") << ShortBenchmark << "--plot" << "read-only" << true << denied;
-    QTest::newRow("benchmark plot, dangling link into a missing folder")
-        << ShortBenchmark << "--plot" << "dangling" << true << missing;
+    QTest::newRow("accuracy, read-only file") << ShortAccuracy << "--json"
+                                              << "read-only" << true << denied;
+    QTest::newRow("accuracy, read-only file, as root") << ShortAccuracy << "--json"
+                                                       << "read-only" << false << denied;
+    QTest::newRow("accuracy, dangling link into a missing folder") << ShortAccuracy << "--json"
+                                                                   << "dangling" << true << missing;
+    QTest::newRow("benchmark, read-only file") << ShortBenchmark << "--json"
+                                               << "read-only" << true << denied;
+    QTest::newRow("benchmark, dangling link into a missing folder") << ShortBenchmark << "--json"
+                                                                    << "dangling" << true << missing;
+    QTest::newRow("benchmark csv, link to a read-only file") << ShortBenchmark << "--csv"
+                                                             << "link to read-only" << true << denied;
+    QTest::newRow("benchmark plot, read-only file") << ShortBenchmark << "--plot"
+                                                    << "read-only" << true << denied;
+    QTest::newRow("benchmark plot, dangling link into a missing folder") << ShortBenchmark << "--plot"
+                                                                         << "dangling" << true << missing;
 }
 
 // What the write at the end would refuse is refused before anything is
@@ -517,7 +527,8 @@ void CommandLineTest::resultFileIsCheckedBeforeTheMeasurement()
     QFETCH(bool, asNobody);
     QFETCH(QByteArray, reason);
     // A picture's name must name its format.
-    const QString name = option == QStringLiteral("--plot") ? QStringLiteral("results.png") : QStringLiteral("results.out");
+    const QString name =
+        option == QStringLiteral("--plot") ? QStringLiteral("results.png") : QStringLiteral("results.out");
     const QString path = dir_->filePath(name);
     if (make == QStringLiteral("dangling")) {
         QVERIFY(QFile::link("missing/" + name, path));

@@ -46,16 +46,10 @@ namespace {
 
 // The lines of the panel as its document has them, also while one is being
 // added (the panel counts it only after).
-int DocumentLines(const QTextDocument* document)
-{
-    return document->isEmpty() ? 0 : document->blockCount();
-}
+int DocumentLines(const QTextDocument* document) { return document->isEmpty() ? 0 : document->blockCount(); }
 
 // Reachable only from here: a Double routine fed outside [-1, 1].
-long double ArcCosOfFourX(double x)
-{
-    return ArcCosQVDouble(4 * x);
-}
+long double ArcCosOfFourX(double x) { return ArcCosQVDouble(4 * x); }
 
 // The program's routines with the Double platform routine's code replaced,
 // under its own name.
@@ -230,7 +224,8 @@ void CommandsTest::validationButtonRunsThreePasses()
     const QStringList more = LinesOf(form_->ReportLines());
     QCOMPARE(more.size(), 6);
     for (int i = 3; i < 6; ++i)
-        QVERIFY2(more[i].startsWith(QStringLiteral("ArcCos_HRB_IA32_1\tSingle\tPassed\tMaxError : ")), qPrintable(more[i]));
+        QVERIFY2(more[i].startsWith(QStringLiteral("ArcCos_HRB_IA32_1\tSingle\tPassed\tMaxError : ")),
+                 qPrintable(more[i]));
     QCOMPARE(control<QCustomPlot>("ErrorChart")->graph(0)->dataCount(), 1001);
 }
 
@@ -285,10 +280,7 @@ private:
 
 }  // namespace
 
-void CommandsTest::curveDrawnPointByPointEqualsItsFullDrawing_data()
-{
-    AddClockRows();
-}
+void CommandsTest::curveDrawnPointByPointEqualsItsFullDrawing_data() { AddClockRows(); }
 
 void CommandsTest::curveDrawnPointByPointEqualsItsFullDrawing()
 {
@@ -320,10 +312,7 @@ void CommandsTest::curveDrawnPointByPointEqualsItsFullDrawing()
     }
 }
 
-void CommandsTest::pointsArePaintedAtTheFrameRate_data()
-{
-    AddClockRows();
-}
+void CommandsTest::pointsArePaintedAtTheFrameRate_data() { AddClockRows(); }
 
 void CommandsTest::pointsArePaintedAtTheFrameRate()
 {
@@ -570,7 +559,8 @@ void CommandsTest::benchmarkAllRanksLogsAndLeavesPlw()
             names << fields[0];
         }
         names.sort();
-        QCOMPARE(names, (QStringList{"ArcCos_HRB_IA32_1", "ArcCos_PLW_IA32_1", "ArcCos_QV_IA32_1", "ArcCos_RTL_IA32_1"}));
+        QCOMPARE(names,
+                 (QStringList{"ArcCos_HRB_IA32_1", "ArcCos_PLW_IA32_1", "ArcCos_QV_IA32_1", "ArcCos_RTL_IA32_1"}));
     }
     const QStringList benchmarkLog = FileLines(form_->benchmarkFileName());
     QCOMPARE(benchmarkLog.size(), 15);
@@ -619,8 +609,8 @@ void CommandsTest::validateAllMeasuresTheClockBesideThePassesAndWaitsForIt()
 
     const QStringList log = FileLines(form_->validationFileName());
     QCOMPARE(log.size(), 39);
-    const std::string line2 = "OS: \"" + GetOSNameText() + "\". CPU :\"" + GetCpuDescriptionText() + " / " +
-                              GetCpuFeatureText() + "\".";
+    const std::string line2 =
+        "OS: \"" + GetOSNameText() + "\". CPU :\"" + GetCpuDescriptionText() + " / " + GetCpuFeatureText() + "\".";
     QCOMPARE(log[1], QString::fromStdString(line2));
     QVERIFY2(log[1].contains(QStringLiteral(", 2345.6 MHz")), qPrintable(log[1]));
 }
@@ -771,8 +761,7 @@ void CommandsTest::closeEndsTheCommandBetweenRuns()
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
     QCOMPARE(form_->ReportLines().Count(), lines);
     QCOMPARE(control<QPushButton>("BenchmarkAllButton")->text(), QStringLiteral("Benchmark All"));
-    const std::string log =
-        button == "BenchmarkAllButton" ? form_->benchmarkFileName() : form_->validationFileName();
+    const std::string log = button == "BenchmarkAllButton" ? form_->benchmarkFileName() : form_->validationFileName();
     QCOMPARE(platform::FileExists(log), logged);
     if (logged)
         QCOMPARE(FileLines(log).mid(2), LinesOf(form_->ReportLines()) << QString());
@@ -801,7 +790,8 @@ void CommandsTest::routinesChangedDuringBenchmarkAllWaitForItsEnd()
         itemsAtLine << group->count();
         if (count == 1) {
             routines_.Add({"ArcCos_QV_outside", TRoutineKind::Sequence, "qv.s", X87Callable(ArcCosQVDouble)});
-            QMetaObject::invokeMethod(dialog, [dialog] { emit dialog->RoutinesChanged(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                dialog, [dialog] { emit dialog->RoutinesChanged(); }, Qt::QueuedConnection);
         }
     });
     click("BenchmarkAllButton");
@@ -839,10 +829,10 @@ void CommandsTest::clickDuringBenchmarkAllWaitsForItsEnd()
         clicked = true;
         const QPointF at = runDouble->rect().center();
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QCoreApplication::postEvent(runDouble, new QMouseEvent(type, at, runDouble->mapToGlobal(at), Qt::LeftButton,
-                                                                   type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                                                    : Qt::NoButton,
-                                                                   Qt::NoModifier));
+            QCoreApplication::postEvent(
+                runDouble,
+                new QMouseEvent(type, at, runDouble->mapToGlobal(at), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
         }
         if (close)
             QMetaObject::invokeMethod(form_.get(), &QWidget::close, Qt::QueuedConnection);

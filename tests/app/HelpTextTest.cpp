@@ -44,20 +44,20 @@ void HelpTextTest::entryLayout_data()
     QString wrapped;  // the first five on the first line (24 + 54 = 78), three on the next
     for (int i = 0; i < 8; ++i)
         words += (i ? QStringLiteral(" ") : QString()) + word10;
-    wrapped = QStringLiteral("  --x") + QString(HelpDescriptionColumn - 5, u' ') + QStringList(5, word10).join(u' ')
-              + u'\n' + column + QStringList(3, word10).join(u' ') + u'\n';
+    wrapped = QStringLiteral("  --x") + QString(HelpDescriptionColumn - 5, u' ') + QStringList(5, word10).join(u' ') +
+              u'\n' + column + QStringList(3, word10).join(u' ') + u'\n';
 
     QTest::newRow("beside the name") << QStringLiteral("  --help") << QStringLiteral("print   this help")
-                                     << QStringLiteral("  --help") + QString(HelpDescriptionColumn - 8, u' ')
-                                            + QStringLiteral("print this help\n");
+                                     << QStringLiteral("  --help") + QString(HelpDescriptionColumn - 8, u' ') +
+                                            QStringLiteral("print this help\n");
     QTest::newRow("name reaches the column")
         << QStringLiteral("  --a-rather-long-name N") << QStringLiteral("what it does")
         << QStringLiteral("  --a-rather-long-name N\n") + column + QStringLiteral("what it does\n");
     QTest::newRow("folded between words") << QStringLiteral("  --x") << words << wrapped;
     QTest::newRow("a word too long for a line stays whole")
         << QStringLiteral("  --x") << QStringLiteral("a ") + QString(70, u'w')
-        << QStringLiteral("  --x") + QString(HelpDescriptionColumn - 5, u' ') + QStringLiteral("a\n") + column
-               + QString(70, u'w') + u'\n';
+        << QStringLiteral("  --x") + QString(HelpDescriptionColumn - 5, u' ') + QStringLiteral("a\n") + column +
+               QString(70, u'w') + u'\n';
     QTest::newRow("no description") << QStringLiteral("  --x") << QString() << QStringLiteral("  --x\n");
 }
 
@@ -119,7 +119,8 @@ void HelpTextTest::everyLongOptionHasAnEntry()
             continue;
         const std::size_t wordEnd = line.find(' ', nameEnd + 1);
         const std::string word = line.substr(nameEnd + 1, wordEnd - nameEnd - 1);
-        const bool capitals = !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
+        const bool capitals =
+            !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
         const bool set = word.size() > 2 && word.front() == '{' && word.back() == '}';
         QVERIFY2(capitals || set, line.c_str());
         QVERIFY2(wordEnd == std::string::npos || line.compare(wordEnd, 2, "  ") == 0, line.c_str());

@@ -99,10 +99,7 @@ void MainFormTest::init()
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }
 
-void MainFormTest::cleanup()
-{
-    form_.reset();
-}
+void MainFormTest::cleanup() { form_.reset(); }
 
 void MainFormTest::controlsAreLaidOutAsDesigned_data()
 {
@@ -122,9 +119,12 @@ void MainFormTest::controlsAreLaidOutAsDesigned_data()
     row("AboutSpeedButton", "QToolButton", "Panel1", QRect(112, 8, 23, 22), "");
     row("ValidationGroupBox", "QGroupBox", "centralwidget", QRect(16, 56, 161, 273), "Validation");
     row("MaxErrorEdit", "QLineEdit", "ValidationGroupBox", QRect(24, 48, 121, 21), "");
-    row("ValidateSinglePrecisionButton", "QPushButton", "ValidationGroupBox", QRect(24, 80, 113, 33), "Run Single Precision");
-    row("ValidateDoublePrecisionButton", "QPushButton", "ValidationGroupBox", QRect(24, 120, 113, 33), "Run Double Precision");
-    row("ValidateExtendedPrecisionButton", "QPushButton", "ValidationGroupBox", QRect(24, 160, 113, 33), "Run Ext Precision");
+    row("ValidateSinglePrecisionButton", "QPushButton", "ValidationGroupBox", QRect(24, 80, 113, 33),
+        "Run Single Precision");
+    row("ValidateDoublePrecisionButton", "QPushButton", "ValidationGroupBox", QRect(24, 120, 113, 33),
+        "Run Double Precision");
+    row("ValidateExtendedPrecisionButton", "QPushButton", "ValidationGroupBox", QRect(24, 160, 113, 33),
+        "Run Ext Precision");
     row("ValidateAllButton", "QPushButton", "ValidationGroupBox", QRect(24, 208, 113, 41), "Validate All");
     row("BenchmarkGroupBox", "QGroupBox", "centralwidget", QRect(192, 56, 161, 273), "Benchmark");
     row("RuntimeEdit", "QLineEdit", "BenchmarkGroupBox", QRect(16, 64, 121, 21), "");
@@ -133,9 +133,12 @@ void MainFormTest::controlsAreLaidOutAsDesigned_data()
     row("RunExtendedButton", "QPushButton", "BenchmarkGroupBox", QRect(24, 184, 97, 25), "Run Extended");
     row("ResultEdit", "QLineEdit", "BenchmarkGroupBox", QRect(16, 240, 121, 21), "");
     row("ReportRichEdit", "QPlainTextEdit", "centralwidget", QRect(368, 64, 361, 265), "");
-    row("FunctionSelectionSingleRadioGroup", "RadioGroup", "centralwidget", QRect(736, 56, 153, 105), "Function Selection Single");
-    row("FunctionSelectionDoubleRadioGroup", "RadioGroup", "centralwidget", QRect(735, 169, 153, 105), "Function Selection Double");
-    row("FunctionSelectionExtendedRadioGroup", "RadioGroup", "centralwidget", QRect(736, 280, 153, 105), "Function Selection Extended");
+    row("FunctionSelectionSingleRadioGroup", "RadioGroup", "centralwidget", QRect(736, 56, 153, 105),
+        "Function Selection Single");
+    row("FunctionSelectionDoubleRadioGroup", "RadioGroup", "centralwidget", QRect(735, 169, 153, 105),
+        "Function Selection Double");
+    row("FunctionSelectionExtendedRadioGroup", "RadioGroup", "centralwidget", QRect(736, 280, 153, 105),
+        "Function Selection Extended");
     row("ErrorChart", "QCustomPlot", "centralwidget", QRect(24, 360, 585, 185), "");
     row("BenchmarkAllButton", "QPushButton", "centralwidget", QRect(624, 344, 89, 41), "Benchmark All");
     row("CloseBitBtn", "QPushButton", "centralwidget", QRect(792, 520, 75, 25), "&Close");
@@ -162,7 +165,8 @@ void MainFormTest::controlsAreLaidOutAsDesigned()
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
         const int textWidth = button->fontMetrics().horizontalAdvance(button->text().remove(u'&'));
         const int iconWidth = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
-        QVERIFY2(textWidth + iconWidth + 6 <= place.width(), qPrintable(button->text() + QString::number(textWidth) + QFontInfo(button->font()).family()));
+        QVERIFY2(textWidth + iconWidth + 6 <= place.width(),
+                 qPrintable(button->text() + QString::number(textWidth) + QFontInfo(button->font()).family()));
     }
 }
 
@@ -171,9 +175,9 @@ void MainFormTest::startUpState()
     // The design caption with the compiler, its settings, the target class
     // and the processor's extensions after it, made once at start-up.
     const std::string designCaption = "ArcCos Benchmark & Validation for Kestrion Version 1.7.1";
-    QCOMPARE(form_->windowTitle().toStdString(),
-             designCaption + "   (" + GetCompilerIdText() + " with R- Q- O+) (" +
-                 std::string(TargetNames.at(TargetIndex)) + " : " + GetCpuFeatureText() + ")");
+    QCOMPARE(form_->windowTitle().toStdString(), designCaption + "   (" + GetCompilerIdText() + " with R- Q- O+) (" +
+                                                     std::string(TargetNames.at(TargetIndex)) + " : " +
+                                                     GetCpuFeatureText() + ")");
     const TLogFileNames names = MakeLogFileNames();
     QCOMPARE(form_->validationFileName(), names.ValidationFileName);
     QCOMPARE(form_->benchmarkFileName(), names.BenchmarkFileName);
@@ -236,11 +240,24 @@ void MainFormTest::tabOrder()
     // Tab enters a radio group on its selected item.
     Control<RadioGroup>(form_.get(), "FunctionSelectionDoubleRadioGroup")->setItemIndex(2);
     const QStringList expected = {
-        "BenchmarkAllButton", "RunSingleButton", "ResultEdit", "RunDoubleButton", "RunExtendedButton", "RuntimeEdit",
-        "ValidateExtendedPrecisionButton", "MaxErrorEdit", "ValidateDoublePrecisionButton",
-        "ValidateSinglePrecisionButton", "ValidateAllButton", "CloseBitBtn", "ReportRichEdit", "ErrorChart",
-        "FunctionSelectionSingleRadioGroupItem0", "FunctionSelectionDoubleRadioGroupItem2",
-        "FunctionSelectionExtendedRadioGroupItem0", "BenchmarkAllButton",
+        "BenchmarkAllButton",
+        "RunSingleButton",
+        "ResultEdit",
+        "RunDoubleButton",
+        "RunExtendedButton",
+        "RuntimeEdit",
+        "ValidateExtendedPrecisionButton",
+        "MaxErrorEdit",
+        "ValidateDoublePrecisionButton",
+        "ValidateSinglePrecisionButton",
+        "ValidateAllButton",
+        "CloseBitBtn",
+        "ReportRichEdit",
+        "ErrorChart",
+        "FunctionSelectionSingleRadioGroupItem0",
+        "FunctionSelectionDoubleRadioGroupItem2",
+        "FunctionSelectionExtendedRadioGroupItem0",
+        "BenchmarkAllButton",
     };
     QStringList chain;
     QWidget* widget = control<QWidget>("BenchmarkAllButton");
@@ -347,8 +364,8 @@ void MainFormTest::maxErrorEditShowsTheRunningMaximum()
     // through repeats, a NaN and a new pass starting from zero.
     auto* edit = control<QLineEdit>("MaxErrorEdit");
     const long double nan = std::numeric_limits<long double>::quiet_NaN();
-    const long double steps[] = {0, 0, 1.0842021724855044e-19L, 1.0842021724855044e-19L, 2.5e-17L,
-                                 nan, nan, 3e-17L, 0, 0, nan, 0};
+    const long double steps[] = {
+        0, 0, 1.0842021724855044e-19L, 1.0842021724855044e-19L, 2.5e-17L, nan, nan, 3e-17L, 0, 0, nan, 0};
     for (long double value : steps) {
         static_cast<IValidationView&>(*form_).MaxErrorChanged(value);
         QCOMPARE(edit->text().toStdString(), platform::FormatGeneral15(value));

@@ -229,7 +229,8 @@ void ProgramProcessTest::outsideFloatingPointSignalEndsTheProgram()
     QCOMPARE(kill(child.Pid(), SIGFPE), 0);
 
     QVERIFY2(child.WaitForEnd(RunTimeoutMs), "still running after the signal");
-    QVERIFY2(WIFSIGNALED(child.Status()), qPrintable(QStringLiteral("exit status %1").arg(WEXITSTATUS(child.Status()))));
+    QVERIFY2(WIFSIGNALED(child.Status()),
+             qPrintable(QStringLiteral("exit status %1").arg(WEXITSTATUS(child.Status()))));
     QCOMPARE(WTERMSIG(child.Status()), SIGFPE);
     const QByteArray errors = child.Errors();
     QVERIFY2(!errors.contains("floating point") && !errors.contains("terminate"), errors.constData());

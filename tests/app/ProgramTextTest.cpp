@@ -35,8 +35,7 @@ void ProgramTextTest::programTextsComeThroughAndBack_data()
     row.Unrounded = false;
     const std::vector<std::string> cells = accuracy::AccuracyCells(row);
     QTest::newRow("accuracy table's dash") << QByteArray::fromStdString(cells.back()) << QString(QChar(0x2013));
-    QTest::newRow("no rate") << QByteArray::fromStdString(accuracy::MisroundedRateText(row))
-                             << QString(QChar(0x2013));
+    QTest::newRow("no rate") << QByteArray::fromStdString(accuracy::MisroundedRateText(row)) << QString(QChar(0x2013));
     QTest::newRow("report line") << QByteArray("ArcCos_QV_IA32_1\tDouble\tPassed\tMaxError : 2.214E-0016")
                                  << QStringLiteral("ArcCos_QV_IA32_1\tDouble\tPassed\tMaxError : 2.214E-0016");
     // A message naming a file, whose name may hold any character.

@@ -24,9 +24,9 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -411,10 +411,14 @@ void ReportCommandsTest::saveUsesTheNameAsTyped_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no extension: none added") << "report" << "report";
-    QTest::newRow("lower-case extension") << "report.txt" << "report.txt";
-    QTest::newRow("upper-case extension") << "REPORT.TXT" << "REPORT.TXT";
-    QTest::newRow("another extension") << "report.log" << "report.log";
+    QTest::newRow("no extension: none added") << "report"
+                                              << "report";
+    QTest::newRow("lower-case extension") << "report.txt"
+                                          << "report.txt";
+    QTest::newRow("upper-case extension") << "REPORT.TXT"
+                                          << "REPORT.TXT";
+    QTest::newRow("another extension") << "report.log"
+                                       << "report.log";
 }
 
 void ReportCommandsTest::saveUsesTheNameAsTyped()
@@ -670,13 +674,19 @@ void ReportCommandsTest::aboutDialogLayout_data()
     QTest::addColumn<QString>("text");
     // The lines the text takes, all inside the control; 0 for no text.
     QTest::addColumn<int>("lines");
-    QTest::newRow("Panel1") << "Panel1" << "AboutForm" << QRect(8, 8, 209, 161) << "" << 0;
-    QTest::newRow("ProgramIcon") << "ProgramIcon" << "Panel1" << QRect(8, 8, 65, 57) << "" << 0;
-    QTest::newRow("ProductName") << "ProductName" << "Panel1" << QRect(8, 80, 148, 26)
+    QTest::newRow("Panel1") << "Panel1"
+                            << "AboutForm" << QRect(8, 8, 209, 161) << "" << 0;
+    QTest::newRow("ProgramIcon") << "ProgramIcon"
+                                 << "Panel1" << QRect(8, 8, 65, 57) << "" << 0;
+    QTest::newRow("ProductName") << "ProductName"
+                                 << "Panel1" << QRect(8, 80, 148, 26)
                                  << "Product Name: ArcCos Benchmark and Validation Tool" << 2;
-    QTest::newRow("maker's credit") << "MakerLabel" << "Panel1" << QRect(8, 112, 193, 16) << "*" << 1;
-    QTest::newRow("author's credit") << "AuthorLabel" << "Panel1" << QRect(8, 136, 193, 22) << "*" << 1;
-    QTest::newRow("OKButton") << "OKButton" << "AboutForm" << QRect(71, 180, 75, 25) << "OK" << 1;
+    QTest::newRow("maker's credit") << "MakerLabel"
+                                    << "Panel1" << QRect(8, 112, 193, 16) << "*" << 1;
+    QTest::newRow("author's credit") << "AuthorLabel"
+                                     << "Panel1" << QRect(8, 136, 193, 22) << "*" << 1;
+    QTest::newRow("OKButton") << "OKButton"
+                              << "AboutForm" << QRect(71, 180, 75, 25) << "OK" << 1;
 }
 
 void ReportCommandsTest::aboutDialogLayout()

@@ -121,9 +121,9 @@ void RoutinesCommandTest::listShowsAddedRoutinesAfterTheBuiltInsInTheirOrder_dat
         {QStringLiteral("HalfAngle"), QStringLiteral("Single"), QStringLiteral("sequence ") + HalfAngle},
         {QStringLiteral("HalfAngle"), QStringLiteral("Double"), QStringLiteral("sequence ") + HalfAngle},
         {QStringLiteral("HalfAngle"), QStringLiteral("Extended"), QStringLiteral("sequence ") + HalfAngle}};
-    const QList<TListRow> planted = {{QStringLiteral("planted_acosf"), QStringLiteral("Single"),
-                                      QStringLiteral("library function ") + Planted +
-                                          QStringLiteral(":planted_acosf")}};
+    const QList<TListRow> planted = {
+        {QStringLiteral("planted_acosf"), QStringLiteral("Single"),
+         QStringLiteral("library function ") + Planted + QStringLiteral(":planted_acosf")}};
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QList<TListRow>>("added");
     QTest::newRow("sequence, then function")
@@ -202,26 +202,23 @@ void RoutinesCommandTest::usageErrorExitsTwoAndWritesNothing_data()
         << QList<QByteArray>{"HalfAngle", "already"};
     QTest::newRow("function without colons")
         << QStringList{"--list", "--function", "acosf"} << QList<QByteArray>{"'acosf'", "LIBRARY:SYMBOL:PRECISION"};
-    QTest::newRow("unknown precision")
-        << QStringList{"--list", "--function", "libm.so.6:acosf:quad"} << QList<QByteArray>{"'quad'"};
-    QTest::newRow("missing library")
-        << QStringList{"/V", "--function", "/nonexistent/libnothing.so:acosf:single"}
-        << QList<QByteArray>{"'/nonexistent/libnothing.so'", "cannot be loaded"};
-    QTest::newRow("missing symbol")
-        << QStringList{"/B", "--function", Planted + ":no_such_acosf:single"}
-        << QList<QByteArray>{Planted.toUtf8(), "no symbol 'no_such_acosf'"};
+    QTest::newRow("unknown precision") << QStringList{"--list", "--function", "libm.so.6:acosf:quad"}
+                                       << QList<QByteArray>{"'quad'"};
+    QTest::newRow("missing library") << QStringList{"/V", "--function", "/nonexistent/libnothing.so:acosf:single"}
+                                     << QList<QByteArray>{"'/nonexistent/libnothing.so'", "cannot be loaded"};
+    QTest::newRow("missing symbol") << QStringList{"/B", "--function", Planted + ":no_such_acosf:single"}
+                                    << QList<QByteArray>{Planted.toUtf8(), "no symbol 'no_such_acosf'"};
     QTest::newRow("filter not a regular expression")
         << QStringList{"--accuracy", "--json", "a.json", "--filter", "HRB("} << QList<QByteArray>{"--filter"};
-    QTest::newRow("filter with a bad range") << QStringList{"--list", "--filter", "[z-a]"}
-                                             << QList<QByteArray>{"--filter"};
-    QTest::newRow("csv with accuracy")
-        << QStringList{"--accuracy", "--csv", "a.csv"} << QList<QByteArray>{"--csv", "--benchmark"};
+    QTest::newRow("filter with a bad range")
+        << QStringList{"--list", "--filter", "[z-a]"} << QList<QByteArray>{"--filter"};
+    QTest::newRow("csv with accuracy") << QStringList{"--accuracy", "--csv", "a.csv"}
+                                       << QList<QByteArray>{"--csv", "--benchmark"};
     QTest::newRow("filter without a command")
         << QStringList{"--filter", "HRB", "--sequence", HalfAngle} << QList<QByteArray>{"--filter", "--list"};
     // The assembler's message under the user's own file and line.
-    QTest::newRow("assembler error")
-        << QStringList{"--list", "--sequence", syntaxError}
-        << QList<QByteArray>{syntaxError.toUtf8() + ":6:", "fsqr"};
+    QTest::newRow("assembler error") << QStringList{"--list", "--sequence", syntaxError}
+                                     << QList<QByteArray>{syntaxError.toUtf8() + ":6:", "fsqr"};
 }
 
 void RoutinesCommandTest::usageErrorExitsTwoAndWritesNothing()
@@ -248,18 +245,26 @@ void RoutinesCommandTest::refusedRoutineExitsOneAndWritesNothing_data()
     QTest::addColumn<QByteArray>("message");  // the whole first line
     QTest::newRow("leaky sequence, accuracy")
         << QStringList{"--accuracy", "--json", "a.json", "--sequence", Fixture("Leaky.s")}
-        << QByteArray("arccos-bench: routine Leaky (Single) refused: it left 2 values on the x87 stack at "
-                      "x = 0.5 (the result alone must be there)");
+        << QByteArray(
+               "arccos-bench: routine Leaky (Single) refused: it left 2 values on the x87 stack at "
+               "x = 0.5 (the result alone must be there)");
     QTest::newRow("rbx clobbered, Validate All")
         << QStringList{"/V", "--sequence", Fixture("ClobbersRbx.s")}
-        << QByteArray("arccos-bench: routine ClobbersRbx (Single) refused: it changed the register rbx, which "
-                      "it must keep, at x = 0.5");
+        << QByteArray(
+               "arccos-bench: routine ClobbersRbx (Single) refused: it changed the register rbx, which "
+               "it must keep, at x = 0.5");
     // Refused after a routine that passed: none of them is measured.
     QTest::newRow("leaky function after a sequence, benchmark")
-        << QStringList{"--benchmark", "--json", "b.json", "--sequence", HalfAngle, "--function",
+        << QStringList{"--benchmark",
+                       "--json",
+                       "b.json",
+                       "--sequence",
+                       HalfAngle,
+                       "--function",
                        Planted + ":planted_leaky:single"}
-        << QByteArray("arccos-bench: routine planted_leaky (Single) refused: it left 1 value on the x87 stack "
-                      "at x = 0.5 (a function returning a float or a double must leave it empty)");
+        << QByteArray(
+               "arccos-bench: routine planted_leaky (Single) refused: it left 1 value on the x87 stack "
+               "at x = 0.5 (a function returning a float or a double must leave it empty)");
 }
 
 void RoutinesCommandTest::refusedRoutineExitsOneAndWritesNothing()

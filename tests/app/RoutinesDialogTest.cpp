@@ -158,8 +158,7 @@ void AnswerFileDialog(const QString& path)
 // The places of the form file, for four items a group.
 TRadioColumn FormColumn()
 {
-    return {{QRect(736, 56, 153, 105), QRect(735, 169, 153, 105), QRect(736, 280, 153, 105)},
-            QRect(792, 520, 75, 25)};
+    return {{QRect(736, 56, 153, 105), QRect(735, 169, 153, 105), QRect(736, 280, 153, 105)}, QRect(792, 520, 75, 25)};
 }
 
 }  // namespace
@@ -463,7 +462,8 @@ void RoutinesDialogTest::assemblerErrorIsShownAtItsLine_data()
         << QStringLiteral("    LOAD_X\n    .if 1\n    fld1\n")
         << QStringList{"Broken: Error: end of file inside conditional", "Broken:2: Error: here is the start"}
         << QList<int>{0, 2};
-    QTest::newRow("no such register") << QStringLiteral("# x87 has eight\n    LOAD_X\n    fld1\n    fadd st(0), st(9)\n")
+    QTest::newRow("no such register") << QStringLiteral(
+                                             "# x87 has eight\n    LOAD_X\n    fld1\n    fadd st(0), st(9)\n")
                                       << QStringList{"Broken:4: Error: junk"} << QList<int>{4};
 }
 
@@ -484,7 +484,8 @@ void RoutinesDialogTest::assemblerErrorIsShownAtItsLine()
         QVERIFY2(shown[i].startsWith(expected[i]), qPrintable(shown[i]));
         // A click on a message selects the line it names.
         editor->moveCursor(QTextCursor::End);
-        QTest::mouseClick(messages->viewport(), Qt::LeftButton, {}, messages->visualItemRect(messages->item(i)).center());
+        QTest::mouseClick(messages->viewport(), Qt::LeftButton, {},
+                          messages->visualItemRect(messages->item(i)).center());
         if (lines[i] == 0) {
             QVERIFY(!editor->textCursor().hasSelection());
             continue;
@@ -513,27 +514,36 @@ void RoutinesDialogTest::refusedRoutineLeavesTheGroupsUnchanged_data()
     const QString qv = QString::fromLatin1(SequenceTemplates().front().Body);
     const QString planted = QStringLiteral(PLANTED_LIBRARY);
     QTest::newRow("sequence leaves a value on the stack")
-        << true << QStringLiteral("    LOAD_X\n") + qv << "Leaky" << "" << 7
-        << "routine Leaky (Single) refused: it left 2 values on the x87 stack at x = 0.5";
+        << true << QStringLiteral("    LOAD_X\n") + qv << "Leaky"
+        << "" << 7 << "routine Leaky (Single) refused: it left 2 values on the x87 stack at x = 0.5";
     QTest::newRow("sequence changes rbx")
-        << true << QStringLiteral("    mov rbx, 1\n") + qv << "ClobbersRbx" << "" << 4
-        << "routine ClobbersRbx (Extended) refused: it changed the register rbx";
+        << true << QStringLiteral("    mov rbx, 1\n") + qv << "ClobbersRbx"
+        << "" << 4 << "routine ClobbersRbx (Extended) refused: it changed the register rbx";
     QTest::newRow("name of a built-in") << true << qv << QString::fromLatin1(ArcCosVariants[1].Name) << "" << 2
                                         << "A Double routine named ArcCos_QV_IA32_1 is there already";
-    QTest::newRow("name against the rule") << true << qv << "my-arccos" << "" << 7
-                                           << "'my-arccos' cannot name a routine: a name is letters, digits and _ only";
-    QTest::newRow("no name") << true << qv << "" << "" << 7 << "Give the routine a name";
-    QTest::newRow("no precision") << true << qv << "Mine" << "" << 0 << "Tick the precisions";
+    QTest::newRow("name against the rule")
+        << true << qv << "my-arccos"
+        << "" << 7 << "'my-arccos' cannot name a routine: a name is letters, digits and _ only";
+    QTest::newRow("no name") << true << qv << ""
+                             << "" << 7 << "Give the routine a name";
+    QTest::newRow("no precision") << true << qv << "Mine"
+                                  << "" << 0 << "Tick the precisions";
     QTest::newRow("function leaves a value on the stack")
-        << false << "" << "planted_leaky" << planted << 1
+        << false << ""
+        << "planted_leaky" << planted << 1
         << "routine planted_leaky (Single) refused: it left 1 value on the x87 stack";
-    QTest::newRow("function crashes") << false << "" << "planted_crash" << planted << 1
+    QTest::newRow("function crashes") << false << ""
+                                      << "planted_crash" << planted << 1
                                       << "routine planted_crash (Single) refused: it crashed with signal SIGSEGV";
-    QTest::newRow("symbol not there") << false << "" << "no_such_acos" << planted << 2 << "has no symbol 'no_such_acos'";
-    QTest::newRow("library not there") << false << "" << "nowhere_acos" << "/nonexistent/libnothing.so" << 2
+    QTest::newRow("symbol not there") << false << ""
+                                      << "no_such_acos" << planted << 2 << "has no symbol 'no_such_acos'";
+    QTest::newRow("library not there") << false << ""
+                                       << "nowhere_acos"
+                                       << "/nonexistent/libnothing.so" << 2
                                        << "the library '/nonexistent/libnothing.so' cannot be loaded";
-    QTest::newRow("name of the C library's") << false << "" << "acosf" << "libm.so.6" << 1
-                                             << "A Single routine named acosf is there already";
+    QTest::newRow("name of the C library's") << false << ""
+                                             << "acosf"
+                                             << "libm.so.6" << 1 << "A Single routine named acosf is there already";
 }
 
 void RoutinesDialogTest::refusedRoutineLeavesTheGroupsUnchanged()
@@ -617,9 +627,10 @@ void RoutinesDialogTest::openedFileNamesTheRoutineAndTheMessagesAndSaveWritesIt(
     openDialog();
     // The half-angle form in a file with CR LF line ends and a misspelt
     // instruction on line 3.
-    const QByteArray halfAngle = "    LOAD_X\r\n    fld1\r\n    fsbu st(0), st(1)\r\n    fsqrt\r\n    fld1\r\n"
-                                 "    faddp st(2), st(0)\r\n    fxch st(1)\r\n    fsqrt\r\n    fpatan\r\n"
-                                 "    fadd st(0), st(0)\r\n";
+    const QByteArray halfAngle =
+        "    LOAD_X\r\n    fld1\r\n    fsbu st(0), st(1)\r\n    fsqrt\r\n    fld1\r\n"
+        "    faddp st(2), st(0)\r\n    fxch st(1)\r\n    fsqrt\r\n    fpatan\r\n"
+        "    fadd st(0), st(0)\r\n";
     const QString broken = workDir_->filePath(QStringLiteral("Broken_Half.s"));
     {
         QFile file(broken);
@@ -654,7 +665,9 @@ void RoutinesDialogTest::openedFileNamesTheRoutineAndTheMessagesAndSaveWritesIt(
     QTest::mouseClick(inDialog<QCheckBox>("SingleBox"), Qt::LeftButton);
     QVERIFY(!inDialog<QCheckBox>("SingleBox")->isChecked());
     clickAndWait("AssembleButton");
-    QVERIFY2(Items(inDialog<QListWidget>("SequenceMessages")).join('\n').contains(QStringLiteral("assembled and checked in Double and Extended")),
+    QVERIFY2(Items(inDialog<QListWidget>("SequenceMessages"))
+                 .join('\n')
+                 .contains(QStringLiteral("assembled and checked in Double and Extended")),
              qPrintable(Items(inDialog<QListWidget>("SequenceMessages")).join('\n')));
     clickAndWait("AddSequenceButton");
     const std::vector<TRoutine> added = routines_.Added(TPrecision::Double);
@@ -706,13 +719,15 @@ void RoutinesDialogTest::libraryFunctionIsChosenFromItsExportsCheckedAndAdded()
     QCOMPARE(precision->currentIndex(), static_cast<int>(TPrecision::Single));
     clickAndWait("AddFunctionButton");
     const QStringList messages = Items(inDialog<QListWidget>("FunctionMessages"));
-    QVERIFY2(messages.join('\n').contains(QStringLiteral("planted_acosf added in Single")), qPrintable(messages.join('\n')));
+    QVERIFY2(messages.join('\n').contains(QStringLiteral("planted_acosf added in Single")),
+             qPrintable(messages.join('\n')));
 
     auto* table = inDialog<QTableWidget>("RoutineTable");
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("planted_acosf"));
     QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Single"));
-    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("library function ") + planted + QStringLiteral(":planted_acosf"));
+    QCOMPARE(table->item(0, 2)->text(),
+             QStringLiteral("library function ") + planted + QStringLiteral(":planted_acosf"));
     QCOMPARE(itemsOf(TPrecision::Single).back(), QStringLiteral("planted_acosf"));
     QCOMPARE(itemsOf(TPrecision::Double).size(), 4);
     // The function itself, with its planted error at 0.25.
@@ -804,7 +819,8 @@ void RoutinesDialogTest::accuracyDialogMeasuresTheWindowsRoutines()
     // Single's added row after the C library's, Double's likewise.
     QCOMPARE(table->item(5, 0)->text(), QStringLiteral("acosf32"));
     QCOMPARE(table->item(11, 0)->text(), QStringLiteral("QV_copy"));
-    QVERIFY2(small.StatusLabel()->text().startsWith(QStringLiteral("Done in ")), qPrintable(small.StatusLabel()->text()));
+    QVERIFY2(small.StatusLabel()->text().startsWith(QStringLiteral("Done in ")),
+             qPrintable(small.StatusLabel()->text()));
 
     // The tool button's dialog is on the window's routines too, and tall
     // enough for every row.

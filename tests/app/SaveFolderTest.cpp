@@ -15,8 +15,8 @@ using namespace filetesting;
 struct TSaveFolderCase {
     const char* name;
     bool makeFolder;
-    fs::perms mode;   // of the program's folder, when made
-    bool ownFolder;   // Save opens there, not in the working folder
+    fs::perms mode;  // of the program's folder, when made
+    bool ownFolder;  // Save opens there, not in the working folder
 };
 
 void PrintTo(const TSaveFolderCase& c, std::ostream* out) { *out << c.name; }
@@ -68,9 +68,6 @@ TEST_P(SaveFolderTest, OwnFolderWhenTheUserMayCreateAFileThere)
 INSTANTIATE_TEST_SUITE_P(Folders, SaveFolderTest, testing::ValuesIn(SaveFolderCases),
                          [](const testing::TestParamInfo<TSaveFolderCase>& info) { return info.param.name; });
 
-TEST(SaveFolder, UnknownProgramFolderIsTheWorkingFolder)
-{
-    EXPECT_EQ(SaveFolder("", "/work/"), "/work/");
-}
+TEST(SaveFolder, UnknownProgramFolderIsTheWorkingFolder) { EXPECT_EQ(SaveFolder("", "/work/"), "/work/"); }
 
 }  // namespace

@@ -41,10 +41,7 @@ const char* const ProgramPath = ARCCOS_BENCH_PATH;
 constexpr int RunTimeoutMs = 60000;
 
 // A routine from outside, as a library function of the C form would be.
-float PlantedAcos(float x)
-{
-    return std::acos(x);
-}
+float PlantedAcos(float x) { return std::acos(x); }
 
 TRoutineRegistry WithPlanted()
 {
@@ -92,8 +89,7 @@ void StatisticsDialogTest::optionsDecideWhatIsRun_data()
     QTest::newRow("one row, throughput, once")
         << "throughput" << 1 << std::vector<TStatisticsRow>{{"ArcCos_QV_IA32_1", TPrecision::Double}};
     QTest::newRow("a routine from outside and the C library, both modes")
-        << "both" << 2
-        << std::vector<TStatisticsRow>{{"Planted", TPrecision::Single}, {"acosl", TPrecision::Extended}};
+        << "both" << 2 << std::vector<TStatisticsRow>{{"Planted", TPrecision::Single}, {"acosl", TPrecision::Extended}};
     QTest::newRow("latency, four repetitions")
         << "latency" << 4
         << std::vector<TStatisticsRow>{{"ArcCos_RTL_IA32_1", TPrecision::Single},
@@ -127,12 +123,11 @@ void StatisticsDialogTest::optionsDecideWhatIsRun()
     QVERIFY(!dialog.StartButton()->isEnabled());
     QVERIFY(finished.wait(RunTimeoutMs));
     const QString done = mode == "both" ? "both modes" : mode;
-    QVERIFY2(dialog.StatusLabel()->text().startsWith("Done in ") &&
-                 dialog.StatusLabel()->text().contains(QStringLiteral(": %1 rows in %2, %3 repetitions each")
-                                                           .arg(rows.size())
-                                                           .arg(done)
-                                                           .arg(repetitions)),
-             qPrintable(dialog.StatusLabel()->text()));
+    QVERIFY2(
+        dialog.StatusLabel()->text().startsWith("Done in ") &&
+            dialog.StatusLabel()->text().contains(
+                QStringLiteral(": %1 rows in %2, %3 repetitions each").arg(rows.size()).arg(done).arg(repetitions)),
+        qPrintable(dialog.StatusLabel()->text()));
 
     const TBenchmarkReport* report = dialog.Report();
     QVERIFY(report != nullptr);

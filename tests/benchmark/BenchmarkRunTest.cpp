@@ -52,8 +52,7 @@ std::string Hex(long double v)
 {
     const testbits::Extended e = testbits::Bits(v);
     char t[48];
-    std::snprintf(t, sizeof t, "%04X %016llX", e.signExponent,
-                  static_cast<unsigned long long>(e.significand));
+    std::snprintf(t, sizeof t, "%04X %016llX", e.signExponent, static_cast<unsigned long long>(e.significand));
     return t;
 }
 
@@ -61,23 +60,22 @@ template <class T>
 struct TPatterns;
 template <>
 struct TPatterns<float> {
-    static inline const std::vector<std::string> Inputs = {
-        "BDCCCCCD", "BE4CCCCD", "BE99999A", "3ECCCCCD", "3F000000", "3F19999A", "3F333333"};
+    static inline const std::vector<std::string> Inputs = {"BDCCCCCD", "BE4CCCCD", "BE99999A", "3ECCCCCD",
+                                                           "3F000000", "3F19999A", "3F333333"};
     static inline const std::string Start = "497423F0";
 };
 template <>
 struct TPatterns<double> {
-    static inline const std::vector<std::string> Inputs = {
-        "BFB999999999999A", "BFC999999999999A", "BFD3333333333333", "3FD999999999999A",
-        "3FE0000000000000", "3FE3333333333333", "3FE6666666666666"};
+    static inline const std::vector<std::string> Inputs = {"BFB999999999999A", "BFC999999999999A", "BFD3333333333333",
+                                                           "3FD999999999999A", "3FE0000000000000", "3FE3333333333333",
+                                                           "3FE6666666666666"};
     static inline const std::string Start = "412E847E00000000";
 };
 template <>
 struct TPatterns<long double> {
     static inline const std::vector<std::string> Inputs = {
-        "BFFB CCCCCCCCCCCCCCCD", "BFFC CCCCCCCCCCCCCCCD", "BFFD 999999999999999A",
-        "3FFD CCCCCCCCCCCCCCCD", "3FFE 8000000000000000", "3FFE 999999999999999A",
-        "3FFE B333333333333333"};
+        "BFFB CCCCCCCCCCCCCCCD", "BFFC CCCCCCCCCCCCCCCD", "BFFD 999999999999999A", "3FFD CCCCCCCCCCCCCCCD",
+        "3FFE 8000000000000000", "3FFE 999999999999999A", "3FFE B333333333333333"};
     static inline const std::string Start = "4012 F423F00000000000";
 };
 
@@ -177,12 +175,11 @@ TYPED_TEST(BenchmarkRunTest, VariantRunCallsTheRoutineAtFullWidth)
     for (std::size_t i = 0; i < Fake::arguments.size(); ++i)
         EXPECT_EQ(Hex(Fake::arguments[i]), TPatterns<T>::Inputs[i % 7]) << "call " << i;
     for (int k = 0; k < BenchmarkInputCount; ++k)
-        EXPECT_EQ(BenchmarkResults<T>()[k], static_cast<T>(BenchmarkInputValues<T>[k] + 10.0L))
-            << "result " << k + 1;
+        EXPECT_EQ(BenchmarkResults<T>()[k], static_cast<T>(BenchmarkInputValues<T>[k] + 10.0L)) << "result " << k + 1;
 
     ASSERT_EQ(view.reportLines.size(), 1u);
-    EXPECT_EQ(view.reportLines[0], "ArcCos_HRB_IA32_1\t" + std::string(PrecisionWord(this->Precision)) +
-                                       "\t" + view.runtimeText);
+    EXPECT_EQ(view.reportLines[0],
+              "ArcCos_HRB_IA32_1\t" + std::string(PrecisionWord(this->Precision)) + "\t" + view.runtimeText);
 }
 
 TYPED_TEST(BenchmarkRunTest, PlatformRunCallsThePlatformRoutineDirectly)
@@ -193,13 +190,12 @@ TYPED_TEST(BenchmarkRunTest, PlatformRunCallsThePlatformRoutineDirectly)
 
     TArcCosFunction<T> platformRoutine = BuiltInRoutine<T>(0);
     for (int k = 0; k < BenchmarkInputCount; ++k)
-        EXPECT_EQ(Hex(BenchmarkResults<T>()[k]),
-                  Hex(static_cast<T>(platformRoutine(BenchmarkInputValues<T>[k]))))
+        EXPECT_EQ(Hex(BenchmarkResults<T>()[k]), Hex(static_cast<T>(platformRoutine(BenchmarkInputValues<T>[k]))))
             << "result " << k + 1;
 
     ASSERT_EQ(view.reportLines.size(), 1u);
-    EXPECT_EQ(view.reportLines[0], "ArcCos_RTL_IA32_1\t" + std::string(PrecisionWord(this->Precision)) +
-                                       "\t" + view.runtimeText);
+    EXPECT_EQ(view.reportLines[0],
+              "ArcCos_RTL_IA32_1\t" + std::string(PrecisionWord(this->Precision)) + "\t" + view.runtimeText);
 }
 
 // The loop must not keep an argument or a result in a register across
@@ -294,8 +290,8 @@ TYPED_TEST(BenchmarkRunTest, ReportsTheStartBeforeTheLoopAndTheRunTimeAfter)
     EXPECT_EQ(eventsAtFirstCall, std::vector<std::string>{"RunStarted"});
     EXPECT_EQ(view.events, (std::vector<std::string>{"RunStarted", "RunFinished " + view.runtimeText}));
     EXPECT_FALSE(view.runtimeText.empty());
-    EXPECT_EQ(view.reportLines, std::vector<std::string>{BenchmarkReportLine("ArcCos_HRB_IA32_1", this->Precision,
-                                                                            view.runtimeText)});
+    EXPECT_EQ(view.reportLines,
+              std::vector<std::string>{BenchmarkReportLine("ArcCos_HRB_IA32_1", this->Precision, view.runtimeText)});
 }
 
 TYPED_TEST(BenchmarkRunTest, MeanIsNearTheMeanOfTheSevenArcCosinesForEveryVariant)
@@ -436,17 +432,15 @@ TEST(BenchmarkRun, RuntimeTextFromTwoClockReadings)
         const double t0 = platform::TimeOfDayFraction(c.h0, c.m0, c.s0, c.ms0);
         const double t1 = platform::TimeOfDayFraction(c.h1, c.m1, c.s1, c.ms1);
         EXPECT_EQ(RuntimeText(ElapsedSeconds(t0, t1)), c.text)
-            << c.h0 << ":" << c.m0 << ":" << c.s0 << "." << c.ms0 << " to " << c.h1 << ":" << c.m1
-            << ":" << c.s1 << "." << c.ms1;
+            << c.h0 << ":" << c.m0 << ":" << c.s0 << "." << c.ms0 << " to " << c.h1 << ":" << c.m1 << ":" << c.s1 << "."
+            << c.ms1;
     }
 }
 
 TEST(BenchmarkRun, ReportLineIsNameTabPrecisionTabRuntime)
 {
-    EXPECT_EQ(BenchmarkReportLine("ArcCos_PLW_IA32_1", TPrecision::Double, "153"),
-              "ArcCos_PLW_IA32_1\tDouble\t153");
-    EXPECT_EQ(BenchmarkReportLine("ArcCos_QV_IA32_1", TPrecision::Extended, "0"),
-              "ArcCos_QV_IA32_1\tExtended\t0");
+    EXPECT_EQ(BenchmarkReportLine("ArcCos_PLW_IA32_1", TPrecision::Double, "153"), "ArcCos_PLW_IA32_1\tDouble\t153");
+    EXPECT_EQ(BenchmarkReportLine("ArcCos_QV_IA32_1", TPrecision::Extended, "0"), "ArcCos_QV_IA32_1\tExtended\t0");
 }
 
 // The one run of the full length in this suite: a cheap stand-in counts

@@ -61,9 +61,9 @@ TEST(CpuRecord, FieldsAreInOrderWithTheirWidths)
     EXPECT_EQ(sizeof(TCpuInfo::L3CacheKB), 2u);
     EXPECT_EQ(sizeof(TCpuInfo::Features), 2u);
     const std::size_t offsets[] = {
-        offsetof(TCpuInfo, VendorIndex),   offsetof(TCpuInfo, ProcessorSignature), offsetof(TCpuInfo, EffectiveFamily),
-        offsetof(TCpuInfo, EffectiveModel), offsetof(TCpuInfo, BaseModel),        offsetof(TCpuInfo, L1CodeCacheKB),
-        offsetof(TCpuInfo, L1DataCacheKB), offsetof(TCpuInfo, L2CacheKB),         offsetof(TCpuInfo, L3CacheKB),
+        offsetof(TCpuInfo, VendorIndex),    offsetof(TCpuInfo, ProcessorSignature), offsetof(TCpuInfo, EffectiveFamily),
+        offsetof(TCpuInfo, EffectiveModel), offsetof(TCpuInfo, BaseModel),          offsetof(TCpuInfo, L1CodeCacheKB),
+        offsetof(TCpuInfo, L1DataCacheKB),  offsetof(TCpuInfo, L2CacheKB),          offsetof(TCpuInfo, L3CacheKB),
         offsetof(TCpuInfo, Features),
     };
     EXPECT_TRUE(std::is_sorted(std::begin(offsets), std::end(offsets)));
@@ -91,11 +91,21 @@ TEST_F(CpuProbing, VendorTextSelectsItsRowExactly)
         TCpuVendor Expected;
     };
     const Case cases[] = {
-        {"AuthenticAMD", cvAMD},  {"CentaurHauls", cvCentaur},  {"CyrixInstead", cvCyrix},
-        {"GenuineIntel", cvIntel}, {"GenuineTMx86", cvTransmeta}, {"NexGenDriven", cvNexGen},
-        {"RiseRiseRise", cvRise},  {"UMC UMC UMC ", cvUMC},       {"Geode by NSC", cvNSC},
-        {"SiS SiS SiS ", cvSiS},   {"genuineintel", cvUnknown},   {"GenuineIntek", cvUnknown},
-        {"UMC UMC UMC", cvUnknown}, {"", cvUnknown},              {std::string_view("KVMKVMKVM\0\0\0", 12), cvUnknown},
+        {"AuthenticAMD", cvAMD},
+        {"CentaurHauls", cvCentaur},
+        {"CyrixInstead", cvCyrix},
+        {"GenuineIntel", cvIntel},
+        {"GenuineTMx86", cvTransmeta},
+        {"NexGenDriven", cvNexGen},
+        {"RiseRiseRise", cvRise},
+        {"UMC UMC UMC ", cvUMC},
+        {"Geode by NSC", cvNSC},
+        {"SiS SiS SiS ", cvSiS},
+        {"genuineintel", cvUnknown},
+        {"GenuineIntek", cvUnknown},
+        {"UMC UMC UMC", cvUnknown},
+        {"", cvUnknown},
+        {std::string_view("KVMKVMKVM\0\0\0", 12), cvUnknown},
     };
     for (const Case& c : cases) {
         TRecordedCpu cpu(VendorOnly(c.Text));
@@ -115,38 +125,86 @@ TEST_F(CpuProbing, RecordedProcessorsGiveTheirWholeRecord)
         std::uint8_t Target;
     };
     const Case cases[] = {
-        {"Pentium III Katmai", PentiumIIIKatmai,
-         {.VendorIndex = cvIntel, .ProcessorSignature = 0x673, .EffectiveFamily = 6, .EffectiveModel = 7,
-          .BaseModel = 7, .L1CodeCacheKB = 16, .L1DataCacheKB = 16, .L2CacheKB = 512, .L3CacheKB = 0,
+        {"Pentium III Katmai",
+         PentiumIIIKatmai,
+         {.VendorIndex = cvIntel,
+          .ProcessorSignature = 0x673,
+          .EffectiveFamily = 6,
+          .EffectiveModel = 7,
+          .BaseModel = 7,
+          .L1CodeCacheKB = 16,
+          .L1DataCacheKB = 16,
+          .L2CacheKB = 512,
+          .L3CacheKB = 0,
           .Features = {cfFPU, cfTSC, cfCX8, cfSEP, cfCMOV, cfMMX, cfFXSR, cfSSE}},
          3},
-        {"Pentium 4 Northwood", Pentium4Northwood,
-         {.VendorIndex = cvIntel, .ProcessorSignature = 0xF27, .EffectiveFamily = 15, .EffectiveModel = 2,
-          .BaseModel = 2, .L1CodeCacheKB = 12, .L1DataCacheKB = 8, .L2CacheKB = 512, .L3CacheKB = 0,
+        {"Pentium 4 Northwood",
+         Pentium4Northwood,
+         {.VendorIndex = cvIntel,
+          .ProcessorSignature = 0xF27,
+          .EffectiveFamily = 15,
+          .EffectiveModel = 2,
+          .BaseModel = 2,
+          .L1CodeCacheKB = 12,
+          .L1DataCacheKB = 8,
+          .L2CacheKB = 512,
+          .L3CacheKB = 0,
           .Features = {cfFPU, cfTSC, cfCX8, cfSEP, cfCMOV, cfMMX, cfFXSR, cfSSE, cfSSE2}},
          7},
-        {"Athlon 64 X2", Athlon64X2,
-         {.VendorIndex = cvAMD, .ProcessorSignature = 0x20FB1, .EffectiveFamily = 15, .EffectiveModel = 43,
-          .BaseModel = 11, .L1CodeCacheKB = 64, .L1DataCacheKB = 64, .L2CacheKB = 1024, .L3CacheKB = 0,
+        {"Athlon 64 X2",
+         Athlon64X2,
+         {.VendorIndex = cvAMD,
+          .ProcessorSignature = 0x20FB1,
+          .EffectiveFamily = 15,
+          .EffectiveModel = 43,
+          .BaseModel = 11,
+          .L1CodeCacheKB = 64,
+          .L1DataCacheKB = 64,
+          .L2CacheKB = 1024,
+          .L3CacheKB = 0,
           .Features = {cfFPU, cfTSC, cfCX8, cfSEP, cfCMOV, cfMMX, cfFXSR, cfSSE, cfSSE2, cfSSE3, cfLM, cfMmxExt,
                        cf3DNowExt, cf3DNow}},
          10},
-        {"VIA C3", CentaurC3,
-         {.VendorIndex = cvCentaur, .ProcessorSignature = 0x688, .EffectiveFamily = 6, .EffectiveModel = 8,
-          .BaseModel = 8, .L1CodeCacheKB = 64, .L1DataCacheKB = 64, .L2CacheKB = 64, .L3CacheKB = 0,
+        {"VIA C3",
+         CentaurC3,
+         {.VendorIndex = cvCentaur,
+          .ProcessorSignature = 0x688,
+          .EffectiveFamily = 6,
+          .EffectiveModel = 8,
+          .BaseModel = 8,
+          .L1CodeCacheKB = 64,
+          .L1DataCacheKB = 64,
+          .L2CacheKB = 64,
+          .L3CacheKB = 0,
           .Features = {cfFPU, cfTSC, cfCX8, cfMMX, cf3DNow}},
          0},
         {"max leaf 0", IntelMaxLeafZero, {.VendorIndex = cvIntel, .Features = {cfLM}}, 0},
-        {"Pentium Pro", PentiumProWithSepQuirk,
-         {.VendorIndex = cvIntel, .ProcessorSignature = 0x619, .EffectiveFamily = 6, .EffectiveModel = 1,
-          .BaseModel = 1, .L1CodeCacheKB = 8, .L1DataCacheKB = 8, .L2CacheKB = 256, .L3CacheKB = 0,
+        {"Pentium Pro",
+         PentiumProWithSepQuirk,
+         {.VendorIndex = cvIntel,
+          .ProcessorSignature = 0x619,
+          .EffectiveFamily = 6,
+          .EffectiveModel = 1,
+          .BaseModel = 1,
+          .L1CodeCacheKB = 8,
+          .L1DataCacheKB = 8,
+          .L2CacheKB = 256,
+          .L3CacheKB = 0,
           .Features = {cfFPU, cfTSC, cfCX8, cfCMOV}},
          1},
         // Family field 15 with extended family 10 (19h): generic, since only
         // AMD's family 15 itself has classes of its own.
-        {"this machine (AMD EPYC under KVM)", ThisMachine,
-         {.VendorIndex = cvAMD, .ProcessorSignature = 0x00A00F11, .EffectiveFamily = 25, .EffectiveModel = 1,
-          .BaseModel = 1, .L1CodeCacheKB = 32, .L1DataCacheKB = 32, .L2CacheKB = 512, .L3CacheKB = 0,
+        {"this machine (AMD EPYC under KVM)",
+         ThisMachine,
+         {.VendorIndex = cvAMD,
+          .ProcessorSignature = 0x00A00F11,
+          .EffectiveFamily = 25,
+          .EffectiveModel = 1,
+          .BaseModel = 1,
+          .L1CodeCacheKB = 32,
+          .L1DataCacheKB = 32,
+          .L2CacheKB = 512,
+          .L3CacheKB = 0,
           .Features = {cfFPU, cfTSC, cfCX8, cfSEP, cfCMOV, cfMMX, cfFXSR, cfSSE, cfSSE2, cfSSE3, cfCMPXCHG16B, cfLM,
                        cfMmxExt}},
          4},
@@ -203,15 +261,11 @@ TEST_F(CpuProbing, FamilyAndModelTakeTheirExtensionsOnlyForFamily15)
         std::uint8_t Family, Model, BaseModel;
     };
     const Case cases[] = {
-        {0x00000673, 6, 7, 7},
-        {0x00010677, 6, 7, 7},      // extended model 1 ignored for family 6
-        {0x00120F31, 16, 35, 3},    // extended family 1, extended model 2
-        {0x00000F27, 15, 2, 2},
-        {0x00020FB1, 15, 43, 11},
-        {0x00A00F11, 25, 1, 1},
-        {0x0FF00F00, 14, 0, 0},     // 15 + 255 wraps in the byte, as the field is 8 bits
-        {0x000F0FF0, 15, 255, 15},
-        {0x00003F00, 15, 0, 0},     // the type bits change nothing
+        {0x00000673, 6, 7, 7},     {0x00010677, 6, 7, 7},  // extended model 1 ignored for family 6
+        {0x00120F31, 16, 35, 3},                           // extended family 1, extended model 2
+        {0x00000F27, 15, 2, 2},    {0x00020FB1, 15, 43, 11},
+        {0x00A00F11, 25, 1, 1},    {0x0FF00F00, 14, 0, 0},  // 15 + 255 wraps in the byte, as the field is 8 bits
+        {0x000F0FF0, 15, 255, 15}, {0x00003F00, 15, 0, 0},  // the type bits change nothing
     };
     for (const Case& c : cases) {
         TRecordedCpu cpu(TCpuidTable{VendorLeaf(1, "GenuineIntel"), {1, {c.Signature, 0, 0, 0}}});
@@ -231,9 +285,9 @@ TEST_F(CpuProbing, EachStandardFeatureComesFromItsBit)
         TCpuFeature Feature;
     };
     const Case cases[] = {
-        {0, 1u << 0, cfFPU},   {0, 1u << 4, cfTSC},    {0, 1u << 8, cfCX8},   {0, 1u << 11, cfSEP},
-        {0, 1u << 15, cfCMOV}, {0, 1u << 23, cfMMX},   {0, 1u << 24, cfFXSR}, {0, 1u << 25, cfSSE},
-        {0, 1u << 26, cfSSE2}, {1u << 0, 0, cfSSE3},   {1u << 3, 0, cfMONITOR}, {1u << 13, 0, cfCMPXCHG16B},
+        {0, 1u << 0, cfFPU},   {0, 1u << 4, cfTSC},  {0, 1u << 8, cfCX8},     {0, 1u << 11, cfSEP},
+        {0, 1u << 15, cfCMOV}, {0, 1u << 23, cfMMX}, {0, 1u << 24, cfFXSR},   {0, 1u << 25, cfSSE},
+        {0, 1u << 26, cfSSE2}, {1u << 0, 0, cfSSE3}, {1u << 3, 0, cfMONITOR}, {1u << 13, 0, cfCMPXCHG16B},
     };
     for (const Case& c : cases) {
         TRecordedCpu cpu(TCpuidTable{VendorLeaf(1, "GenuineIntel"), {1, {0x6F6, 0, c.ECX, c.EDX}}});
@@ -243,8 +297,9 @@ TEST_F(CpuProbing, EachStandardFeatureComesFromItsBit)
         EXPECT_EQ(CpuInfo.Features, TCpuFeatureSet{c.Feature}) << int(c.Feature);
     }
     // Bits without a member of their own add nothing.
-    TRecordedCpu cpu(TCpuidTable{VendorLeaf(1, "GenuineIntel"),
-                                 {1, {0x6F6, 0xFFFFFFFF, ~Bits({0, 3, 13}), ~Bits({0, 4, 8, 11, 15, 23, 24, 25, 26})}}});
+    TRecordedCpu cpu(
+        TCpuidTable{VendorLeaf(1, "GenuineIntel"),
+                    {1, {0x6F6, 0xFFFFFFFF, ~Bits({0, 3, 13}), ~Bits({0, 4, 8, 11, 15, 23, 24, 25, 26})}}});
     CpuInfo = TCpuInfo{};
     DetectVendor();
     ReadStandardFeatures();
@@ -257,7 +312,8 @@ TEST_F(CpuProbing, MonitorCountsOnlyForIntel)
         const char* Vendor;
         bool Monitor;
     };
-    for (auto [vendor, expected] : {Case{"GenuineIntel", true}, Case{"AuthenticAMD", false}, Case{"CentaurHauls", false}}) {
+    for (auto [vendor, expected] :
+         {Case{"GenuineIntel", true}, Case{"AuthenticAMD", false}, Case{"CentaurHauls", false}}) {
         TRecordedCpu cpu(TCpuidTable{VendorLeaf(1, vendor), {1, {0x6F6, 0, 1u << 3, 0}}});
         CpuInfo = TCpuInfo{};
         DetectVendor();
@@ -274,14 +330,18 @@ TEST_F(CpuProbing, SepIsWithdrawnFromEarlyIntelSignaturesOnly)
         bool Sep;
     };
     const Case cases[] = {
-        {"GenuineIntel", 0x632, false},      {"GenuineIntel", 0x633, true},
+        {"GenuineIntel", 0x632, false},
+        {"GenuineIntel", 0x633, true},
         {"GenuineIntel", 0x619, false},
         // The mask keeps the type bits 12-13 and drops the reserved bits 14-15
         // and 28-31.
-        {"GenuineIntel", 0x1632, true},      {"GenuineIntel", 0x2632, true},
-        {"GenuineIntel", 0xC632, false},     {"GenuineIntel", 0xF0000632, false},
-        {"GenuineIntel", 0x10632, true},     // extended model counts
-        {"GenuineIntel", 0x634, true},       {"AuthenticAMD", 0x632, true},
+        {"GenuineIntel", 0x1632, true},
+        {"GenuineIntel", 0x2632, true},
+        {"GenuineIntel", 0xC632, false},
+        {"GenuineIntel", 0xF0000632, false},
+        {"GenuineIntel", 0x10632, true},  // extended model counts
+        {"GenuineIntel", 0x634, true},
+        {"AuthenticAMD", 0x632, true},
         {"CyrixInstead", 0x600, true},
     };
     for (const Case& c : cases) {
@@ -374,10 +434,10 @@ TEST_F(CpuProbing, EveryCacheDescriptorSetsItsSize)
 
     // Everything else, 0 included, is ignored.
     for (unsigned code = 0; code < 256; ++code) {
-        const bool listed = std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) { return c.Code == code; });
+        const bool listed =
+            std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) { return c.Code == code; });
         if (!listed && code != 0x40) {
-            EXPECT_EQ(ScanDescriptors(cvIntel, OnePass({std::uint8_t(code)})), (TCacheSizes{}))
-                << std::hex << code;
+            EXPECT_EQ(ScanDescriptors(cvIntel, OnePass({std::uint8_t(code)})), (TCacheSizes{})) << std::hex << code;
         }
     }
 }
@@ -439,25 +499,72 @@ TEST_F(CpuProbing, ExtendedCacheInformation)
     const Case cases[] = {
         {"AMD takes L1 and L2", cvAMD, 0xF48, 15, 4, {}, 0x40020140, 0x40020140, 0x02008140, {64, 64, 512, 0}},
         {"early Duron reports 64 K", cvAMD, 0x630, 6, 3, {}, 0x40020140, 0x40020140, 0x00408140, {64, 64, 64, 0}},
-        {"Duron type bits do not count", cvAMD, 0x1630, 6, 3, {}, 0x40020140, 0x40020140, 0x00408140,
-         {64, 64, 64, 0}},
-        {"Intel keeps its leaf-2 L1", cvIntel, 0x6F6, 6, 15, {32, 32, 1024, 0}, 0xFF000000, 0xFF000000, 0x10008040,
+        {"Duron type bits do not count", cvAMD, 0x1630, 6, 3, {}, 0x40020140, 0x40020140, 0x00408140, {64, 64, 64, 0}},
+        {"Intel keeps its leaf-2 L1",
+         cvIntel,
+         0x6F6,
+         6,
+         15,
+         {32, 32, 1024, 0},
+         0xFF000000,
+         0xFF000000,
+         0x10008040,
          {32, 32, 4096, 0}},
-        {"Cyrix keeps its L1", cvCyrix, 0x600, 6, 0, {16, 16, 0, 0}, 0x40000000, 0x40000000, 0x01000000,
+        {"Cyrix keeps its L1",
+         cvCyrix,
+         0x600,
+         6,
+         0,
+         {16, 16, 0, 0},
+         0x40000000,
+         0x40000000,
+         0x01000000,
          {16, 16, 256, 0}},
-        {"C3 model 7 reads the top byte", cvCentaur, 0x673, 6, 7, {}, 0x40040120, 0x40040120, 0x40040120,
+        {"C3 model 7 reads the top byte",
+         cvCentaur,
+         0x673,
+         6,
+         7,
+         {},
+         0x40040120,
+         0x40040120,
+         0x40040120,
          {64, 64, 64, 0}},
-        {"C3 model 8 reads the top byte", cvCentaur, 0x688, 6, 8, {}, 0x40040120, 0x40040120, 0x40040120,
+        {"C3 model 8 reads the top byte",
+         cvCentaur,
+         0x688,
+         6,
+         8,
+         {},
+         0x40040120,
+         0x40040120,
+         0x40040120,
          {64, 64, 64, 0}},
-        {"C3 model 9 reads bits 16-31", cvCentaur, 0x698, 6, 9, {}, 0x40040120, 0x40040120, 0x00404120,
+        {"C3 model 9 reads bits 16-31",
+         cvCentaur,
+         0x698,
+         6,
+         9,
+         {},
+         0x40040120,
+         0x40040120,
+         0x00404120,
          {64, 64, 64, 0}},
         {"Transmeta", cvTransmeta, 0x543, 5, 4, {}, 0x40000000, 0x40000000, 0x01000000, {64, 64, 256, 0}},
     };
     for (const Case& c : cases) {
-        TRecordedCpu cpu(TCpuidTable{{0x80000005, {0, 0, c.Leaf5Ecx, c.Leaf5Edx}}, {0x80000006, {0, 0, c.Leaf6Ecx, 0}}});
-        CpuInfo = TCpuInfo{.VendorIndex = c.Vendor, .ProcessorSignature = c.Signature, .EffectiveFamily = c.Family,
-                           .EffectiveModel = c.Model, .BaseModel = c.Model, .L1CodeCacheKB = c.Before.L1Code,
-                           .L1DataCacheKB = c.Before.L1Data, .L2CacheKB = c.Before.L2, .L3CacheKB = c.Before.L3, .Features = {}};
+        TRecordedCpu cpu(
+            TCpuidTable{{0x80000005, {0, 0, c.Leaf5Ecx, c.Leaf5Edx}}, {0x80000006, {0, 0, c.Leaf6Ecx, 0}}});
+        CpuInfo = TCpuInfo{.VendorIndex = c.Vendor,
+                           .ProcessorSignature = c.Signature,
+                           .EffectiveFamily = c.Family,
+                           .EffectiveModel = c.Model,
+                           .BaseModel = c.Model,
+                           .L1CodeCacheKB = c.Before.L1Code,
+                           .L1DataCacheKB = c.Before.L1Data,
+                           .L2CacheKB = c.Before.L2,
+                           .L3CacheKB = c.Before.L3,
+                           .Features = {}};
         ReadExtendedCacheInfo();
         EXPECT_EQ(Caches(CpuInfo), c.Expected) << c.What;
     }
@@ -529,8 +636,11 @@ TEST_F(CpuProbing, AFaultPartWayKeepsWhatWasFoundAndIsSwallowed)
         return katmai(leaf);
     });
     EXPECT_NO_THROW(FillCpuInfo());
-    EXPECT_EQ(CpuInfo, (TCpuInfo{.VendorIndex = cvIntel, .ProcessorSignature = 0x673, .EffectiveFamily = 6,
-                                 .EffectiveModel = 7, .BaseModel = 7,
+    EXPECT_EQ(CpuInfo, (TCpuInfo{.VendorIndex = cvIntel,
+                                 .ProcessorSignature = 0x673,
+                                 .EffectiveFamily = 6,
+                                 .EffectiveModel = 7,
+                                 .BaseModel = 7,
                                  .Features = {cfFPU, cfTSC, cfCX8, cfSEP, cfCMOV, cfMMX, cfFXSR, cfSSE}}));
 
     // Even the presence test may fail; the record is then all zeros.

@@ -68,8 +68,11 @@ const Case Cases[] = {
 TEST(TargetClassification, Rules)
 {
     for (const Case& c : Cases) {
-        const TCpuInfo info{.VendorIndex = c.Vendor, .EffectiveFamily = c.Family, .EffectiveModel = c.Model,
-                            .BaseModel = c.BaseModel, .Features = c.Features};
+        const TCpuInfo info{.VendorIndex = c.Vendor,
+                            .EffectiveFamily = c.Family,
+                            .EffectiveModel = c.Model,
+                            .BaseModel = c.BaseModel,
+                            .Features = c.Features};
         EXPECT_EQ(TargetIndexFor(info), c.Target) << c.What;
     }
 }
@@ -77,8 +80,11 @@ TEST(TargetClassification, Rules)
 TEST(TargetClassification, ClassifyTargetReadsCpuInfoIntoTargetIndex)
 {
     for (const Case& c : Cases) {
-        CpuInfo = TCpuInfo{.VendorIndex = c.Vendor, .EffectiveFamily = c.Family, .EffectiveModel = c.Model,
-                           .BaseModel = c.BaseModel, .Features = c.Features};
+        CpuInfo = TCpuInfo{.VendorIndex = c.Vendor,
+                           .EffectiveFamily = c.Family,
+                           .EffectiveModel = c.Model,
+                           .BaseModel = c.BaseModel,
+                           .Features = c.Features};
         TargetIndex = 99;
         ClassifyTarget();
         EXPECT_EQ(TargetIndex, c.Target) << c.What;
@@ -89,9 +95,8 @@ TEST(TargetClassification, ClassifyTargetReadsCpuInfoIntoTargetIndex)
 
 TEST(TargetClassification, Names)
 {
-    const char* expected[] = {"RTLReplacement", "Blended_IA32", "Blended_MMX", "Blended_SSE",
-                              "Blended_SSE2",   "Dothan",       "Yonah",       "Northwood",
-                              "Presler",        "AMD_64",       "AMD_64X2"};
+    const char* expected[] = {"RTLReplacement", "Blended_IA32", "Blended_MMX", "Blended_SSE", "Blended_SSE2", "Dothan",
+                              "Yonah",          "Northwood",    "Presler",     "AMD_64",      "AMD_64X2"};
     ASSERT_EQ(TargetNames.size(), std::size(expected));
     for (std::size_t i = 0; i < TargetNames.size(); ++i)
         EXPECT_EQ(TargetNames[i], expected[i]);
@@ -105,11 +110,16 @@ TEST(TargetClassification, EachClassIndexesItsName)
         const char* Name;
     };
     const Row rows[] = {
-        {tcRTLReplacement, 0, "RTLReplacement"}, {tcBlendedIA32, 1, "Blended_IA32"},
-        {tcBlendedMMX, 2, "Blended_MMX"},        {tcBlendedSSE, 3, "Blended_SSE"},
-        {tcBlendedSSE2, 4, "Blended_SSE2"},      {tcDothan, 5, "Dothan"},
-        {tcYonah, 6, "Yonah"},                   {tcNorthwood, 7, "Northwood"},
-        {tcPresler, 8, "Presler"},               {tcAMD64, 9, "AMD_64"},
+        {tcRTLReplacement, 0, "RTLReplacement"},
+        {tcBlendedIA32, 1, "Blended_IA32"},
+        {tcBlendedMMX, 2, "Blended_MMX"},
+        {tcBlendedSSE, 3, "Blended_SSE"},
+        {tcBlendedSSE2, 4, "Blended_SSE2"},
+        {tcDothan, 5, "Dothan"},
+        {tcYonah, 6, "Yonah"},
+        {tcNorthwood, 7, "Northwood"},
+        {tcPresler, 8, "Presler"},
+        {tcAMD64, 9, "AMD_64"},
         {tcAMD64X2, 10, "AMD_64X2"},
     };
     ASSERT_EQ(std::size(rows), TargetCount);

@@ -89,13 +89,15 @@ TEST(LibraryFunction, FaultyFunctionsAreRefusedAndNeverLoadedWhileACorrectOneIs)
     const TRefusedFunction refusals[] = {
         {"planted_crash:single",
          "routine planted_crash (Single) refused: it crashed with signal SIGSEGV (Segmentation fault) at x = 0.5"},
-        {"planted_leaky:single", "routine planted_leaky (Single) refused: it left 1 value on the x87 stack at x = 0.5 "
-                                 "(a function returning a float or a double must leave it empty)"},
+        {"planted_leaky:single",
+         "routine planted_leaky (Single) refused: it left 1 value on the x87 stack at x = 0.5 "
+         "(a function returning a float or a double must leave it empty)"},
         {"planted_exits:double",
          "routine planted_exits (Double) refused: it ended the check process with exit status 0 at x = 0.5"},
         // A float function said to return a long double leaves ST(0) empty.
-        {"planted_acosf:extended", "routine planted_acosf (Extended) refused: it left no value on the x87 stack at "
-                                   "x = 0.5 (the result alone must be there)"},
+        {"planted_acosf:extended",
+         "routine planted_acosf (Extended) refused: it left no value on the x87 stack at "
+         "x = 0.5 (the result alone must be there)"},
     };
     for (const auto& refused : refusals) {
         EXPECT_EQ(MessageOf<ERefused>([&] { LoadLibraryFunction(copy + ":" + refused.SymbolAndPrecision); }),

@@ -135,8 +135,8 @@ TEST(OutsideAccuracy, FiguresOfASequenceAndALibraryFunctionAreThoseOfMpfr)
     // The C library's acosf as the program has it, which the planted
     // function calls: what it adds to that is the plant alone.
     const std::vector<TRoutine> single = TRoutineRegistry().OfPrecision(TPrecision::Single);
-    const auto cLibrary = std::find_if(single.begin(), single.end(),
-                                       [](const TRoutine& r) { return r.Kind == TRoutineKind::CLibrary; });
+    const auto cLibrary =
+        std::find_if(single.begin(), single.end(), [](const TRoutine& r) { return r.Kind == TRoutineKind::CLibrary; });
     ASSERT_NE(cLibrary, single.end());
     const std::vector<TAccuracyRoutine<float>> routines = {Measured(halfAngle[0]), Measured(planted),
                                                            Measured(*cLibrary)};

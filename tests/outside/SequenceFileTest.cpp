@@ -22,8 +22,8 @@ long double UlpsFromAcosl(long double value, T x)
 {
     const long double reference = acosl(static_cast<long double>(x));
     const long double magnitude = fabsl(reference);
-    const long double ulp = magnitude == 0 ? std::numeric_limits<long double>::denorm_min()
-                                           : nextafterl(magnitude, INFINITY) - magnitude;
+    const long double ulp =
+        magnitude == 0 ? std::numeric_limits<long double>::denorm_min() : nextafterl(magnitude, INFINITY) - magnitude;
     return fabsl(value - reference) / ulp;
 }
 
@@ -163,19 +163,24 @@ TEST_P(FaultySequenceTest, IsRefusedWithItsReasonAndNothingLoadedWhileTheExample
 INSTANTIATE_TEST_SUITE_P(
     Refusals, FaultySequenceTest,
     testing::Values(
-        TFaultySequence{"Leaky.s", "routine Leaky (Single) refused: it left 2 values on the x87 stack at x = 0.5 "
-                                   "(the result alone must be there)"},
-        TFaultySequence{"ChangesControlWord.s", "routine ChangesControlWord (Single) refused: it changed the x87 "
-                                                "control word from 0x1332 to 0x137F at x = 0.5"},
+        TFaultySequence{"Leaky.s",
+                        "routine Leaky (Single) refused: it left 2 values on the x87 stack at x = 0.5 "
+                        "(the result alone must be there)"},
+        TFaultySequence{"ChangesControlWord.s",
+                        "routine ChangesControlWord (Single) refused: it changed the x87 "
+                        "control word from 0x1332 to 0x137F at x = 0.5"},
         TFaultySequence{"ChangesMxcsr.s",
                         "routine ChangesMxcsr (Single) refused: it changed MXCSR from 0x1F80 to 0x7F80 at x = 0.5"},
-        TFaultySequence{"ClobbersRbx.s", "routine ClobbersRbx (Single) refused: it changed the register rbx, which "
-                                         "it must keep, at x = 0.5"},
+        TFaultySequence{"ClobbersRbx.s",
+                        "routine ClobbersRbx (Single) refused: it changed the register rbx, which "
+                        "it must keep, at x = 0.5"},
         TFaultySequence{"MovesRsp.s", "routine MovesRsp (Single) refused: it moved rsp by +8 bytes at x = 0.5"},
-        TFaultySequence{"CrashesAtMinusOne.s", "routine CrashesAtMinusOne (Single) refused: it crashed with signal "
-                                               "SIGSEGV (Segmentation fault) at x = -1"},
-        TFaultySequence{"DividesByZero.s", "routine DividesByZero (Single) refused: it crashed with signal SIGFPE "
-                                           "(Floating point exception) at x = 0.5"},
+        TFaultySequence{"CrashesAtMinusOne.s",
+                        "routine CrashesAtMinusOne (Single) refused: it crashed with signal "
+                        "SIGSEGV (Segmentation fault) at x = -1"},
+        TFaultySequence{"DividesByZero.s",
+                        "routine DividesByZero (Single) refused: it crashed with signal SIGFPE "
+                        "(Floating point exception) at x = 0.5"},
         TFaultySequence{"Endless.s", "routine Endless (Single) refused: it did not return within 1 s at x = 0.5"}),
     [](const testing::TestParamInfo<TFaultySequence>& info) {
         const std::string file = info.param.File;
@@ -201,9 +206,15 @@ TEST_F(SequenceFileTest, FileWhoseNameNamesNoRoutineIsRejectedBeforeAnythingRuns
 TEST(SequenceName, IsTheFileNameWithoutItsLastExtensionWhenThatCanNameARoutine)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"examples/HalfAngle.s", "HalfAngle"}, {"Mine_2.asm", "Mine_2"}, {"dir.d/NoExtension", "NoExtension"},
-        {"/abs/path/x.s", "x"},                {"bad-name.s", ""},       {"two.dots.s", ""},
-        {".s", ""},                            {"folder/", ""},          {"Umlaut\xc3\xa4.s", ""},
+        {"examples/HalfAngle.s", "HalfAngle"},
+        {"Mine_2.asm", "Mine_2"},
+        {"dir.d/NoExtension", "NoExtension"},
+        {"/abs/path/x.s", "x"},
+        {"bad-name.s", ""},
+        {"two.dots.s", ""},
+        {".s", ""},
+        {"folder/", ""},
+        {"Umlaut\xc3\xa4.s", ""},
     };
     for (const auto& [file, name] : cases)
         EXPECT_EQ(SequenceName(file), name) << file;

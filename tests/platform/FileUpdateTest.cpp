@@ -50,13 +50,15 @@ TEST_F(FileUpdateTest, LinksLeadToTheFileThatIsReplaced)
     struct TCase {
         const char* description;
         std::vector<std::pair<std::string, std::string>> links;  // name, what it points to
-        std::string target;                                       // the file they lead to
+        std::string target;                                      // the file they lead to
         bool targetExists;
     };
     const TCase cases[] = {
         {"one link", {{"log.txt", "real.txt"}}, "real.txt", true},
-        {"chain of links", {{"log.txt", "one.txt"}, {"one.txt", "sub/two.txt"}, {"sub/two.txt", "real.txt"}},
-         "sub/real.txt", true},
+        {"chain of links",
+         {{"log.txt", "one.txt"}, {"one.txt", "sub/two.txt"}, {"sub/two.txt", "real.txt"}},
+         "sub/real.txt",
+         true},
         {"absolute link", {{"log.txt", (dir / "real.txt").string()}}, "real.txt", true},
         {"link to a file not made yet", {{"log.txt", "sub/new.txt"}}, "sub/new.txt", false},
     };
@@ -84,8 +86,7 @@ TEST_F(FileUpdateTest, LinksLeadToTheFileThatIsReplaced)
         // No temporary left beside the links or the target: the links, the
         // target and the folder sub.
         const auto all = fs::recursive_directory_iterator(dir);
-        EXPECT_EQ(std::distance(fs::begin(all), fs::end(all)), std::ptrdiff_t(c.links.size() + 2))
-            << c.description;
+        EXPECT_EQ(std::distance(fs::begin(all), fs::end(all)), std::ptrdiff_t(c.links.size() + 2)) << c.description;
     }
 }
 
@@ -211,8 +212,7 @@ TEST_F(FileUpdateTest, WritableFileInReadOnlyFolderIsWrittenInPlace)
         EXPECT_EQ(Stat(dir / "log.txt").st_ino, inode) << c.description;
         EXPECT_EQ(EntriesIn(dir), 1u) << c.description;
         if (c.fails) {
-            EXPECT_NE(result.message.find("Cannot write file \"" + name + "\". "), std::string::npos)
-                << result.message;
+            EXPECT_NE(result.message.find("Cannot write file \"" + name + "\". "), std::string::npos) << result.message;
         }
     }
 }

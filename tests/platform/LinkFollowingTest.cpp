@@ -96,11 +96,11 @@ struct TLink {
 
 struct TLinkCase {
     const char* description;
-    mode_t sharedMode;   // of the folder "shared", where links are planted
+    mode_t sharedMode;  // of the folder "shared", where links are planted
     uid_t sharedOwner;
     std::vector<TLink> links;  // the first one is the name written
-    bool unprivileged;   // the writer is nobody, not root
-    const char* target;  // what the links lead to
+    bool unprivileged;         // the writer is nobody, not root
+    const char* target;        // what the links lead to
     bool followed;
 };
 
@@ -121,23 +121,62 @@ TEST_F(LinkFollowingTest, LinksInStickyFoldersFollowTheKernelsRule)
     if (!IsRoot())
         GTEST_SKIP() << "links and folders of other users need root to be made";
     const TLinkCase cases[] = {
-        {"nobody's link in a sticky folder everyone may write, root writes", 01777, 0,
-         {{"shared/log.txt", "../files/root.txt", NobodyUser}}, false, "files/root.txt", false},
-        {"a third user's link there, nobody writes", 01777, 0,
-         {{"shared/log.txt", "../files/nobody.txt", ThirdUser}}, true, "files/nobody.txt", false},
-        {"a refused link further down a chain", 01777, 0,
-         {{"log.txt", "shared/one.txt", 0}, {"shared/one.txt", "../files/root.txt", NobodyUser}}, false,
-         "files/root.txt", false},
-        {"the writer's own link", 01777, 0, {{"shared/log.txt", "../files/nobody.txt", NobodyUser}}, true,
-         "files/nobody.txt", true},
-        {"the folder owner's link", 01777, 0, {{"shared/log.txt", "../files/nobody.txt", 0}}, true,
-         "files/nobody.txt", true},
-        {"the folder owner's link, the folder nobody's", 01777, NobodyUser,
-         {{"shared/log.txt", "../files/root.txt", NobodyUser}}, false, "files/root.txt", true},
-        {"a folder without the sticky bit", 0777, 0, {{"shared/log.txt", "../files/root.txt", NobodyUser}}, false,
-         "files/root.txt", true},
-        {"a sticky folder others may not write", 01775, 0,
-         {{"shared/log.txt", "../files/root.txt", NobodyUser}}, false, "files/root.txt", true},
+        {"nobody's link in a sticky folder everyone may write, root writes",
+         01777,
+         0,
+         {{"shared/log.txt", "../files/root.txt", NobodyUser}},
+         false,
+         "files/root.txt",
+         false},
+        {"a third user's link there, nobody writes",
+         01777,
+         0,
+         {{"shared/log.txt", "../files/nobody.txt", ThirdUser}},
+         true,
+         "files/nobody.txt",
+         false},
+        {"a refused link further down a chain",
+         01777,
+         0,
+         {{"log.txt", "shared/one.txt", 0}, {"shared/one.txt", "../files/root.txt", NobodyUser}},
+         false,
+         "files/root.txt",
+         false},
+        {"the writer's own link",
+         01777,
+         0,
+         {{"shared/log.txt", "../files/nobody.txt", NobodyUser}},
+         true,
+         "files/nobody.txt",
+         true},
+        {"the folder owner's link",
+         01777,
+         0,
+         {{"shared/log.txt", "../files/nobody.txt", 0}},
+         true,
+         "files/nobody.txt",
+         true},
+        {"the folder owner's link, the folder nobody's",
+         01777,
+         NobodyUser,
+         {{"shared/log.txt", "../files/root.txt", NobodyUser}},
+         false,
+         "files/root.txt",
+         true},
+        {"a folder without the sticky bit",
+         0777,
+         0,
+         {{"shared/log.txt", "../files/root.txt", NobodyUser}},
+         false,
+         "files/root.txt",
+         true},
+        {"a sticky folder others may not write",
+         01775,
+         0,
+         {{"shared/log.txt", "../files/root.txt", NobodyUser}},
+         false,
+         "files/root.txt",
+         true},
     };
     for (const TLinkCase& c : cases) {
         for (const TWrite& write : Writes) {

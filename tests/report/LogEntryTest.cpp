@@ -27,8 +27,14 @@ using filetesting::WriteBytes;
 namespace {
 
 const TLogHeader Header = {
-    "22.12.2026", "02:50:34", "arccos-bench", "1.7.1", "-O2 -fnon-call-exceptions",
-    "Linux 6.1.0 (Debian GNU/Linux 12 (bookworm))", "AMD EPYC @ 2994 MHz", "AMD: MMX, SSE, SSE2",
+    "22.12.2026",
+    "02:50:34",
+    "arccos-bench",
+    "1.7.1",
+    "-O2 -fnon-call-exceptions",
+    "Linux 6.1.0 (Debian GNU/Linux 12 (bookworm))",
+    "AMD EPYC @ 2994 MHz",
+    "AMD: MMX, SSE, SSE2",
 };
 
 const std::string Header1Benchmark =
@@ -58,8 +64,7 @@ protected:
     {
         std::error_code ignored;
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
-                        ignored);
+        fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ignored);
         fs::remove_all(dir, ignored);
     }
 
@@ -86,8 +91,7 @@ TEST_F(LogEntryTest, FreshFileHoldsOneEntry)
         TReportLinesFake report({"ArcCos_RTL_IA32_1\tExtended\t131", "ArcCos_QV_IA32_1\tExtended\t140"});
         WriteLogEntry(log.string(), c.word, Header, report, logLines);
 
-        const std::string expected = c.header1 + "\r\n" + Header2 + "\r\n" +
-                                     "ArcCos_RTL_IA32_1\tExtended\t131\r\n" +
+        const std::string expected = c.header1 + "\r\n" + Header2 + "\r\n" + "ArcCos_RTL_IA32_1\tExtended\t131\r\n" +
                                      "ArcCos_QV_IA32_1\tExtended\t140\r\n" + "\r\n";
         EXPECT_EQ(ReadBytes(log), expected) << c.word;
         const platform::TStringList lines = {c.header1, Header2, "ArcCos_RTL_IA32_1\tExtended\t131",
@@ -114,10 +118,10 @@ TEST_F(LogEntryTest, SecondEntryIsAppendedAndTheFirstStaysUnchanged)
     later.LongTime = "02:51:10";
     WriteLogEntry(log.string(), BenchmarkLogWord, later, report, logLines);
 
-    const std::string second = "[22.12.2026 02:51:10] Running \"arccos-bench\" benchmark version 1.7.1 "
-                               "with compiler settings: \"-O2 -fnon-call-exceptions\".\r\n" +
-                               Header2 + "\r\n" + "ArcCos_RTL_IA32_1\tDouble\t120\r\n" +
-                               "ArcCos_PLW_IA32_1\tDouble\t118\r\n" + "\r\n";
+    const std::string second =
+        "[22.12.2026 02:51:10] Running \"arccos-bench\" benchmark version 1.7.1 "
+        "with compiler settings: \"-O2 -fnon-call-exceptions\".\r\n" +
+        Header2 + "\r\n" + "ArcCos_RTL_IA32_1\tDouble\t120\r\n" + "ArcCos_PLW_IA32_1\tDouble\t118\r\n" + "\r\n";
     EXPECT_EQ(ReadBytes(log), first + second);
     EXPECT_EQ(logLines.Count(), 4u + 5u);
 }
@@ -139,12 +143,13 @@ TEST_F(LogEntryTest, HeaderIsReadAfterTheOldFileIsLoaded)
     // A log that cannot be read fails before the header is read at all
     // (reading this file's first byte fails, for root too).
     bool headerRead = false;
-    EXPECT_THROW(WriteLogEntry("/proc/self/mem", BenchmarkLogWord,
-                               [&] {
-                                   headerRead = true;
-                                   return Header;
-                               },
-                               report, logLines),
+    EXPECT_THROW(WriteLogEntry(
+                     "/proc/self/mem", BenchmarkLogWord,
+                     [&] {
+                         headerRead = true;
+                         return Header;
+                     },
+                     report, logLines),
                  platform::EInOutError);
     EXPECT_FALSE(headerRead);
 }
@@ -156,9 +161,8 @@ TEST_F(LogEntryTest, ForeignFileKeepsItsBytesAndGetsCrLfLineEnds)
     WriteBytes(log, "caf\xE9 au lait\nna\xEFve\r\xA9 1999\r\n\r\nlast");
     TReportLinesFake report({"ArcCos_HRB_IA32_1\tSingle\t77"});
     WriteLogEntry(log.string(), ValidationLogWord, Header, report, logLines);
-    EXPECT_EQ(ReadBytes(log), "caf\xE9 au lait\r\nna\xEFve\r\n\xA9 1999\r\n\r\nlast\r\n" +
-                                  Header1Validation + "\r\n" + Header2 + "\r\n" +
-                                  "ArcCos_HRB_IA32_1\tSingle\t77\r\n\r\n");
+    EXPECT_EQ(ReadBytes(log), "caf\xE9 au lait\r\nna\xEFve\r\n\xA9 1999\r\n\r\nlast\r\n" + Header1Validation + "\r\n" +
+                                  Header2 + "\r\n" + "ArcCos_HRB_IA32_1\tSingle\t77\r\n\r\n");
 }
 
 TEST_F(LogEntryTest, DirectoryInPlaceOfTheFileRaisesAndStaysAsItWas)
@@ -166,8 +170,7 @@ TEST_F(LogEntryTest, DirectoryInPlaceOfTheFileRaisesAndStaysAsItWas)
     fs::create_directory(log);
     WriteBytes(log / "inside", "kept");
     TReportLinesFake report({"ArcCos_RTL_IA32_1\tSingle\t60"});
-    EXPECT_THROW(WriteLogEntry(log.string(), BenchmarkLogWord, Header, report, logLines),
-                 platform::EInOutError);
+    EXPECT_THROW(WriteLogEntry(log.string(), BenchmarkLogWord, Header, report, logLines), platform::EInOutError);
     EXPECT_TRUE(fs::is_directory(log));
     EXPECT_EQ(ReadBytes(log / "inside"), "kept");
     // Nothing left behind beside it.
@@ -215,8 +218,8 @@ TEST_F(LogEntryTest, FileErrorsRaiseAndLeaveTheOldFileIntact)
     const fs::perms readExec = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
     const fs::perms allOpen = readExec | fs::perms::owner_write;
-    const fs::perms fileReadable = fs::perms::owner_read | fs::perms::owner_write |
-                                   fs::perms::group_read | fs::perms::others_read;
+    const fs::perms fileReadable =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
     // Whoever runs the tests, the writer may write neither the folder nor the
     // file: with a writable file it would rightly write in place.
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
@@ -244,8 +247,7 @@ TEST_F(LogEntryTest, FileErrorsRaiseAndLeaveTheOldFileIntact)
         fs::permissions(dir, allOpen);
         fs::permissions(log, fileReadable);
         EXPECT_EQ(ReadBytes(log), old) << c.description;
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
-            << c.description;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << c.description;
     }
 }
 

@@ -30,20 +30,12 @@ TEST(NthCharPos, FindsTheNthOccurrenceBeforeTheLastCharacter)
         int position;
     };
     const TCase cases[] = {
-        {"a\tb\tc", '\t', 1, 2},
-        {"a\tb\tc", '\t', 2, 4},
-        {"a\tb\tc", '\t', 3, -1},
+        {"a\tb\tc", '\t', 1, 2},  {"a\tb\tc", '\t', 2, 4},   {"a\tb\tc", '\t', 3, -1},
         {"a\tb", '\t', 2, -1},    // one tab, the second asked for
         {"a\tb\t", '\t', 2, -1},  // the second tab is the last character
-        {"a\t", '\t', 1, -1},
-        {"\t", '\t', 1, -1},
-        {"", '\t', 1, -1},
-        {"a\tb\tc", '\t', 0, -1},
-        {"a\tb\tc", '\t', -1, -1},
-        {"\t\tx", '\t', 2, 2},
-        {"\t\t", '\t', 1, 1},
-        {"x-y-z", '-', 2, 4},
-        {"abc", '\t', 1, -1},
+        {"a\t", '\t', 1, -1},     {"\t", '\t', 1, -1},       {"", '\t', 1, -1},
+        {"a\tb\tc", '\t', 0, -1}, {"a\tb\tc", '\t', -1, -1}, {"\t\tx", '\t', 2, 2},
+        {"\t\t", '\t', 1, 1},     {"x-y-z", '-', 2, 4},      {"abc", '\t', 1, -1},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(NthCharPos(c.text, c.ch, c.n), c.position) << "\"" << c.text << "\" n=" << c.n;
@@ -130,50 +122,63 @@ TEST(ReportOrdering, OrdersTheCases)
     const TOrderingCase cases[] = {
         {"empty report", TOrdering::Both, {}, {}},
         {"one line", TOrdering::Both, {Timed("a", "Single", "5")}, {Timed("a", "Single", "5")}},
-        {"one validation line", TOrdering::Both,
-         {Verdict("a", "Double", "1.0E-0019")}, {Verdict("a", "Double", "1.0E-0019")}},
-        {"Single, Extended, Double", TOrdering::Precision,
+        {"one validation line",
+         TOrdering::Both,
+         {Verdict("a", "Double", "1.0E-0019")},
+         {Verdict("a", "Double", "1.0E-0019")}},
+        {"Single, Extended, Double",
+         TOrdering::Precision,
          {Timed("s", "Single", "1"), Timed("e", "Extended", "2"), Timed("d", "Double", "3")},
          {Timed("e", "Extended", "2"), Timed("d", "Double", "3"), Timed("s", "Single", "1")}},
-        {"same precision keeps its order", TOrdering::Precision,
+        {"same precision keeps its order",
+         TOrdering::Precision,
          {Timed("s1", "Single", "9"), Timed("d1", "Double", "8"), Timed("s2", "Single", "1"),
           Timed("d2", "Double", "2")},
          {Timed("d1", "Double", "8"), Timed("d2", "Double", "2"), Timed("s1", "Single", "9"),
           Timed("s2", "Single", "1")}},
-        {"another word stays, either side ordered on its own", TOrdering::Precision,
-         {Timed("s1", "Single", "1"), Timed("e1", "Extended", "1"), Timed("o", "Quad", "1"),
-          Timed("s2", "Single", "1"), Timed("d2", "Double", "1")},
-         {Timed("e1", "Extended", "1"), Timed("s1", "Single", "1"), Timed("o", "Quad", "1"),
-          Timed("d2", "Double", "1"), Timed("s2", "Single", "1")}},
-        {"words compare case-sensitively", TOrdering::Precision,
+        {"another word stays, either side ordered on its own",
+         TOrdering::Precision,
+         {Timed("s1", "Single", "1"), Timed("e1", "Extended", "1"), Timed("o", "Quad", "1"), Timed("s2", "Single", "1"),
+          Timed("d2", "Double", "1")},
+         {Timed("e1", "Extended", "1"), Timed("s1", "Single", "1"), Timed("o", "Quad", "1"), Timed("d2", "Double", "1"),
+          Timed("s2", "Single", "1")}},
+        {"words compare case-sensitively",
+         TOrdering::Precision,
          {Timed("s", "Single", "1"), Timed("x", "extended", "1")},
          {Timed("s", "Single", "1"), Timed("x", "extended", "1")}},
-        {"a line with one tab has no precision", TOrdering::Precision,
+        {"a line with one tab has no precision",
+         TOrdering::Precision,
          {"s\tSingle\t1", "one\ttab", "e\tExtended\t1"},
          {"s\tSingle\t1", "one\ttab", "e\tExtended\t1"}},
-        {"30, 10, 20", TOrdering::Runtime,
+        {"30, 10, 20",
+         TOrdering::Runtime,
          {Timed("a", "Double", "30"), Timed("b", "Double", "10"), Timed("c", "Double", "20")},
          {Timed("b", "Double", "10"), Timed("c", "Double", "20"), Timed("a", "Double", "30")}},
-        {"equal run times keep their order", TOrdering::Runtime,
+        {"equal run times keep their order",
+         TOrdering::Runtime,
          {Timed("a", "Double", "20"), Timed("b", "Double", "10"), Timed("c", "Double", "20")},
          {Timed("b", "Double", "10"), Timed("a", "Double", "20"), Timed("c", "Double", "20")}},
-        {"numbers, not texts", TOrdering::Runtime,
+        {"numbers, not texts",
+         TOrdering::Runtime,
          {Timed("a", "Single", "100"), Timed("b", "Single", "99"), Timed("c", "Single", "9")},
          {Timed("c", "Single", "9"), Timed("b", "Single", "99"), Timed("a", "Single", "100")}},
-        {"Single before a faster Double stays", TOrdering::Runtime,
+        {"Single before a faster Double stays",
+         TOrdering::Runtime,
          {Timed("s", "Single", "30"), Timed("d", "Double", "10")},
          {Timed("s", "Single", "30"), Timed("d", "Double", "10")}},
-        {"empty precision fields count as equal", TOrdering::Runtime,
-         {"a\t30", "b\t10"}, {"b\t10", "a\t30"}},
-        {"validation lines go after the timed lines, in their order", TOrdering::Runtime,
-         {Verdict("v1", "Single", "8.742E-0008"), Timed("a", "Single", "30"),
-          Verdict("v2", "Single", "1.0E-0019"), Timed("b", "Single", "10")},
-         {Timed("b", "Single", "10"), Timed("a", "Single", "30"),
-          Verdict("v1", "Single", "8.742E-0008"), Verdict("v2", "Single", "1.0E-0019")}},
-        {"a validation line of another precision is a border", TOrdering::Runtime,
+        {"empty precision fields count as equal", TOrdering::Runtime, {"a\t30", "b\t10"}, {"b\t10", "a\t30"}},
+        {"validation lines go after the timed lines, in their order",
+         TOrdering::Runtime,
+         {Verdict("v1", "Single", "8.742E-0008"), Timed("a", "Single", "30"), Verdict("v2", "Single", "1.0E-0019"),
+          Timed("b", "Single", "10")},
+         {Timed("b", "Single", "10"), Timed("a", "Single", "30"), Verdict("v1", "Single", "8.742E-0008"),
+          Verdict("v2", "Single", "1.0E-0019")}},
+        {"a validation line of another precision is a border",
+         TOrdering::Runtime,
          {Timed("a", "Single", "30"), Verdict("v", "Double", "0.000E+0000"), Timed("b", "Single", "10")},
          {Timed("a", "Single", "30"), Verdict("v", "Double", "0.000E+0000"), Timed("b", "Single", "10")}},
-        {"both: blocks by precision, fastest first, verdicts last", TOrdering::Both,
+        {"both: blocks by precision, fastest first, verdicts last",
+         TOrdering::Both,
          {Verdict("v1", "Single", "1"), Timed("s1", "Single", "40"), Timed("d1", "Double", "30"),
           Verdict("v2", "Extended", "1"), Timed("e1", "Extended", "50"), Timed("s2", "Single", "20"),
           Timed("e2", "Extended", "10")},
@@ -195,8 +200,7 @@ TEST(ReportOrdering, OrdersTheCases)
 TEST(ReportOrdering, BenchmarkAllAfterValidateAll)
 {
     const char* const precisions[] = {"Single", "Double", "Extended"};
-    const char* const variants[] = {"ArcCos_RTL_IA32_1", "ArcCos_QV_IA32_1", "ArcCos_HRB_IA32_1",
-                                    "ArcCos_PLW_IA32_1"};
+    const char* const variants[] = {"ArcCos_RTL_IA32_1", "ArcCos_QV_IA32_1", "ArcCos_HRB_IA32_1", "ArcCos_PLW_IA32_1"};
     TReportLinesFake report;
     TLines appended;  // every line in the order it was added
     auto append = [&](const std::string& line) {
@@ -209,8 +213,8 @@ TEST(ReportOrdering, BenchmarkAllAfterValidateAll)
                 append(Verdict(variant, precision, error));
 
     // Run times with ties and numbers of different widths.
-    const int runtimes[] = {153, 152, 99, 153, 1200, 87, 87, 310, 5, 0, 42, 101,
-                            150, 9, 153, 88, 1199, 86, 300, 310, 6, 1, 40, 100};
+    const int runtimes[] = {153, 152, 99,  153, 1200, 87, 87,  310, 5, 0, 42, 101,
+                            150, 9,   153, 88,  1199, 86, 300, 310, 6, 1, 40, 100};
     int run = 0;
     for (int command = 0; command < 2; ++command)
         for (const char* precision : precisions)

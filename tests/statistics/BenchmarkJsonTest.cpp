@@ -65,7 +65,8 @@ TEST(BenchmarkJson, PythonReadsBackPathsOfAnyBytesAndNonFiniteTimes)
         WriteBenchmarkJson(out, context, report);
     }
     char bits[17];
-    std::snprintf(bits, sizeof bits, "%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(0.1 + 0.2)));
+    std::snprintf(bits, sizeof bits, "%016llx",
+                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(0.1 + 0.2)));
     std::string out;
     ASSERT_TRUE(RunPython(ReadBack, {file.string(), Hex(context.Executable), Hex(context.HostName), bits}, out)) << out;
     EXPECT_EQ(out,

@@ -114,8 +114,7 @@ TEST(BenchmarkMeasurementTest, RepetitionsAreTakenRoundRobinAfterTheCalibration)
     std::vector<std::string> progress;
     const int repetitions = 4;
     const std::vector<TItemResult> results = MeasureRoundRobin(
-        rows, items, repetitions, 1e-4,
-        [&](int done, int total, const TMeasurementItem& item, bool calibrating) {
+        rows, items, repetitions, 1e-4, [&](int done, int total, const TMeasurementItem& item, bool calibrating) {
             progress.push_back(std::string(calibrating ? "c" : "m") + std::to_string(done) + "/" +
                                std::to_string(total) + " " + rows[item.Row].Routine + " " +
                                BenchmarkModeWord(item.Mode));

@@ -78,9 +78,9 @@ TEST(BenchmarkReportTest, TableSaysWhatIsMeasuredAndHoldsEveryRow)
     std::ostringstream out;
     WriteBenchmarkTable(out, PlantedReport());
     const std::string text = out.str();
-    for (const char* phrase : {"throughput:", "latency:", "4000.0 MHz", "core's clock", "dependent integer adds",
-                               "time-stamp", "2000.0 MHz", "1332h", "5 repetitions", "round robin",
-                               "\"=\" marks", "Mann-Whitney"})
+    for (const char* phrase :
+         {"throughput:", "latency:", "4000.0 MHz", "core's clock", "dependent integer adds", "time-stamp", "2000.0 MHz",
+          "1332h", "5 repetitions", "round robin", "\"=\" marks", "Mann-Whitney"})
         EXPECT_NE(text.find(phrase), std::string::npos) << phrase;
 
     // Single first, then Double; within each, throughput, then latency,
@@ -111,8 +111,7 @@ TEST(BenchmarkReportTest, FewRepetitionsAreSaidAndOneHasNoSpread)
 {
     for (const int repetitions : {1, 3}) {
         SCOPED_TRACE(repetitions);
-        std::vector<TBenchmarkRow> rows = {NamedRow("Slow", TPrecision::Double),
-                                           NamedRow("Fast", TPrecision::Double)};
+        std::vector<TBenchmarkRow> rows = {NamedRow("Slow", TPrecision::Double), NamedRow("Fast", TPrecision::Double)};
         const std::vector<double> slow = {30, 31, 29}, fast = {20, 21, 19};
         std::vector<TItemResult> results = {
             Planted(0, TBenchmarkMode::Throughput, std::vector<double>(slow.begin(), slow.begin() + repetitions)),
@@ -160,7 +159,8 @@ TEST(BenchmarkReportTest, HeaderCountsInTheSingularAndThePlural)
         for (std::size_t k = 0; k < c.rows; ++k)
             results.push_back(Planted(k, TBenchmarkMode::Throughput, std::vector<double>(c.repetitions, 20.0 + k)));
         std::ostringstream table;
-        WriteBenchmarkTable(table, MakeBenchmarkReport(std::move(rows), std::move(results), c.repetitions, 0.25, 2e9, {4e9}));
+        WriteBenchmarkTable(table,
+                            MakeBenchmarkReport(std::move(rows), std::move(results), c.repetitions, 0.25, 2e9, {4e9}));
         EXPECT_NE(table.str().find(c.said), std::string::npos) << table.str();
     }
 }
@@ -186,7 +186,8 @@ TEST(BenchmarkReportTest, JsonHoldsContextRepetitionsAndAggregates)
     EXPECT_EQ(c.at("num_cpus"), 4);
     EXPECT_TRUE(c.at("mhz_per_cpu").is_number_integer());  // whole, as Google Benchmark writes it
     EXPECT_EQ(c.at("mhz_per_cpu"), 2000);
-    EXPECT_EQ(c.at("caches"), nlohmann::json::parse(R"([{"type": "Data", "level": 1, "size": 32768, "num_sharing": 2}])"));
+    EXPECT_EQ(c.at("caches"),
+              nlohmann::json::parse(R"([{"type": "Data", "level": 1, "size": 32768, "num_sharing": 2}])"));
     EXPECT_EQ(c.at("load_avg"), nlohmann::json::parse("[0.5, 0.25, 0.125]"));
     EXPECT_EQ(c.at("library_build_type"), "release");
     // No core clock measured, none written.
@@ -228,8 +229,7 @@ TEST(BenchmarkReportTest, CoreClockAndItsMethodAreSaid)
         const char* jsonText;
     } cases[] = {
         {TCoreClockMethod::AddChain, "dependent integer adds (one core cycle each)", "dependent-add chain"},
-        {TCoreClockMethod::CycleCounter, "cycle counter (perf_event_open)",
-         "hardware cycle counter (perf_event_open)"},
+        {TCoreClockMethod::CycleCounter, "cycle counter (perf_event_open)", "hardware cycle counter (perf_event_open)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.jsonText);
@@ -264,8 +264,9 @@ TEST(BenchmarkReportTest, CsvHasOneRowPerRepetition)
     WriteBenchmarkCsv(out, PlantedReport());
     const std::vector<std::string> lines = Lines(out.str());
     ASSERT_EQ(lines.size(), 1u + 6u * 5u);
-    EXPECT_EQ(lines[0], "routine,precision,mode,repetition_index,iterations,real_ns_per_call,cpu_ns_per_call,"
-                        "cycles_per_call");
+    EXPECT_EQ(lines[0],
+              "routine,precision,mode,repetition_index,iterations,real_ns_per_call,cpu_ns_per_call,"
+              "cycles_per_call");
     EXPECT_EQ(lines[1], "Slow,Double,throughput,0,70,30,31,120");
     EXPECT_EQ(lines[3], "Slow,Double,throughput,2,70,29,30,116");
     EXPECT_EQ(lines[16], "Fast,Double,latency,0,70,39.8,40.8,159.2");

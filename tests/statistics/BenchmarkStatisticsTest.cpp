@@ -23,8 +23,7 @@ TEST(BenchmarkStatisticsTest, PlantedSamples)
         {"odd count", {3, 1, 2}, 2, 1, 3, 2, 1},
         {"one sample", {7.25}, 7.25, 7.25, 7.25, 7.25, 0},
         {"equal samples", {60, 60, 60, 60, 60}, 60, 60, 60, 60, 0},
-        {"outlier moves the mean, not the median", {10, 10, 10, 10, 110}, 10, 10, 110, 30,
-         std::sqrt(8000.0 / 4)},
+        {"outlier moves the mean, not the median", {10, 10, 10, 10, 110}, 10, 10, 110, 30, std::sqrt(8000.0 / 4)},
     };
     for (const TStatisticsCase& c : cases) {
         const TSampleStatistics s = SampleStatistics(c.samples);
@@ -68,10 +67,14 @@ TEST(BenchmarkStatisticsTest, MannWhitneyPValueIsScipys)
     } cases[] = {
         {"apart, 5 and 5", {1.0, 1.1, 1.2, 1.3, 1.4}, {2.0, 2.1, 2.2, 2.3, 2.4}, 0.007936507936507936},
         {"interleaved", {10.0, 10.2, 10.4, 10.9, 11.5}, {10.1, 10.6, 10.8, 11.2, 11.6}, 0.5476190476190477},
-        {"shifted with an outlier", {1.00, 1.02, 1.05, 1.07, 1.30}, {1.04, 1.08, 1.09, 1.11, 1.12},
+        {"shifted with an outlier",
+         {1.00, 1.02, 1.05, 1.07, 1.30},
+         {1.04, 1.08, 1.09, 1.11, 1.12},
          0.30952380952380953},
         {"ties", {1.0, 1.0, 2.0, 3.0}, {1.0, 2.0, 2.0, 4.0, 5.0}, 0.37485714268334},
-        {"10 and 12", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 10.5, 11.5, 12.5, 13.5, 14.5},
+        {"10 and 12",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         {3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 10.5, 11.5, 12.5, 13.5, 14.5},
          0.011129227614007952},
         {"3 and 7", {5.0, 6.0, 7.0}, {1.0, 2.0, 3.0, 4.0, 8.0, 9.0, 10.0}, 0.8333333333333333},
         {"apart, 4 and 4", {1.0, 2.0, 3.0, 4.0}, {5.0, 6.0, 7.0, 8.0}, 0.02857142857142857},
@@ -96,8 +99,8 @@ TEST(BenchmarkStatisticsTest, TheTestNeedsFourRepetitionsToTellRowsApart)
 TEST(BenchmarkStatisticsTest, RanksShareWhereTheUTestCannotTellRowsApart)
 {
     const std::vector<double> fast = {1.0, 1.1, 1.2, 1.3, 1.4};
-    const std::vector<double> alsoFast = {1.05, 1.15, 1.25, 1.35, 1.45};   // interleaved with fast
-    const std::vector<double> between = {1.36, 1.46, 1.5, 1.55, 1.6};      // like alsoFast, not like fast
+    const std::vector<double> alsoFast = {1.05, 1.15, 1.25, 1.35, 1.45};  // interleaved with fast
+    const std::vector<double> between = {1.36, 1.46, 1.5, 1.55, 1.6};     // like alsoFast, not like fast
     const std::vector<double> slow = {2.0, 2.1, 2.2, 2.3, 2.4};
     const std::vector<double> alsoSlow = {2.05, 2.15, 2.25, 2.35, 2.45};
     const struct {

@@ -36,13 +36,21 @@ std::string BitText(T v)
 template <class T>
 std::vector<T> AwkwardResults()
 {
-    return {T(-0.0), T(0.0), std::numeric_limits<T>::infinity(), -std::numeric_limits<T>::infinity(),
-            std::numeric_limits<T>::quiet_NaN(), -std::numeric_limits<T>::quiet_NaN(),
-            std::numeric_limits<T>::max(), std::numeric_limits<T>::denorm_min(), T(-1.5), T(3.0)};
+    return {T(-0.0),
+            T(0.0),
+            std::numeric_limits<T>::infinity(),
+            -std::numeric_limits<T>::infinity(),
+            std::numeric_limits<T>::quiet_NaN(),
+            -std::numeric_limits<T>::quiet_NaN(),
+            std::numeric_limits<T>::max(),
+            std::numeric_limits<T>::denorm_min(),
+            T(-1.5),
+            T(3.0)};
 }
 
 template <class T>
-class LatencyChainTest : public testing::Test {};
+class LatencyChainTest : public testing::Test {
+};
 using TPrecisionTypes = testing::Types<float, double, long double>;
 TYPED_TEST_SUITE(LatencyChainTest, TPrecisionTypes);
 

@@ -137,7 +137,8 @@ TEST_F(ApicIdTest, ThreadProcStoresTheIdentifierAndReturnsZero)
 {
     TApicIdSlot slot;
     slot.Position = 3;
-    slot.Reader = std::make_shared<const TApicIdReader>([](std::size_t position) { return std::uint32_t(40 + position); });
+    slot.Reader =
+        std::make_shared<const TApicIdReader>([](std::size_t position) { return std::uint32_t(40 + position); });
     EXPECT_EQ(ApicIdThreadProc(slot), 0u);
     EXPECT_EQ(slot.Id, 43u);
 
@@ -228,7 +229,8 @@ TEST_F(ApicIdTest, InitialIdentifiersOfTheKernelsProcessorText)
          "processor\t: 0\nvendor_id\t: AuthenticAMD\napicid\t\t: 8\ninitial apicid\t: 0\n\n"
          "processor\t: 1\napicid\t\t: 9\ninitial apicid\t: 1\n\n",
          {{0, 0}, {1, 1}}},
-        {"numbers beyond the count of blocks", "processor : 4\ninitial apicid : 13\n\nprocessor : 9\ninitial apicid : 255\n",
+        {"numbers beyond the count of blocks",
+         "processor : 4\ninitial apicid : 13\n\nprocessor : 9\ninitial apicid : 255\n",
          {{4, 13}, {9, 255}}},
         {"apicid alone is not the initial one", "processor\t: 0\napicid\t\t: 3\n", {}},
         {"no processor line before it", "initial apicid\t: 3\n", {}},
@@ -237,7 +239,8 @@ TEST_F(ApicIdTest, InitialIdentifiersOfTheKernelsProcessorText)
          "processor\t: x\ninitial apicid\t: 3\n\nprocessor\t: 5\ninitial apicid\t: -1\n\n"
          "processor\t: 6\ninitial apicid\t: 4 \n\nprocessor\t: 7\ninitial apicid\t: 12\n",
          {{7, 12}}},
-        {"a longer key is another key", "processor\t: 1\ninitial apicids\t: 3\nprocessors\t: 8\ninitial apicid\t: 6\n",
+        {"a longer key is another key",
+         "processor\t: 1\ninitial apicids\t: 3\nprocessors\t: 8\ninitial apicid\t: 6\n",
          {{1, 6}}},
         {"no final newline", "processor\t: 3\ninitial apicid\t: 6", {{3, 6}}},
     };

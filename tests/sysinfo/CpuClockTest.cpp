@@ -155,9 +155,9 @@ TEST_F(CpuClock, TheProductIsTheMachinesWhereItFits)
         std::int64_t Advance;
     };
     const Case cases[] = {
-        {1000000000, 9000000000, 9223372036},       // product 9223372036000000000
-        {3579545, 894886, 2576000000000},           // a 3.58-MHz counter
-        {10000000, 2500001, 922337203685},          // a 10-MHz counter, one count over
+        {1000000000, 9000000000, 9223372036},  // product 9223372036000000000
+        {3579545, 894886, 2576000000000},      // a 3.58-MHz counter
+        {10000000, 2500001, 922337203685},     // a 10-MHz counter, one count over
     };
     for (const Case& c : cases) {
         sysinfosources::ResetCpuClock();

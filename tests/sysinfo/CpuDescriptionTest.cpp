@@ -60,8 +60,9 @@ TEST_F(CpuDescription, NorthwoodExampleWithTwoLogicalProcessors)
     TRecordedCpu cpu(Pentium4Northwood());
     WithApicIds({0, 1});
     ClockMeasuredAt(2400000000);
-    EXPECT_EQ(GetCpuDescriptionText(), "Intel(R) Pentium(R) 4 CPU 2.40GHz (GenuineIntel, type 0, family 00F, "
-                                       "model 02, stepping 7), 2400.0 MHz, 2 logical CPUs, 1 physical CPUs");
+    EXPECT_EQ(GetCpuDescriptionText(),
+              "Intel(R) Pentium(R) 4 CPU 2.40GHz (GenuineIntel, type 0, family 00F, "
+              "model 02, stepping 7), 2400.0 MHz, 2 logical CPUs, 1 physical CPUs");
 }
 
 TEST_F(CpuDescription, RecordedTableOfThisMachine)
@@ -71,8 +72,9 @@ TEST_F(CpuDescription, RecordedTableOfThisMachine)
     TRecordedCpu cpu(ThisMachine());
     WithProcessors(15);
     ClockMeasuredAt(2445406000);
-    EXPECT_EQ(GetCpuDescriptionText(), "AMD EPYC (AuthenticAMD, type 0, family 0AF, model 01, stepping 1), "
-                                       "2445.4 MHz, 15 CPU cores, 1 physical CPUs");
+    EXPECT_EQ(GetCpuDescriptionText(),
+              "AMD EPYC (AuthenticAMD, type 0, family 0AF, model 01, stepping 1), "
+              "2445.4 MHz, 15 CPU cores, 1 physical CPUs");
 }
 
 TEST_F(CpuDescription, ClockUsesTheLocalesSeparatorAndOneDecimal)
@@ -83,8 +85,12 @@ TEST_F(CpuDescription, ClockUsesTheLocalesSeparatorAndOneDecimal)
         const char* Clock;
     };
     const Case cases[] = {
-        {',', 500000000, "500,0 MHz"},      {'.', 2445406000, "2445.4 MHz"}, {'.', 2445450001, "2445.5 MHz"},
-        {'.', 999960000, "1000.0 MHz"},     {'.', 0, "0.0 MHz"},             {'.', 33333333.3, "33.3 MHz"},
+        {',', 500000000, "500,0 MHz"},
+        {'.', 2445406000, "2445.4 MHz"},
+        {'.', 2445450001, "2445.5 MHz"},
+        {'.', 999960000, "1000.0 MHz"},
+        {'.', 0, "0.0 MHz"},
+        {'.', 33333333.3, "33.3 MHz"},
         {',', 1234567890123.0, "1234567,9 MHz"},
     };
     for (const Case& c : cases) {
@@ -247,23 +253,35 @@ TEST_F(CpuDescription, CountSuffix)
         {"one processor", Plain("GenuineIntel", 0x6F6), {0}, ""},
         {"two, one thread and one core each", Plain("GenuineIntel", 0x6F6), {0, 1}, ", 2 physical CPUs"},
         {"four, two threads per core, two cores",
-         Plain("GenuineIntel", 0x6F6, 4, LogicalCount(4), MultiThreading, 1u << 26), {0, 1, 2, 3},
+         Plain("GenuineIntel", 0x6F6, 4, LogicalCount(4), MultiThreading, 1u << 26),
+         {0, 1, 2, 3},
          ", 4 logical CPUs, 2 CPU cores, 1 physical CPUs"},
         {"threads times cores above the count",
-         Plain("GenuineIntel", 0x6F6, 4, LogicalCount(4), MultiThreading, 1u << 26), {0, 1},
+         Plain("GenuineIntel", 0x6F6, 4, LogicalCount(4), MultiThreading, 1u << 26),
+         {0, 1},
          ", 2 logical CPUs, 1 CPU cores, 0 physical CPUs"},
         {"package of two, system shows one", Plain("GenuineIntel", 0xF27, 2, LogicalCount(2), MultiThreading), {0}, ""},
-        {"two even identifiers", Plain("GenuineIntel", 0xF27, 2, LogicalCount(2), MultiThreading), {0, 2},
+        {"two even identifiers",
+         Plain("GenuineIntel", 0xF27, 2, LogicalCount(2), MultiThreading),
+         {0, 2},
          ", 2 physical CPUs"},
         {"multi-threading bit clear", Plain("GenuineIntel", 0xF27, 2, LogicalCount(2), 0), {0, 1}, ", 2 physical CPUs"},
-        {"logical count 0", Plain("GenuineIntel", 0xF27, 2, LogicalCount(0), MultiThreading), {0, 1},
+        {"logical count 0",
+         Plain("GenuineIntel", 0xF27, 2, LogicalCount(0), MultiThreading),
+         {0, 1},
          ", 2 physical CPUs"},
-        {"cores without leaf 4", Plain("GenuineIntel", 0x6F6, 3, LogicalCount(2), MultiThreading, 1u << 26), {0, 1},
+        {"cores without leaf 4",
+         Plain("GenuineIntel", 0x6F6, 3, LogicalCount(2), MultiThreading, 1u << 26),
+         {0, 1},
          ", 2 logical CPUs, 1 physical CPUs"},
-        {"eight, four cores of two", Plain("GenuineIntel", 0x106A5, 11, LogicalCount(8), MultiThreading, 3u << 26),
-         {0, 1, 2, 3, 4, 5, 6, 7}, ", 8 logical CPUs, 4 CPU cores, 1 physical CPUs"},
-        {"another vendor counts as Intel does", Plain("CentaurHauls", 0x6F6, 4, LogicalCount(2), MultiThreading, 1u << 26),
-         {0, 1}, ", 2 CPU cores, 1 physical CPUs"},
+        {"eight, four cores of two",
+         Plain("GenuineIntel", 0x106A5, 11, LogicalCount(8), MultiThreading, 3u << 26),
+         {0, 1, 2, 3, 4, 5, 6, 7},
+         ", 8 logical CPUs, 4 CPU cores, 1 physical CPUs"},
+        {"another vendor counts as Intel does",
+         Plain("CentaurHauls", 0x6F6, 4, LogicalCount(2), MultiThreading, 1u << 26),
+         {0, 1},
+         ", 2 CPU cores, 1 physical CPUs"},
         {"AMD, two cores", Athlon64X2(), {0, 1}, ", 2 CPU cores, 1 physical CPUs"},
     };
     for (const Case& c : cases) {

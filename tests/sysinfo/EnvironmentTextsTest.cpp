@@ -35,7 +35,8 @@ TEST_F(EnvironmentTexts, CpuFeatureText)
         {cvUnknown, {}, "Unknown"},
         {cvAMD, {cfSSE2}, "AMD SSE2"},
         {cvCentaur, {cfFPU, cfMMX, cf3DNow}, "Centaur (VIA) MMX"},
-        {cvNSC, {cfFPU, cfTSC, cfCX8, cfSEP, cfCMOV, cfFXSR, cfMONITOR, cfCMPXCHG16B, cfLM, cfMmxExt, cf3DNowExt, cf3DNow},
+        {cvNSC,
+         {cfFPU, cfTSC, cfCX8, cfSEP, cfCMOV, cfFXSR, cfMONITOR, cfCMPXCHG16B, cfLM, cfMmxExt, cf3DNowExt, cf3DNow},
          "National Semiconductor"},
         {cvSiS, {cfSSE3}, "SiS SSE3"},
     };

@@ -15,8 +15,8 @@ std::string Note(std::string_view owner, std::uint32_t type, const std::string& 
 {
     auto pad = [align](std::string& s) { s.resize((s.size() + align - 1) / align * align, '\0'); };
     std::string note(12, '\0');
-    const std::uint32_t words[3] = {static_cast<std::uint32_t>(owner.size()),
-                                    static_cast<std::uint32_t>(desc.size()), type};
+    const std::uint32_t words[3] = {static_cast<std::uint32_t>(owner.size()), static_cast<std::uint32_t>(desc.size()),
+                                    type};
     std::memcpy(note.data(), words, 12);
     note += owner;
     pad(note);
@@ -153,10 +153,13 @@ TEST_F(FileVersion, NoteFoundInSectionsAndInSegments)
         {"section", ElfWithNoteSection(VersionNote(2, 0, 0, 15)), {2, 0, 0, 15}},
         {"segment", ElfWithNoteSegment(VersionNote(1, 7, 1, 7)), {1, 7, 1, 7}},
         {"after another note", ElfWithNoteSection(gnuNote + VersionNote(65535, 1, 2, 3)), {65535, 1, 2, 3}},
-        {"in an 8-aligned segment", ElfWithNoteSegment(Note("GNU", 5, "abcd", 8) + Note(Owner, 1, VersionDescriptor(3, 4, 5, 6), 8), 8),
+        {"in an 8-aligned segment",
+         ElfWithNoteSegment(Note("GNU", 5, "abcd", 8) + Note(Owner, 1, VersionDescriptor(3, 4, 5, 6), 8), 8),
          {3, 4, 5, 6}},
-        {"other owner", ElfWithNoteSection(Note(std::string_view("arccos-benc", 12), 1, VersionDescriptor(1, 2, 3, 4))), None},
-        {"owner without its zero", ElfWithNoteSection(Note(std::string_view("arccos-bench"), 1, VersionDescriptor(1, 2, 3, 4))), None},
+        {"other owner", ElfWithNoteSection(Note(std::string_view("arccos-benc", 12), 1, VersionDescriptor(1, 2, 3, 4))),
+         None},
+        {"owner without its zero",
+         ElfWithNoteSection(Note(std::string_view("arccos-bench"), 1, VersionDescriptor(1, 2, 3, 4))), None},
         {"other type", ElfWithNoteSection(Note(Owner, 2, VersionDescriptor(1, 2, 3, 4))), None},
         {"short descriptor", ElfWithNoteSection(Note(Owner, 1, "abcd")), None},
         {"no notes", ElfWithNoteSection(""), None},

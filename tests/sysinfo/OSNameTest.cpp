@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,7 +139,8 @@ TEST_F(OSName, DistributionNameFromTheFirstOsReleaseThatExists)
         std::ofstream(dir + "/" + name) << text;
         return dir + "/" + name;
     };
-    const std::string debian = plant("debian", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+    const std::string debian =
+        plant("debian", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
     const std::string vendor = plant("vendor", "PRETTY_NAME=\"Vendor's copy\"\n");
     const std::string unnamed = plant("unnamed", "NAME=Something\nID=x\n");
     const std::string missing = dir + "/missing";

@@ -17,15 +17,17 @@ TCpuInfo Processor(TCpuVendor vendor, std::uint8_t family, std::uint8_t model)
 
 TEST_F(WindowTexts, Caption)
 {
-    EXPECT_EQ(MakeCaption("ArcCos Validation and Benchmark", "GCC12.2.0", "R- Q- O+", "Blended_SSE2",
-                          "Intel MMX SSE SSE2"),
-              "ArcCos Validation and Benchmark   (GCC12.2.0 with R- Q- O+) (Blended_SSE2 : Intel MMX SSE SSE2)");
+    EXPECT_EQ(
+        MakeCaption("ArcCos Validation and Benchmark", "GCC12.2.0", "R- Q- O+", "Blended_SSE2", "Intel MMX SSE SSE2"),
+        "ArcCos Validation and Benchmark   (GCC12.2.0 with R- Q- O+) (Blended_SSE2 : Intel MMX SSE SSE2)");
     EXPECT_EQ(MakeCaption("", "", "", "", ""), "   ( with ) ( : )");
 }
 
 TEST_F(WindowTexts, MainWindowCaptionFromTheEnvironment)
 {
-    CpuInfo = TCpuInfo{.VendorIndex = cvIntel, .EffectiveFamily = 6, .EffectiveModel = 15,
+    CpuInfo = TCpuInfo{.VendorIndex = cvIntel,
+                       .EffectiveFamily = 6,
+                       .EffectiveModel = 15,
                        .Features = {cfFPU, cfCMOV, cfMMX, cfSSE, cfSSE2}};
     ClassifyTarget();
     EXPECT_EQ(MakeMainWindowCaption("ArcCos"),

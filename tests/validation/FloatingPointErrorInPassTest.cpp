@@ -44,7 +44,8 @@ std::vector<Pass<T>> AllPasses()
 }  // namespace
 
 template <class T>
-class FloatingPointErrorInPassTest : public ::testing::Test {};
+class FloatingPointErrorInPassTest : public ::testing::Test {
+};
 TYPED_TEST_SUITE(FloatingPointErrorInPassTest, ValidationTypes);
 
 TYPED_TEST(FloatingPointErrorInPassTest, EndsThePassWithoutVerdictAndTheNextPassIsSound)
@@ -71,8 +72,8 @@ TYPED_TEST(FloatingPointErrorInPassTest, EndsThePassWithoutVerdictAndTheNextPass
             EXPECT_EQ(view.calls.rfind('S'), 0u);
             EXPECT_TRUE(view.verdicts.empty());
             EXPECT_EQ(view.series1.size(), view.maxErrorTexts.size());
-            EXPECT_TRUE(std::all_of(view.series1.begin(), view.series1.end(),
-                                    [](const TChartPoint& p) { return p.x < 0.5; }));
+            EXPECT_TRUE(
+                std::all_of(view.series1.begin(), view.series1.end(), [](const TChartPoint& p) { return p.x < 0.5; }));
         } else {
             // The first check already fails, before anything is shown.
             EXPECT_EQ(view.calls, "");
@@ -117,7 +118,8 @@ TYPED_TEST(FloatingPointErrorInPassTest, FaultOfARoutineFromOutsideNamesItAndThe
                 ADD_FAILURE() << "no fault";
             } catch (const platform::EMathError& e) {
                 const std::string message = e.what();
-                const std::string expected = std::string("Invalid floating point operation in Mine (") + word + ") at x = ";
+                const std::string expected =
+                    std::string("Invalid floating point operation in Mine (") + word + ") at x = ";
                 ASSERT_EQ(message.substr(0, expected.size()), expected);
                 // The argument is one at which the routine faults, with the
                 // digits that give it back exactly as a T.

@@ -137,7 +137,8 @@ TEST(ValidationReportLine, FourTabSeparatedFields)
     } cases[] = {
         {"ArcCos_QV_IA32_1", TPrecision::Double, true, std::ldexp(1.0L, -52),
          "ArcCos_QV_IA32_1\tDouble\tPassed\tMaxError : 2.220E-0016"},
-        {"ArcCos_RTL_IA32_1", TPrecision::Extended, true, 0, "ArcCos_RTL_IA32_1\tExtended\tPassed\tMaxError : 0.000E+0000"},
+        {"ArcCos_RTL_IA32_1", TPrecision::Extended, true, 0,
+         "ArcCos_RTL_IA32_1\tExtended\tPassed\tMaxError : 0.000E+0000"},
         {"ArcCos_HRB_IA32_1", TPrecision::Single, false, 1.0842E-19L,
          "ArcCos_HRB_IA32_1\tSingle\tFailed\tMaxError : 1.084E-0019"},
     };

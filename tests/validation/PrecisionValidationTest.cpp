@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 template <class T>
-class PrecisionValidationTest : public ::testing::Test {};
+class PrecisionValidationTest : public ::testing::Test {
+};
 TYPED_TEST_SUITE(PrecisionValidationTest, ValidationTypes);
 
 TYPED_TEST(PrecisionValidationTest, SweepRoundTripAndSpecialPointsInOrder)

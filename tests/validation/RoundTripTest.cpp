@@ -44,7 +44,8 @@ struct RoundTripExpectation<long double> {
 }  // namespace
 
 template <class T>
-class RoundTripTest : public ProbeRoutineTest<T> {};
+class RoundTripTest : public ProbeRoutineTest<T> {
+};
 TYPED_TEST_SUITE(RoundTripTest, ValidationTypes);
 
 TYPED_TEST(RoundTripTest, RunsFromMinusOneInStepsOfTheTypeToJustBelowZero)

@@ -23,7 +23,8 @@ TEST(TestRoutines, ExactRoutineIsExactAtTheSpecialPoints)
 }
 
 template <class T>
-class SpecialPointsTest : public ProbeRoutineTest<T> {};
+class SpecialPointsTest : public ProbeRoutineTest<T> {
+};
 TYPED_TEST_SUITE(SpecialPointsTest, ValidationTypes);
 
 TYPED_TEST(SpecialPointsTest, SevenChecksInOrderWithoutChartOrRepaint)
@@ -38,7 +39,9 @@ TYPED_TEST(SpecialPointsTest, SevenChecksInOrderWithoutChartOrRepaint)
     // Seven maxima, then the verdict; no curve.
     EXPECT_EQ(view.calls, "TTTTTTTV");
     ASSERT_EQ(view.reportLines.size(), 1u);
-    EXPECT_EQ(view.reportLines[0].rfind(std::string("ArcCos_HRB_IA32_1\t") + PrecisionWord(TPrecisionOf<T>::value) + "\tPassed\t", 0), 0u);
+    EXPECT_EQ(view.reportLines[0].rfind(
+                  std::string("ArcCos_HRB_IA32_1\t") + PrecisionWord(TPrecisionOf<T>::value) + "\tPassed\t", 0),
+              0u);
 }
 
 TEST(SpecialPoints, ErrorsOfAnExactRoutine)
@@ -50,11 +53,14 @@ TEST(SpecialPoints, ErrorsOfAnExactRoutine)
         long double (*error)(TSpecialPoint check);
         long double expected[SpecialPointCheckCount];
     } cases[] = {
-        {"Single", [](TSpecialPoint k) { return SpecialPointError<float>(ExactArcCos<float>, k); },
+        {"Single",
+         [](TSpecialPoint k) { return SpecialPointError<float>(ExactArcCos<float>, k); },
          {8.742278E-8L, -4.371139E-8L, 0, 0, -8.742278E-8L, -2.9141E-8L, -5.8282E-8L}},
-        {"Double", [](TSpecialPoint k) { return SpecialPointError<double>(ExactArcCos<double>, k); },
+        {"Double",
+         [](TSpecialPoint k) { return SpecialPointError<double>(ExactArcCos<double>, k); },
          {-1.2251E-16L, 6.1257E-17L, 0, 0, 1.2251E-16L, -1.0723E-16L, -2.1446E-16L}},
-        {"Extended", [](TSpecialPoint k) { return SpecialPointError<long double>(ExactArcCos<long double>, k); },
+        {"Extended",
+         [](TSpecialPoint k) { return SpecialPointError<long double>(ExactArcCos<long double>, k); },
          {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -130,10 +136,9 @@ TYPED_TEST(SpecialPointsTest, AnErrorEqualToTheTolerancePassesAndOneUlpAboveFail
         TRecordingView view;
         ValidateSpecialPoints<T>(view, this->ProbeRoutine());
         EXPECT_EQ(view.maxErrorTexts.back(), platform::FormatGeneral15(c.atOne));
-        EXPECT_EQ(view.reportLines, std::vector<std::string>{std::string("ArcCos_RTL_IA32_1\t") +
-                                                             PrecisionWord(TPrecisionOf<T>::value) + "\t" +
-                                                             c.verdict + "\tMaxError : " +
-                                                             platform::FormatExponent4(c.atOne)});
+        EXPECT_EQ(view.reportLines,
+                  std::vector<std::string>{std::string("ArcCos_RTL_IA32_1\t") + PrecisionWord(TPrecisionOf<T>::value) +
+                                           "\t" + c.verdict + "\tMaxError : " + platform::FormatExponent4(c.atOne)});
     }
 }
 

@@ -57,7 +57,8 @@ std::string ChartedPassCalls(std::size_t points)
 }  // namespace
 
 template <class T>
-class SweepTest : public ProbeRoutineTest<T> {};
+class SweepTest : public ProbeRoutineTest<T> {
+};
 TYPED_TEST_SUITE(SweepTest, ValidationTypes);
 
 TYPED_TEST(SweepTest, RunsFromMinusOneInExtendedStepsToJustBelowOne)
@@ -160,10 +161,9 @@ TYPED_TEST(SweepTest, AnErrorUpToTheToleranceAtOnePointPassesAndBeyondItFails)
         const long double maxError = std::fmax(othersMax, e);
         EXPECT_EQ(view.maxErrorTexts.back(), platform::FormatGeneral15(maxError));
         EXPECT_EQ(view.verdicts, std::vector<bool>{c.passed});
-        EXPECT_EQ(view.reportLines, std::vector<std::string>{std::string("ArcCos_RTL_IA32_1\t") +
-                                                             PrecisionWord(TPrecisionOf<T>::value) + "\t" +
-                                                             c.verdict + "\tMaxError : " +
-                                                             platform::FormatExponent4(maxError)});
+        EXPECT_EQ(view.reportLines,
+                  std::vector<std::string>{std::string("ArcCos_RTL_IA32_1\t") + PrecisionWord(TPrecisionOf<T>::value) +
+                                           "\t" + c.verdict + "\tMaxError : " + platform::FormatExponent4(maxError)});
     }
 }
 
@@ -200,7 +200,8 @@ TEST(Sweep, ExtendedPlatformRoutineAgainstItselfIsExact)
     EXPECT_EQ(view.maxErrorTexts.back(), "0");
     EXPECT_EQ(view.calls, ChartedPassCalls(2000));
     EXPECT_EQ(view.verdicts, std::vector<bool>{true});
-    EXPECT_EQ(view.reportLines, std::vector<std::string>{"ArcCos_RTL_IA32_1\tExtended\tPassed\tMaxError : 0.000E+0000"});
+    EXPECT_EQ(view.reportLines,
+              std::vector<std::string>{"ArcCos_RTL_IA32_1\tExtended\tPassed\tMaxError : 0.000E+0000"});
 }
 
 TEST(Sweep, APlatformRoutineIsMeasuredAgainstTheExtendedOne)

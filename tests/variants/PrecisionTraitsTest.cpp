@@ -11,8 +11,8 @@
 namespace {
 
 template <class T>
-void ExpectTraits(TPrecision precision, const char* word, int bits, int minExponent, int maxExponent,
-                  int minSubnormal, int digits, int hexWidth)
+void ExpectTraits(TPrecision precision, const char* word, int bits, int minExponent, int maxExponent, int minSubnormal,
+                  int digits, int hexWidth)
 {
     using P = TPrecisionTraits<T>;
     EXPECT_EQ(P::Precision, precision);

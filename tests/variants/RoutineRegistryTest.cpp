@@ -196,9 +196,9 @@ TEST(RoutineRegistry, ANameIsTakenOncePerPrecision)
         {"acos", TPrecision::Single, true},               // the same name, another precision
         {"acos", TPrecision::Single, false},              // now taken there as well
         {"mine", TPrecision::Extended, true},
-        {"mine", TPrecision::Extended, false},            // one added before
+        {"mine", TPrecision::Extended, false},  // one added before
         {"mine", TPrecision::Double, true},
-        {"Mine", TPrecision::Extended, true},             // names differ by case
+        {"Mine", TPrecision::Extended, true},  // names differ by case
     };
     std::size_t size = registry.Routines().size();
     for (const auto& c : cases) {
