@@ -111,6 +111,21 @@ struct TUnroundedError {
 // The resolution of the gate on z: 2^-GateBits of the error's unit.
 constexpr int GateBits = 40;
 
+// floor(value 2^GateBits) of a long double (0 for a negative one) from its bits, or
+// less, so that a distance z below it is below the value's: 0 under 2^-104,
+// beyond any fast path result's distance above 2^80.
+inline TFixed ScaledDown(const TExtendedBits& bits)
+{
+    const int exponent = bits.SignAndExponent & 0x7FFF;
+    const int shift = exponent - 16383 - 63 + GateBits;
+    if ((bits.SignAndExponent & 0x8000) != 0 || bits.Significand == 0 || shift <= -64)
+        return 0;
+    if (exponent >= 16383 + 80)
+        return ~(TKey(1) << 127);
+    return shift >= 0 ? static_cast<TFixed>(bits.Significand) << shift
+                      : static_cast<TFixed>(bits.Significand >> -shift);
+}
+
 // The arguments whose approximate errors come within twice the margin of
 // the largest one. Near 0 arccos changes by less than the margin for
 // millions of consecutive floats, whose approximate errors are then equal;
@@ -217,17 +232,9 @@ private:
         // rounding of these long doubles needs.
         const long double full = AboveFull > 0 ? ValueOf(AboveFull - 1) : -1;
         const long double lowered = (std::max(Floor, full) - TError::Slack) * (1 - 0x1p-60L);
-        // floor(lowered 2^GateBits), from its bits: a run of ever larger
-        // errors updates the gates at every argument.
-        const TExtendedBits bits = BitsAt(lowered);
-        const int shift = (bits.SignAndExponent & 0x7FFF) - 16383 - 63 + GateBits;
-        if (!(lowered > 0) || shift <= -64)
-            DistanceGate = 0;
-        else if (lowered >= 0x1p80L)  // beyond any result the fast path takes
-            DistanceGate = ~(TKey(1) << 127);
-        else
-            DistanceGate = shift >= 0 ? static_cast<TFixed>(bits.Significand) << shift
-                                      : static_cast<TFixed>(bits.Significand >> -shift);
+        // From its bits, not by a conversion in libgcc: a run of ever larger
+        // errors updates the gates often.
+        DistanceGate = ScaledDown(BitsAt(lowered));
     }
 
     bool Any = false;  // whether any error was offered
@@ -251,21 +258,6 @@ struct TUnroundedMemo {
     long double Approximate = 0;
     TKey Key = 0;
 };
-
-// floor(value 2^GateBits) of a non-negative long double from its bits, or
-// less, so that a distance z below it is below the value's: 0 under 2^-104,
-// beyond any fast path result's distance above 2^80.
-inline TFixed ScaledDown(const TExtendedBits& bits)
-{
-    const int exponent = bits.SignAndExponent & 0x7FFF;
-    const int shift = exponent - 16383 - 63 + GateBits;
-    if ((bits.SignAndExponent & 0x8000) != 0 || bits.Significand == 0 || shift <= -64)
-        return 0;
-    if (exponent >= 16383 + 80)
-        return ~(TKey(1) << 127);
-    return shift >= 0 ? static_cast<TFixed>(bits.Significand) << shift
-                      : static_cast<TFixed>(bits.Significand >> -shift);
-}
 
 // One routine's error profile over one chunk, with what the fast path
 // needs to skip a result exactly as the lists do: in each bin the key an
