@@ -255,7 +255,6 @@ struct TUnroundedMemo {
     TExtendedBits Result{}, Remainder{};
     std::uint32_t Rounded = 0;
     int UlpShift = 0;
-    long double Approximate = 0;
     TKey Key = 0;
 };
 
@@ -334,6 +333,17 @@ private:
     std::vector<TGate> Gates;
 };
 
+// A tally's last result, where it changed nothing there but perhaps the
+// count of incorrectly rounded results: the next argument's equal result
+// changes nothing either when the errors it would be given are those of
+// this one (the same rounded reference, Remainder and bins), since the
+// errors' keys alone decide what the lists and the profile take.
+struct TQuietResult {
+    bool Valid = false;
+    bool Incorrect = false;
+    TExtendedBits Result{};
+};
+
 struct TTally {
     std::uint64_t Checked = 0;
     std::uint64_t NotCorrectlyRounded = 0;
@@ -341,6 +351,7 @@ struct TTally {
     TCandidates<TStoredError> Stored;
     TCandidates<TUnroundedError> Unrounded;
     TUnroundedMemo Memo;
+    TQuietResult Quiet;
     TChunkProfile Profile;
 };
 
@@ -473,6 +484,7 @@ public:
         }
         return RemainderBits_;
     }
+    bool HaveRemainder() const { return HaveRemainder_; }
     // Of |Remainder|: the stored error of a correctly rounded result.
     TKey RemainderKey() const
     {
@@ -501,6 +513,30 @@ private:
     mutable bool HaveRemainder_ = false;
     mutable TExtendedBits RemainderBits_{};
 };
+
+// The key of the unrounded error of a result, from the memo where it holds
+// this result and rounded reference; otherwise computed (by compute, where
+// it gives one, or in long double) and kept there.
+template <class TCompute>
+inline TKey MemoizedUnroundedKey(TUnroundedMemo& memo, const TReferenceUlps& ulps, const TExtendedBits& bits,
+                                 const long double& y, TCompute compute)
+{
+    const TIntegerRounding& rounding = ulps.Rounding;
+    if (!(memo.Valid && memo.Result == bits && memo.Rounded == rounding.RoundedBits &&
+          memo.UlpShift == rounding.Shift && memo.Remainder == ulps.RemainderBits())) {
+        memo.Valid = true;
+        memo.Result = bits;
+        // Field by field: a copy of the struct loads it as 16 bytes from two
+        // narrower stores just made, which stalls.
+        memo.Remainder.Significand = ulps.RemainderBits().Significand;
+        memo.Remainder.SignAndExponent = ulps.RemainderBits().SignAndExponent;
+        memo.Rounded = rounding.RoundedBits;
+        memo.UlpShift = rounding.Shift;
+        if (!compute(memo.Key))
+            memo.Key = KeyOf(ulps.UnroundedUlps(y));
+    }
+    return memo.Key;
+}
 
 // One result of a decided argument, taken by the fast path. The lists see
 // exactly the errors the long double way would offer them, in the same
@@ -576,22 +612,161 @@ void TallyFast(TTally& tally, std::uint64_t index, float x, TProfileBins bins, c
     const TFixed z = Distance(unrounded, ulps.Reference) >> (rounding.Shift - TUnroundedError::UnitBits - GateBits);
     if (!tally.Unrounded.MayTakeDistance(z))
         return;
-    TUnroundedMemo& memo = tally.Memo;
-    if (!(memo.Valid && memo.Result == bits && memo.Rounded == rounding.RoundedBits &&
-          memo.UlpShift == rounding.Shift && memo.Remainder == ulps.RemainderBits())) {
-        memo.Valid = true;
-        memo.Result = bits;
-        // Field by field: a copy of the struct loads it as 16 bytes from two
-        // narrower stores just made, which stalls.
-        memo.Remainder.Significand = ulps.RemainderBits().Significand;
-        memo.Remainder.SignAndExponent = ulps.RemainderBits().SignAndExponent;
-        memo.Rounded = rounding.RoundedBits;
-        memo.UlpShift = rounding.Shift;
-        memo.Approximate = ulps.UnroundedUlps(y);
-        memo.Key = KeyOf(memo.Approximate);
+    const TKey key = MemoizedUnroundedKey(tally.Memo, ulps, bits, y, [](TKey&) { return false; });
+    if (tally.Unrounded.MayTake(key))
+        tally.Unrounded.OfferKey(index, key);
+}
+
+// Most results lie in the reference's binade: their floats then lie there
+// too (or at the next binade's first float), and what TallyFast does for
+// them takes a few integer operations on 64 and 128 bits, with no shift by
+// a variable count, once the reference is shifted into place here.
+//
+// The lists' distances z are bounded so: with s = top - 63 the place of a
+// 64-bit significand's last bit there, R = Top 2^s + r (0 <= r < 2^s) and
+// R = Fine 2^(s-40) + r' (0 <= r' < 2^(s-40)). A value v 2^s is then less
+// than (|v - Top| + 1) 2^s from R, so the stored error's z, in units of 2^s,
+// is at most |v - Top|; the unrounded error's z, in units of 2^(s-40), is at
+// most |v 2^40 - Fine|. Both v and Top lie in [2^63, 2^64] (the float
+// rounded up to 2^24 included), so |v - Top| is their difference modulo
+// 2^64 taken as a signed one.
+struct TReferenceBinade {
+    bool Valid = false;
+    std::uint16_t Exponent = 0;       // of a long double in the reference's binade
+    std::uint32_t FloatExponent = 0;  // the float exponent field of that binade
+    std::uint64_t Rounded = 0;        // the rounded reference's significand there, up to 2^24
+    std::uint64_t Top = 0;
+    TFixed Fine = 0;
+};
+
+inline TReferenceBinade ReferenceBinadeOf(TFixed reference, const TIntegerRounding& rounding)
+{
+    TReferenceBinade binade;
+    if (!rounding.Decided)
+        return binade;
+    const int top = rounding.Shift + 23;
+    binade.Valid = true;
+    binade.Exponent = static_cast<std::uint16_t>(16383 + top - FixedFractionBits);
+    binade.FloatExponent = static_cast<std::uint32_t>(top - FixedFractionBits + 127);
+    // The carry of 2^24 into the exponent field undone.
+    binade.Rounded = rounding.RoundedBits - (binade.FloatExponent << 23) + (std::uint64_t(1) << 23);
+    binade.Top = static_cast<std::uint64_t>(reference >> (top - 63));
+    binade.Fine = reference >> (top - 63 - 40);
+    return binade;
+}
+
+inline std::uint64_t AbsoluteDifference(std::uint64_t a, std::uint64_t b)
+{
+    const std::uint64_t d = a - b;
+    return static_cast<std::int64_t>(d) < 0 ? -d : d;
+}
+
+// The key of the unrounded error of a result in the reference's binade, in
+// integers, as UnroundedUlps computes it under the program's control word
+// (64-bit significands, to nearest): there y - rounded is exact (the two
+// lie within a factor 2), and scaled by 2^(40 - UlpExponent) it is the
+// integer a = significand - Rounded 2^40; Remainder 2^40 is exact; the one
+// rounding is that of their difference, whose exact value fits 128 bits
+// unless Remainder is tiny beside a. False then.
+inline bool UnroundedKeyInIntegers(std::int64_t a, const TExtendedBits& remainder, TKey& key)
+{
+    TFixed difference = a;
+    int fraction = 0;
+    if (remainder.Significand != 0) {
+        // Remainder 2^40 = significand 2^-fraction; |Remainder| < 1/2 makes
+        // the fraction at least 24.
+        fraction = 16383 + 63 - 40 - (remainder.SignAndExponent & 0x7FFF);
+        const std::uint64_t magnitude = a < 0 ? -static_cast<std::uint64_t>(a) : static_cast<std::uint64_t>(a);
+        const int aBits = 64 - std::countl_zero(magnitude);
+        if (fraction > 126 - aBits)
+            return false;
+        const TFixed scaled = static_cast<TFixed>(a) * (TFixed(1) << fraction);
+        const TFixed r = static_cast<TFixed>(remainder.Significand);
+        difference = (remainder.SignAndExponent & 0x8000) != 0 ? scaled + r : scaled - r;
     }
-    if (tally.Unrounded.MayTake(memo.Key))
-        tally.Unrounded.OfferKey(index, memo.Key);
+    const TExtendedBits bits = ScaledExtended(difference, -fraction);
+    key = (TKey(bits.SignAndExponent & 0x7FFF) << 64) | bits.Significand;
+    return true;
+}
+
+// TallyFast for a result in the reference's binade, with the distances
+// bounded as above (each gate then passes a few more results, whose errors'
+// keys decide as before): false, with nothing done, for any other result.
+// integerErrors: whether the program's control word is in force, so that
+// the unrounded error may be computed in integers.
+// argumentMemo: the unrounded key last computed for this argument, which
+// the routines' equal results share.
+template <bool Profiled>
+inline bool TallyInBinade(const TReferenceBinade& binade, TTally& tally, std::uint64_t index, float x,
+                          TProfileBins bins, const TReferenceUlps& ulps, const TExtendedBits& bits,
+                          const long double& y, bool integerErrors, TUnroundedMemo& argumentMemo)
+{
+    if (bits.SignAndExponent != binade.Exponent || (bits.Significand >> 63) == 0)
+        return false;
+    bool touched = false;
+    // Rounded to nearest (ties to even) as the x87 stores it.
+    constexpr std::uint64_t half = std::uint64_t(1) << 39;
+    std::uint64_t kept = bits.Significand >> 40;
+    const std::uint64_t rest = bits.Significand & (2 * half - 1);
+    kept += rest > half || (rest == half && (kept & 1) != 0) ? 1 : 0;
+    const bool correct = kept == binade.Rounded;
+    tally.NotCorrectlyRounded += correct ? 0 : 1;
+
+    const TFixed stored = AbsoluteDifference(kept << 40, binade.Top);
+    const bool listMayTake = tally.Stored.MayTakeDistance(stored);
+    TChunkProfile& profile = tally.Profile;
+    bool profileMayTake = false;
+    if constexpr (Profiled)
+        profileMayTake = profile.MayTakeDistance(bins.Linear, stored) ||
+                         (bins.NearEnd >= 0 && profile.MayTakeDistance(bins.NearEnd, stored));
+    if (listMayTake || profileMayTake) {
+        if (correct) {
+            // The error exactly |Remainder|.
+            const TKey key = ulps.RemainderKey();
+            if (listMayTake && tally.Stored.MayTake(key)) {
+                tally.Stored.OfferKey(index, key);
+                touched = true;
+            }
+            if constexpr (Profiled)
+                for (const int bin : {bins.Linear, bins.NearEnd})
+                    if (bin >= 0 && profile.MayTake(bin, key)) {
+                        profile.NoteKey(bin, key, index, x);
+                        touched = true;
+                    }
+        } else {
+            touched = true;
+            const std::uint32_t storedBits =
+                (binade.FloatExponent << 23) + static_cast<std::uint32_t>(kept - (std::uint64_t(1) << 23));
+            const long double error = ulps.StoredUlps(std::bit_cast<float>(storedBits));
+            if (listMayTake)
+                tally.Stored.Offer(index, error);
+            if constexpr (Profiled) {
+                const TKey key = KeyOf(error);
+                for (const int bin : {bins.Linear, bins.NearEnd})
+                    if (bin >= 0 && profile.MayTake(bin, key))
+                        profile.Note(bin, error, index, x);
+            }
+        }
+    }
+
+    if (tally.Unrounded.MayTakeDistance(Distance(static_cast<TFixed>(bits.Significand) << 40, binade.Fine))) {
+        const TKey key = MemoizedUnroundedKey(tally.Memo, ulps, bits, y, [&](TKey& shared) {
+            shared = MemoizedUnroundedKey(argumentMemo, ulps, bits, y, [&](TKey& computed) {
+                const auto a = static_cast<std::int64_t>(bits.Significand - (binade.Rounded << 40));
+                return integerErrors && UnroundedKeyInIntegers(a, ulps.RemainderBits(), computed);
+            });
+            return true;
+        });
+        if (tally.Unrounded.MayTake(key)) {
+            tally.Unrounded.OfferKey(index, key);
+            touched = true;
+        }
+    }
+    tally.Quiet.Valid = !touched;
+    tally.Quiet.Incorrect = !correct;
+    tally.Quiet.Result.Significand = bits.Significand;
+    tally.Quiet.Result.SignAndExponent = bits.SignAndExponent;
+    return true;
 }
 
 // A block of consecutive arguments of a chunk, the routines' results of
@@ -600,9 +775,22 @@ constexpr std::size_t BlockSize = 64;  // divides CancelCheckInterval
 struct TBlock {
     explicit TBlock(std::size_t routineCount) : Results(BlockSize * routineCount) {}
     std::uint64_t First = 0;
+    // Whether the program's control word is in force after the routines'
+    // calls, as the long double errors are computed under it.
+    bool IntegerErrors = false;
     float X[BlockSize];
     TFixed Reference[BlockSize];
     std::vector<long double> Results;
+};
+
+// What decided the errors of the chunk's previous argument, where they were
+// decided by the fast path with Remainder made.
+struct TPreviousArgument {
+    bool Valid = false;
+    std::uint32_t RoundedBits = 0;
+    int Shift = 0;
+    TExtendedBits Remainder{};
+    TProfileBins Bins{};
 };
 
 // Tallies the results of one argument of the block, of its first routines:
@@ -610,15 +798,29 @@ struct TBlock {
 // where the fast path takes them, MPFR where the reference cannot decide.
 template <bool Profiled>
 void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& block, std::size_t i,
-           std::size_t routineCount, std::vector<TTally>& tallies, TExactArcCos<float>& exact, bool fast)
+           std::size_t routineCount, std::vector<TTally>& tallies, TExactArcCos<float>& exact, bool fast,
+           TPreviousArgument& previous)
 {
     const std::uint64_t index = block.First + i;
     const float x = block.X[i];
+    const bool integerErrors = block.IntegerErrors;
     const TProfileBins bins = Profiled ? ProfileBinsOf(x) : TProfileBins{};
     const TFixed fixed = block.Reference[i];
     const TIntegerRounding rounding = RoundInIntegers(fixed);
     const TReferenceUlps ulps(fixed, rounding);
     const long double* results = &block.Results[i * routines.size()];
+    const TReferenceBinade binade = fast ? ReferenceBinadeOf(fixed, rounding) : TReferenceBinade{};
+    // Whether this argument's errors are decided as the previous one's:
+    // -1 until asked.
+    int repeats = -1;
+    auto repeatsPrevious = [&] {
+        if (repeats < 0)
+            repeats = previous.Valid && previous.RoundedBits == rounding.RoundedBits &&
+                      previous.Shift == rounding.Shift && previous.Remainder == ulps.RemainderBits() &&
+                      previous.Bins.Linear == bins.Linear && previous.Bins.NearEnd == bins.NearEnd;
+        return repeats == 1;
+    };
+    TUnroundedMemo argumentMemo;
     bool exactSet = false;
     std::size_t k = 0;
     try {
@@ -626,6 +828,18 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
             TTally& tally = tallies[k];
             const long double& y = results[k];
             ++tally.Checked;
+            if (binade.Valid) {
+                const TExtendedBits bits = BitsAt(y);
+                const TQuietResult& quiet = tally.Quiet;
+                if (quiet.Valid && quiet.Result == bits && repeatsPrevious()) {
+                    tally.NotCorrectlyRounded += quiet.Incorrect ? 1 : 0;
+                    continue;
+                }
+                if (TallyInBinade<Profiled>(binade, tally, index, x, bins, ulps, bits, y, integerErrors,
+                                            argumentMemo))
+                    continue;
+            }
+            tally.Quiet.Valid = false;
             if (rounding.Decided && fast) {
                 const TExtendedBits bits = BitsAt(y);
                 if (TakenByFastPath(bits)) {
@@ -658,6 +872,14 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
     } catch (const platform::EMathError& fault) {
         ThrowRoutineFault(fault, routines[k].Name, TPrecision::Single, x);
     }
+    previous.Valid = binade.Valid && ulps.HaveRemainder();
+    if (previous.Valid) {
+        previous.RoundedBits = rounding.RoundedBits;
+        previous.Shift = rounding.Shift;
+        previous.Remainder.Significand = ulps.RemainderBits().Significand;
+        previous.Remainder.SignAndExponent = ulps.RemainderBits().SignAndExponent;
+        previous.Bins = bins;
+    }
 }
 
 // A block at a time: first every routine on every argument, then the
@@ -674,6 +896,7 @@ void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint6
     TExactArcCos<float> exact;
     const std::size_t routineCount = routines.size();
     TBlock block(routineCount);
+    TPreviousArgument previous;
     for (std::uint64_t n = 0; n < count; n += BlockSize) {
         if (n % CancelCheckInterval == 0 && n > 0) {
             if (control.Done != nullptr)
@@ -698,9 +921,10 @@ void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint6
             // program runs in.
             const std::exception_ptr pending = std::current_exception();
             platform::ResetFloatingPoint();
+            block.IntegerErrors = true;
             for (std::size_t j = 0; j <= i; ++j) {
                 block.Reference[j] = reference(block.X[j]);
-                Tally<Profiled>(routines, block, j, j < i ? routineCount : k, tallies, exact, fast);
+                Tally<Profiled>(routines, block, j, j < i ? routineCount : k, tallies, exact, fast, previous);
             }
             try {
                 std::rethrow_exception(pending);
@@ -708,10 +932,11 @@ void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint6
                 ThrowRoutineFault(f, routines[k].Name, TPrecision::Single, block.X[i]);
             }
         }
+        block.IntegerErrors = platform::DefaultControlWordInForce();
         for (i = 0; i < size; ++i)
             block.Reference[i] = reference(block.X[i]);
         for (i = 0; i < size; ++i)
-            Tally<Profiled>(routines, block, i, routineCount, tallies, exact, fast);
+            Tally<Profiled>(routines, block, i, routineCount, tallies, exact, fast, previous);
     }
     for (TTally& tally : tallies) {
         tally.Stored.Prune();
