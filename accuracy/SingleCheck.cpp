@@ -252,7 +252,8 @@ private:
 // arguments, too close to the gate for the distance to tell.
 struct TUnroundedMemo {
     bool Valid = false;
-    TExtendedBits Result{}, Remainder{};
+    TExtendedBits Result{};
+    TKey Remainder = 0;  // as RemainderWord
     std::uint32_t Rounded = 0;
     int UlpShift = 0;
     TKey Key = 0;
@@ -272,31 +273,28 @@ class TChunkProfile {
 public:
     TChunkProfile() : Gates(ProfileBinCountOf<float>) {}
 
-    // Of an error exactly the long double of this key (the stored error of a
-    // correctly rounded result, |Remainder|): the bin's largest if it raises
-    // it, with no x87 instruction.
+    // Of an error exactly the long double of this key: the bin's largest if
+    // it raises it, with no x87 instruction, and the distance gate made
+    // again only once the largest has grown by about 2^-11 since it was
+    // last made: a gate below the largest's only lets more through to the
+    // key, and where every argument raises its bin's largest (near 0),
+    // making it at each would cost as much as the rest of the tally.
     void NoteKey(int bin, TKey key, std::uint64_t index, float x)
     {
         TGate& gate = Gates[bin];
         if (key < gate.Key)
             return;
-        TExtendedBits bits;
-        bits.Significand = static_cast<std::uint64_t>(key);
-        bits.SignAndExponent = static_cast<std::uint16_t>(key >> 64);
-        std::memcpy(&Bins.Max[bin], &bits.Significand, sizeof bits.Significand);
-        std::memcpy(reinterpret_cast<char*>(&Bins.Max[bin]) + 8, &bits.SignAndExponent, sizeof bits.SignAndExponent);
-        Bins.Order[bin] = index;
-        Bins.Argument[bin] = x;
-        Update(gate, key, bits);
+        gate.Key = key + 1;
+        gate.Order = index;
+        gate.Argument = x;
+        if (key >= gate.Refresh)
+            Refresh(gate, key);
     }
     // Of any error, as the long double way has it.
     void Note(int bin, long double ulps, std::uint64_t index, float x)
     {
-        Bins.Note(bin, ulps, index, x);
-        if (Bins.Order[bin] == index) {
-            const TExtendedBits bits = BitsAt(Bins.Max[bin]);
-            Update(Gates[bin], KeyOf(Bins.Max[bin]), bits);
-        }
+        if (!std::isnan(ulps))  // never a largest
+            NoteKey(bin, KeyOf(ulps), index, x);
     }
     void Note(TProfileBins bins, long double ulps, std::uint64_t index, float x)
     {
@@ -310,24 +308,43 @@ public:
     // Whether the error of this key raises it: exactly so.
     bool MayTake(int bin, TKey key) const { return key >= Gates[bin].Key; }
 
-    TProfileTally<float> Bins;
+    // The chunk's profile: each bin's largest and its first argument.
+    TProfileTally<float> Tally() const
+    {
+        TProfileTally<float> tally;
+        for (std::size_t b = 0; b < Gates.size(); ++b)
+            if (Gates[b].Key > 0) {
+                tally.Max[b] = ValueOf(Gates[b].Key - 1);
+                tally.Order[b] = Gates[b].Order;
+                tally.Argument[b] = Gates[b].Argument;
+            }
+        return tally;
+    }
 
 private:
     struct TGate {
-        TKey Key = 0;
+        TKey Key = 0;  // the largest's key and one, 0 while the bin is empty
         TFixed Distance = 0;
+        TKey Refresh = 0;
+        std::uint64_t Order = 0;
+        float Argument = 0;
     };
-    // A largest error L (not a NaN, which is never one) whose key and bits
-    // these are. A stored error a < L holds for every z below
-    // (L - Slack) (1 - 2^-60) 2^GateBits, as for the lists; with F =
-    // floor(L 2^GateBits) that is above F - F 2^-60 - 2^-22 - 2^-60 >
-    // F - (F >> 60) - 2.
-    static void Update(TGate& gate, TKey key, const TExtendedBits& bits)
+    // A largest error L (not a NaN, which is never one) of this key. A
+    // stored error a < L holds for every z below (L - Slack) (1 - 2^-60)
+    // 2^GateBits, as for the lists; with F = floor(L 2^GateBits) that is
+    // above F - F 2^-60 - 2^-22 - 2^-60 > F - (F >> 60) - 2.
+    static void Refresh(TGate& gate, TKey key)
     {
-        gate.Key = key + 1;
+        TExtendedBits bits;
+        bits.Significand = static_cast<std::uint64_t>(key);
+        bits.SignAndExponent = static_cast<std::uint16_t>(key >> 64);
         const TFixed scaled = ScaledDown(bits);
         const TFixed lowered = scaled - (scaled >> 60) - 2;
         gate.Distance = lowered > 0 ? lowered : 0;
+        // 2^52 in the key's significand: from 2^-11 of the largest (at the
+        // binade's foot) down to 2^-12, and the keys above a binade's last
+        // are the next binade's.
+        gate.Refresh = key + (TKey(1) << 52);
     }
 
     std::vector<TGate> Gates;
@@ -476,21 +493,14 @@ class TReferenceUlps {
 public:
     TReferenceUlps(TFixed reference, const TIntegerRounding& rounding) : Reference(reference), Rounding(rounding) {}
 
-    const TExtendedBits& RemainderBits() const
+    TExtendedBits RemainderBits() const
     {
-        if (!HaveRemainder_) {
-            RemainderBits_ = ScaledExtended(Rounding.Remainder, -Rounding.Shift);
-            HaveRemainder_ = true;
-        }
-        return RemainderBits_;
+        const TKey word = RemainderWord();
+        return {static_cast<std::uint64_t>(word), static_cast<std::uint16_t>(word >> 64)};
     }
     bool HaveRemainder() const { return HaveRemainder_; }
     // Of |Remainder|: the stored error of a correctly rounded result.
-    TKey RemainderKey() const
-    {
-        const TExtendedBits& bits = RemainderBits();
-        return (TKey(bits.SignAndExponent & 0x7FFF) << 64) | bits.Significand;
-    }
+    TKey RemainderKey() const { return RemainderWord() & ~(TKey(0x8000) << 64); }
     long double Remainder() const { return FromBits(RemainderBits().Significand, RemainderBits().SignAndExponent); }
     float Rounded() const { return std::bit_cast<float>(Rounding.RoundedBits); }
     int UlpExponent() const { return Rounding.Shift - FixedFractionBits; }
@@ -509,9 +519,22 @@ public:
     const TFixed Reference;
     const TIntegerRounding& Rounding;
 
+    // Remainder's sign and exponent above its significand, kept in two
+    // 64-bit halves: read back soon after, a 16-bit field just stored would
+    // stall the wider load the compiler makes of it.
+    TKey RemainderWord() const
+    {
+        if (!HaveRemainder_) {
+            const TExtendedBits bits = ScaledExtended(Rounding.Remainder, -Rounding.Shift);
+            RemainderWord_ = (TKey(bits.SignAndExponent) << 64) | bits.Significand;
+            HaveRemainder_ = true;
+        }
+        return RemainderWord_;
+    }
+
 private:
     mutable bool HaveRemainder_ = false;
-    mutable TExtendedBits RemainderBits_{};
+    mutable TKey RemainderWord_ = 0;
 };
 
 // The key of the unrounded error of a result, from the memo where it holds
@@ -523,13 +546,10 @@ inline TKey MemoizedUnroundedKey(TUnroundedMemo& memo, const TReferenceUlps& ulp
 {
     const TIntegerRounding& rounding = ulps.Rounding;
     if (!(memo.Valid && memo.Result == bits && memo.Rounded == rounding.RoundedBits &&
-          memo.UlpShift == rounding.Shift && memo.Remainder == ulps.RemainderBits())) {
+          memo.UlpShift == rounding.Shift && memo.Remainder == ulps.RemainderWord())) {
         memo.Valid = true;
         memo.Result = bits;
-        // Field by field: a copy of the struct loads it as 16 bytes from two
-        // narrower stores just made, which stalls.
-        memo.Remainder.Significand = ulps.RemainderBits().Significand;
-        memo.Remainder.SignAndExponent = ulps.RemainderBits().SignAndExponent;
+        memo.Remainder = ulps.RemainderWord();
         memo.Rounded = rounding.RoundedBits;
         memo.UlpShift = rounding.Shift;
         if (!compute(memo.Key))
@@ -668,7 +688,7 @@ inline std::uint64_t AbsoluteDifference(std::uint64_t a, std::uint64_t b)
 // integer a = significand - Rounded 2^40; Remainder 2^40 is exact; the one
 // rounding is that of their difference, whose exact value fits 128 bits
 // unless Remainder is tiny beside a. False then.
-inline bool UnroundedKeyInIntegers(std::int64_t a, const TExtendedBits& remainder, TKey& key)
+inline bool UnroundedKeyInIntegers(std::int64_t a, TExtendedBits remainder, TKey& key)
 {
     TFixed difference = a;
     int fraction = 0;
@@ -789,7 +809,7 @@ struct TPreviousArgument {
     bool Valid = false;
     std::uint32_t RoundedBits = 0;
     int Shift = 0;
-    TExtendedBits Remainder{};
+    TKey Remainder = 0;  // as RemainderWord
     TProfileBins Bins{};
 };
 
@@ -798,8 +818,8 @@ struct TPreviousArgument {
 // where the fast path takes them, MPFR where the reference cannot decide.
 template <bool Profiled>
 void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& block, std::size_t i,
-           std::size_t routineCount, std::vector<TTally>& tallies, TExactArcCos<float>& exact, bool fast,
-           TPreviousArgument& previous)
+           std::size_t routineCount, std::vector<TTally>& tallies, std::vector<std::size_t>& leaders,
+           TExactArcCos<float>& exact, bool fast, TPreviousArgument& previous)
 {
     const std::uint64_t index = block.First + i;
     const float x = block.X[i];
@@ -816,15 +836,26 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
     auto repeatsPrevious = [&] {
         if (repeats < 0)
             repeats = previous.Valid && previous.RoundedBits == rounding.RoundedBits &&
-                      previous.Shift == rounding.Shift && previous.Remainder == ulps.RemainderBits() &&
+                      previous.Shift == rounding.Shift && previous.Remainder == ulps.RemainderWord() &&
                       previous.Bins.Linear == bins.Linear && previous.Bins.NearEnd == bins.NearEnd;
         return repeats == 1;
     };
     TUnroundedMemo argumentMemo;
+    // A routine that has given its leader's results, bit for bit, at every
+    // argument of the chunk so far has its leader's tally, which is what
+    // its own would be: until its first other result, only the leader's is
+    // kept.
+    for (std::size_t r = 1; r < routineCount; ++r)
+        if (leaders[r] != r && !(BitsAt(results[r]) == BitsAt(results[leaders[r]]))) {
+            tallies[r] = tallies[leaders[r]];
+            leaders[r] = r;
+        }
     bool exactSet = false;
     std::size_t k = 0;
     try {
         for (; k < routineCount; ++k) {
+            if (leaders[k] != k)
+                continue;
             TTally& tally = tallies[k];
             const long double& y = results[k];
             ++tally.Checked;
@@ -876,8 +907,7 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
     if (previous.Valid) {
         previous.RoundedBits = rounding.RoundedBits;
         previous.Shift = rounding.Shift;
-        previous.Remainder.Significand = ulps.RemainderBits().Significand;
-        previous.Remainder.SignAndExponent = ulps.RemainderBits().SignAndExponent;
+        previous.Remainder = ulps.RemainderWord();
         previous.Bins = bins;
     }
 }
@@ -890,7 +920,7 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
 // in what order, is as if each result were tallied right after its call.
 template <bool Profiled>
 void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint64_t first, std::uint64_t count,
-                const TRunControl& control, std::vector<TTally>& tallies, bool fast)
+                const TRunControl& control, std::vector<TTally>& tallies, std::vector<std::size_t>& leaders, bool fast)
 {
     const TFixedArcCos& reference = TFixedArcCos::Instance();
     TExactArcCos<float> exact;
@@ -924,7 +954,7 @@ void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint6
             block.IntegerErrors = true;
             for (std::size_t j = 0; j <= i; ++j) {
                 block.Reference[j] = reference(block.X[j]);
-                Tally<Profiled>(routines, block, j, j < i ? routineCount : k, tallies, exact, fast, previous);
+                Tally<Profiled>(routines, block, j, j < i ? routineCount : k, tallies, leaders, exact, fast, previous);
             }
             try {
                 std::rethrow_exception(pending);
@@ -936,12 +966,13 @@ void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint6
         for (i = 0; i < size; ++i)
             block.Reference[i] = reference(block.X[i]);
         for (i = 0; i < size; ++i)
-            Tally<Profiled>(routines, block, i, routineCount, tallies, exact, fast, previous);
+            Tally<Profiled>(routines, block, i, routineCount, tallies, leaders, exact, fast, previous);
     }
-    for (TTally& tally : tallies) {
-        tally.Stored.Prune();
-        tally.Unrounded.Prune();
-    }
+    for (std::size_t k = 0; k < routineCount; ++k)
+        if (leaders[k] == k) {
+            tallies[k].Stored.Prune();
+            tallies[k].Unrounded.Prune();
+        }
     if (control.Done != nullptr)
         control.Done->fetch_add(
             count % CancelCheckInterval == 0 && count > 0 ? CancelCheckInterval : count % CancelCheckInterval,
@@ -996,7 +1027,7 @@ struct TMerged {
 
     void Merge(const TTally& chunk)
     {
-        Profile.Merge(chunk.Profile.Bins);
+        Profile.Merge(chunk.Profile.Tally());
         Checked += chunk.Checked;
         NotCorrectlyRounded += chunk.NotCorrectlyRounded;
         ExactEvaluations += chunk.ExactEvaluations;
@@ -1049,14 +1080,16 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
         const std::uint64_t first = range.First + chunk * ChunkSize;
         const std::uint64_t count = std::min<std::uint64_t>(ChunkSize, range.First + range.Count - first);
         std::vector<TTally> tallies(routineCount);
+        // Every routine is first taken to give the first one's results.
+        std::vector<std::size_t> leaders(routineCount, 0);
         const bool fast = bookkeeping == TSingleBookkeeping::Fast;
         if (profiled == TSingleProfile::Kept)
-            CheckChunk<true>(routines, first, count, control, tallies, fast);
+            CheckChunk<true>(routines, first, count, control, tallies, leaders, fast);
         else
-            CheckChunk<false>(routines, first, count, control, tallies, fast);
+            CheckChunk<false>(routines, first, count, control, tallies, leaders, fast);
         const std::lock_guard<std::mutex> lock(merging);
         for (std::size_t k = 0; k < routineCount; ++k)
-            merged[k].Merge(tallies[k]);
+            merged[k].Merge(tallies[leaders[k]]);
     });
 
     // The re-measurement calls the routines again, under the same control

@@ -276,6 +276,40 @@ TEST(SingleCheck, FastPathGivesTheLongDoubleWaysRows)
     }
 }
 
+// Routines whose results are equal bit for bit share one tally until they
+// part: each row must be the one the routine gets checked alone, whether it
+// parts in mid-chunk (from equal results to a fault above the first
+// routine's largest error), at once, or never.
+const TAccuracyRoutine<float>* FirstRoutine = nullptr;
+constexpr float PartingArgument = 0x1.0000c2p-2f;
+long double PartsInMidChunk(float x)
+{
+    const long double y = FirstRoutine->Routine(x);
+    return x == PartingArgument ? std::nextafter(static_cast<float>(y), 4.0f) : y;
+}
+long double SameAsFirst(float x) { return FirstRoutine->Routine(x); }
+
+TEST(SingleCheck, RoutinesGivingEqualResultsGetTheirOwnRows)
+{
+    const std::vector<TAccuracyRoutine<float>> all = AccuracyRoutines<float>();
+    FirstRoutine = &all.at(0);
+    std::vector<TAccuracyRoutine<float>> routines = all;
+    routines.push_back({"parts in mid-chunk", PartsInMidChunk});
+    routines.push_back({"same as the first", SameAsFirst});
+    // Through several chunks near 0, where the x87 routines agree, and
+    // around the parting argument.
+    for (const TSingleRange range : {TSingleRange{0, 1200000}, TSingleRange{IndexOf(PartingArgument) - 3000, 6000}}) {
+        SCOPED_TRACE(range.First);
+        const std::vector<TAccuracyRow> together = CheckSingle(routines, range, TRunControl{});
+        ASSERT_EQ(together.size(), routines.size());
+        for (std::size_t k = 0; k < routines.size(); ++k)
+            ExpectSameRows({together[k]}, CheckSingle({routines[k]}, range, TRunControl{}));
+    }
+    const TSingleRange parting{IndexOf(PartingArgument) - 3000, 6000};
+    EXPECT_EQ(CheckSingle({routines[routines.size() - 2]}, parting, TRunControl{}).at(0).MaxStoredArgument,
+              PartingArgument);
+}
+
 TEST(SingleCheck, SameResultsWithOneAndEightThreads)
 {
     // Across several chunks, near 0 (where millions of errors are nearly
