@@ -173,35 +173,84 @@ TFixed TFixedArcCos::Evaluate(const TSegment& segment, std::int64_t scaledX) con
     return sum;
 }
 
-TFixed TFixedArcCos::operator()(float x) const
+// The value of x where a table or the series near 0 gives it (true), or
+// the segment whose polynomial does, with x 2^63 (false).
+inline bool TFixedArcCos::Locate(float x, TFixed& value, const TSegment*& segment, std::int64_t& scaledX) const
 {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
     const std::uint32_t magnitudeBits = bits & 0x7FFFFFFF;
     const bool negative = (bits >> 31) != 0;
-    if (magnitudeBits < 0x2B800000u)  // |x| < 2^-40
-        return HalfPi - ToFixed(x);
+    if (magnitudeBits < 0x2B800000u) {  // |x| < 2^-40
+        value = HalfPi - ToFixed(x);
+        return true;
+    }
     // x 2^63, exact for 2^-40 <= |x| < 1: its lowest bit is at least 2^-63.
     const int exponent = static_cast<int>(magnitudeBits >> 23) - 127;
     const std::uint64_t significand = (magnitudeBits & 0x7FFFFF) | 0x800000;
     if (magnitudeBits <= 0x3F000000u) {  // |x| <= 1/2
         const auto scaled = static_cast<std::int64_t>(significand << (exponent + 40));
-        const std::int64_t scaledX = negative ? -scaled : scaled;
+        scaledX = negative ? -scaled : scaled;
         auto index = static_cast<int>((static_cast<std::uint64_t>(scaledX) + (std::uint64_t(1) << 62)) >> CentralShift);
         if (index == CentralSegments)
             index = CentralSegments - 1;
-        return Evaluate(Central[index], scaledX);
+        segment = &Central[index];
+        return false;
     }
     const float t = 1.0f - std::bit_cast<float>(magnitudeBits);  // exact for |x| in [1/2, 1]
     if (t < 0x1p-16f) {
         const int k = static_cast<int>(t * 0x1p24f);
-        return negative ? TableNearMinusOne[k] : TableNearOne[k];
+        value = negative ? TableNearMinusOne[k] : TableNearOne[k];
+        return true;
     }
     const auto scaled = static_cast<std::int64_t>(significand << (exponent + 40));
     const std::uint32_t tBits = std::bit_cast<std::uint32_t>(t);
     const int e = static_cast<int>(tBits >> 23) - 127;  // t in [2^e, 2^(e+1))
     const int index =
         (e + 16) * BinadeSegments + static_cast<int>((tBits >> (23 - BinadeIndexBits)) & (BinadeSegments - 1));
-    return negative ? Evaluate(NearMinusOne[index], -scaled) : Evaluate(NearOne[index], scaled);
+    segment = negative ? &NearMinusOne[index] : &NearOne[index];
+    scaledX = negative ? -scaled : scaled;
+    return false;
+}
+
+TFixed TFixedArcCos::operator()(float x) const
+{
+    TFixed value;
+    const TSegment* segment;
+    std::int64_t scaledX;
+    return Locate(x, value, segment, scaledX) ? value : Evaluate(*segment, scaledX);
+}
+
+void TFixedArcCos::operator()(const float* x, TFixed* values, std::size_t count) const
+{
+    constexpr std::size_t Slice = 64;
+    for (std::size_t from = 0; from < count; from += Slice) {
+        const std::size_t to = std::min(count, from + Slice);
+        std::size_t where[Slice];
+        const TSegment* segments[Slice];
+        std::int64_t scaled[Slice];
+        std::size_t pending = 0;
+        for (std::size_t i = from; i < to; ++i)
+            if (!Locate(x[i], values[i], segments[pending], scaled[pending]))
+                where[pending++] = i;
+        // Two at a time: each Horner step waits for the last one's
+        // multiplications, which the other evaluation's fill.
+        std::size_t p = 0;
+        for (; p + 1 < pending; p += 2) {
+            const TSegment& a = *segments[p];
+            const TSegment& b = *segments[p + 1];
+            const std::int64_t ta = (scaled[p] - a.Centre) * (std::int64_t(1) << a.Shift);
+            const std::int64_t tb = (scaled[p + 1] - b.Centre) * (std::int64_t(1) << b.Shift);
+            TFixed sa = a.B[Terms - 1], sb = b.B[Terms - 1];
+            for (int n = Terms - 2; n >= 0; --n) {
+                sa = MulScaled(sa, ta) + a.B[n];
+                sb = MulScaled(sb, tb) + b.B[n];
+            }
+            values[where[p]] = sa;
+            values[where[p + 1]] = sb;
+        }
+        if (p < pending)
+            values[where[p]] = Evaluate(*segments[p], scaled[p]);
+    }
 }
 
 }  // namespace accuracy

@@ -28,6 +28,7 @@
 //   (1 - x0^2)(n + 1) a_(n+1) = (2n + 1) x0 a_n + n a_(n-1), c_(n+1) =
 //   a_n / (n + 1), all in 320-bit MPFR, whose own rounding errors are far
 //   below 2^-125. Sum: below 2^-106; the bound claims 2^-100.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -46,6 +47,8 @@ public:
     static const TFixedArcCos& Instance();
 
     TFixed operator()(float x) const;
+    // The values of count arguments, each what the one above gives, faster.
+    void operator()(const float* x, TFixed* values, std::size_t count) const;
 
     static constexpr int Terms = 9;
 
@@ -58,6 +61,7 @@ private:
         TFixed B[Terms];
     };
     TFixed Evaluate(const TSegment& segment, std::int64_t scaledX) const;
+    bool Locate(float x, TFixed& value, const TSegment*& segment, std::int64_t& scaledX) const;
 
     std::vector<TSegment> Central;  // over [-1/2, 1/2]
     std::vector<TSegment> NearOne;  // [binade][segment], binades 2^-16 .. 2^-2 of 1 - x

@@ -963,8 +963,7 @@ void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint6
             }
         }
         block.IntegerErrors = platform::DefaultControlWordInForce();
-        for (i = 0; i < size; ++i)
-            block.Reference[i] = reference(block.X[i]);
+        reference(block.X, block.Reference, size);
         for (i = 0; i < size; ++i)
             Tally<Profiled>(routines, block, i, routineCount, tallies, leaders, exact, fast, previous);
     }

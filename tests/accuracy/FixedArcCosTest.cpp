@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -53,6 +54,22 @@ TEST(FixedArcCos, WithinItsBoundOfMpfr)
     for (const float x : FilterArguments()) {
         const TFixed error = Magnitude(fast(x) - ExactFixedArcCos(x));
         ASSERT_LE(error, FixedErrorBound) << std::hexfloat << x;
+    }
+}
+
+// Many at once, in batches whose lengths leave a polynomial evaluation
+// without its pair and mix every region of the filter: the values of one
+// at a time.
+TEST(FixedArcCos, ManyAtOnceAsOneAtATime)
+{
+    const TFixedArcCos& fast = TFixedArcCos::Instance();
+    const std::vector<float> xs = FilterArguments();
+    for (const std::size_t batch : {std::size_t(1), std::size_t(7), std::size_t(64), std::size_t(100)}) {
+        std::vector<TFixed> values(xs.size());
+        for (std::size_t from = 0; from < xs.size(); from += batch)
+            fast(&xs[from], &values[from], std::min(batch, xs.size() - from));
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            ASSERT_TRUE(values[i] == fast(xs[i])) << "batch " << batch << ", x " << std::hexfloat << xs[i];
     }
 }
 
