@@ -382,33 +382,47 @@ inline int TopBit(TFixed value)
 
 inline TFixed Distance(TFixed a, TFixed b) { return a > b ? a - b : b - a; }
 
-// value 2^scale rounded to nearest (ties to even) in long double, in
-// integers: what the conversion of the integer and the exact scaling give.
-TExtendedBits ScaledExtended(TFixed value, int scale)
+// The key of magnitude 2^scale rounded to nearest (ties to even) in long
+// double, in integers: the magnitude's top bit shifted to the top of 128,
+// whose high half is the significand and low half the dropped bits.
+inline TKey ScaledKey(unsigned __int128 magnitude, int scale)
 {
-    if (value == 0)
-        return {0, 0};
-    const bool negative = value < 0;
-    const unsigned __int128 magnitude =
-        negative ? -static_cast<unsigned __int128>(value) : static_cast<unsigned __int128>(value);
-    int bits = TopBit(static_cast<TFixed>(magnitude)) + 1;
+    const auto high = static_cast<std::uint64_t>(magnitude >> 64);
     std::uint64_t significand;
-    if (bits <= 64) {
-        significand = static_cast<std::uint64_t>(magnitude) << (64 - bits);
+    int bits;
+    if (high == 0) {
+        const auto low = static_cast<std::uint64_t>(magnitude);
+        if (low == 0)
+            return 0;
+        const int zeros = std::countl_zero(low);
+        significand = low << zeros;
+        bits = 64 - zeros;
     } else {
-        const int drop = bits - 64;
-        significand = static_cast<std::uint64_t>(magnitude >> drop);
-        const unsigned __int128 rest = magnitude & ((static_cast<unsigned __int128>(1) << drop) - 1);
-        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
+        const int zeros = std::countl_zero(high);
+        const unsigned __int128 shifted = magnitude << zeros;
+        significand = static_cast<std::uint64_t>(shifted >> 64);
+        const auto rest = static_cast<std::uint64_t>(shifted);
+        constexpr std::uint64_t half = std::uint64_t(1) << 63;
+        bits = 128 - zeros;
         if (rest > half || (rest == half && (significand & 1) != 0)) {
             if (++significand == 0) {
-                significand = std::uint64_t(1) << 63;
+                significand = half;
                 ++bits;
             }
         }
     }
-    const auto exponent = static_cast<std::uint16_t>(16383 + bits - 1 + scale);
-    return {significand, static_cast<std::uint16_t>(exponent | (negative ? 0x8000 : 0))};
+    return (TKey(static_cast<std::uint16_t>(16383 + bits - 1 + scale)) << 64) | significand;
+}
+
+// value 2^scale rounded to nearest (ties to even) in long double, in
+// integers: what the conversion of the integer and the exact scaling give.
+inline TExtendedBits ScaledExtended(TFixed value, int scale)
+{
+    const bool negative = value < 0;
+    const TKey key = ScaledKey(negative ? -static_cast<unsigned __int128>(value) : static_cast<unsigned __int128>(value),
+                               scale);
+    return {static_cast<std::uint64_t>(key),
+            static_cast<std::uint16_t>(static_cast<std::uint16_t>(key >> 64) | (negative && key != 0 ? 0x8000 : 0))};
 }
 
 // Whether the fast path takes a routine's result: in [2^-20, 4), where
@@ -538,11 +552,10 @@ private:
 };
 
 // The key of the unrounded error of a result, from the memo where it holds
-// this result and rounded reference; otherwise computed (by compute, where
-// it gives one, or in long double) and kept there.
-template <class TCompute>
+// this result and rounded reference, or computed in long double and kept
+// there.
 inline TKey MemoizedUnroundedKey(TUnroundedMemo& memo, const TReferenceUlps& ulps, const TExtendedBits& bits,
-                                 const long double& y, TCompute compute)
+                                 const long double& y)
 {
     const TIntegerRounding& rounding = ulps.Rounding;
     if (!(memo.Valid && memo.Result == bits && memo.Rounded == rounding.RoundedBits &&
@@ -552,8 +565,7 @@ inline TKey MemoizedUnroundedKey(TUnroundedMemo& memo, const TReferenceUlps& ulp
         memo.Remainder = ulps.RemainderWord();
         memo.Rounded = rounding.RoundedBits;
         memo.UlpShift = rounding.Shift;
-        if (!compute(memo.Key))
-            memo.Key = KeyOf(ulps.UnroundedUlps(y));
+        memo.Key = KeyOf(ulps.UnroundedUlps(y));
     }
     return memo.Key;
 }
@@ -632,7 +644,7 @@ void TallyFast(TTally& tally, std::uint64_t index, float x, TProfileBins bins, c
     const TFixed z = Distance(unrounded, ulps.Reference) >> (rounding.Shift - TUnroundedError::UnitBits - GateBits);
     if (!tally.Unrounded.MayTakeDistance(z))
         return;
-    const TKey key = MemoizedUnroundedKey(tally.Memo, ulps, bits, y, [](TKey&) { return false; });
+    const TKey key = MemoizedUnroundedKey(tally.Memo, ulps, bits, y);
     if (tally.Unrounded.MayTake(key))
         tally.Unrounded.OfferKey(index, key);
 }
@@ -690,22 +702,22 @@ inline std::uint64_t AbsoluteDifference(std::uint64_t a, std::uint64_t b)
 // unless Remainder is tiny beside a. False then.
 inline bool UnroundedKeyInIntegers(std::int64_t a, TExtendedBits remainder, TKey& key)
 {
-    TFixed difference = a;
-    int fraction = 0;
-    if (remainder.Significand != 0) {
-        // Remainder 2^40 = significand 2^-fraction; |Remainder| < 1/2 makes
-        // the fraction at least 24.
-        fraction = 16383 + 63 - 40 - (remainder.SignAndExponent & 0x7FFF);
-        const std::uint64_t magnitude = a < 0 ? -static_cast<std::uint64_t>(a) : static_cast<std::uint64_t>(a);
-        const int aBits = 64 - std::countl_zero(magnitude);
-        if (fraction > 126 - aBits)
-            return false;
-        const TFixed scaled = static_cast<TFixed>(a) * (TFixed(1) << fraction);
-        const TFixed r = static_cast<TFixed>(remainder.Significand);
-        difference = (remainder.SignAndExponent & 0x8000) != 0 ? scaled + r : scaled - r;
+    const std::uint64_t magnitude = a < 0 ? -static_cast<std::uint64_t>(a) : static_cast<std::uint64_t>(a);
+    if (remainder.Significand == 0) {
+        key = ScaledKey(magnitude, 0);
+        return true;
     }
-    const TExtendedBits bits = ScaledExtended(difference, -fraction);
-    key = (TKey(bits.SignAndExponent & 0x7FFF) << 64) | bits.Significand;
+    // Remainder 2^40 = significand 2^-fraction; |Remainder| < 1/2 makes
+    // the fraction at least 24.
+    const int fraction = 16383 + 63 - 40 - (remainder.SignAndExponent & 0x7FFF);
+    if (fraction > 126 - (64 - std::countl_zero(magnitude)))
+        return false;
+    // |a 2^fraction - Remainder 2^40 2^fraction|: a sum of magnitudes where
+    // the two have opposite signs, a difference where they share one.
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(magnitude) << fraction;
+    const unsigned __int128 r = remainder.Significand;
+    const bool sameSign = (a < 0) == ((remainder.SignAndExponent & 0x8000) != 0);
+    key = ScaledKey(!sameSign ? scaled + r : scaled >= r ? scaled - r : r - scaled, -fraction);
     return true;
 }
 
@@ -714,12 +726,10 @@ inline bool UnroundedKeyInIntegers(std::int64_t a, TExtendedBits remainder, TKey
 // keys decide as before): false, with nothing done, for any other result.
 // integerErrors: whether the program's control word is in force, so that
 // the unrounded error may be computed in integers.
-// argumentMemo: the unrounded key last computed for this argument, which
-// the routines' equal results share.
 template <bool Profiled>
 inline bool TallyInBinade(const TReferenceBinade& binade, TTally& tally, std::uint64_t index, float x,
                           TProfileBins bins, const TReferenceUlps& ulps, const TExtendedBits& bits,
-                          const long double& y, bool integerErrors, TUnroundedMemo& argumentMemo)
+                          const long double& y, bool integerErrors)
 {
     if (bits.SignAndExponent != binade.Exponent || (bits.Significand >> 63) == 0)
         return false;
@@ -770,13 +780,12 @@ inline bool TallyInBinade(const TReferenceBinade& binade, TTally& tally, std::ui
     }
 
     if (tally.Unrounded.MayTakeDistance(Distance(static_cast<TFixed>(bits.Significand) << 40, binade.Fine))) {
-        const TKey key = MemoizedUnroundedKey(tally.Memo, ulps, bits, y, [&](TKey& shared) {
-            shared = MemoizedUnroundedKey(argumentMemo, ulps, bits, y, [&](TKey& computed) {
-                const auto a = static_cast<std::int64_t>(bits.Significand - (binade.Rounded << 40));
-                return integerErrors && UnroundedKeyInIntegers(a, ulps.RemainderBits(), computed);
-            });
-            return true;
-        });
+        // In integers no memo pays: where the same result meets the same
+        // reference again, the quiet result above skips it.
+        TKey key;
+        const auto a = static_cast<std::int64_t>(bits.Significand - (binade.Rounded << 40));
+        if (!(integerErrors && UnroundedKeyInIntegers(a, ulps.RemainderBits(), key)))
+            key = MemoizedUnroundedKey(tally.Memo, ulps, bits, y);
         if (tally.Unrounded.MayTake(key)) {
             tally.Unrounded.OfferKey(index, key);
             touched = true;
@@ -840,7 +849,6 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
                       previous.Bins.Linear == bins.Linear && previous.Bins.NearEnd == bins.NearEnd;
         return repeats == 1;
     };
-    TUnroundedMemo argumentMemo;
     // A routine that has given its leader's results, bit for bit, at every
     // argument of the chunk so far has its leader's tally, which is what
     // its own would be: until its first other result, only the leader's is
@@ -866,8 +874,7 @@ void Tally(const std::vector<TAccuracyRoutine<float>>& routines, const TBlock& b
                     tally.NotCorrectlyRounded += quiet.Incorrect ? 1 : 0;
                     continue;
                 }
-                if (TallyInBinade<Profiled>(binade, tally, index, x, bins, ulps, bits, y, integerErrors,
-                                            argumentMemo))
+                if (TallyInBinade<Profiled>(binade, tally, index, x, bins, ulps, bits, y, integerErrors))
                     continue;
             }
             tally.Quiet.Valid = false;
