@@ -650,9 +650,9 @@ void TallyFast(TTally& tally, std::uint64_t index, float x, TProfileBins bins, c
 }
 
 // Most results lie in the reference's binade: their floats then lie there
-// too (or at the next binade's first float), and what TallyFast does for
-// them takes a few integer operations on 64 and 128 bits, with no shift by
-// a variable count, once the reference is shifted into place here.
+// too (or at the next binade's first float), and the gates TallyFast tests
+// take a few integer operations on 64 and 128 bits for them, with no shift
+// by a variable count, once the reference is shifted into place here.
 //
 // The lists' distances z are bounded so: with s = top - 63 the place of a
 // 64-bit significand's last bit there, R = Top 2^s + r (0 <= r < 2^s) and
@@ -712,8 +712,9 @@ inline bool UnroundedKeyInIntegers(std::int64_t a, TExtendedBits remainder, TKey
     const int fraction = 16383 + 63 - 40 - (remainder.SignAndExponent & 0x7FFF);
     if (fraction > 126 - (64 - std::countl_zero(magnitude)))
         return false;
-    // |a 2^fraction - Remainder 2^40 2^fraction|: a sum of magnitudes where
-    // the two have opposite signs, a difference where they share one.
+    // |a 2^fraction - Remainder 2^40 2^fraction|, the second term the
+    // signed significand: a sum of magnitudes where the two have opposite
+    // signs, a difference where they share one.
     const unsigned __int128 scaled = static_cast<unsigned __int128>(magnitude) << fraction;
     const unsigned __int128 r = remainder.Significand;
     const bool sameSign = (a < 0) == ((remainder.SignAndExponent & 0x8000) != 0);
