@@ -419,8 +419,8 @@ inline TKey ScaledKey(unsigned __int128 magnitude, int scale)
 inline TExtendedBits ScaledExtended(TFixed value, int scale)
 {
     const bool negative = value < 0;
-    const TKey key = ScaledKey(negative ? -static_cast<unsigned __int128>(value) : static_cast<unsigned __int128>(value),
-                               scale);
+    const TKey key =
+        ScaledKey(negative ? -static_cast<unsigned __int128>(value) : static_cast<unsigned __int128>(value), scale);
     return {static_cast<std::uint64_t>(key),
             static_cast<std::uint16_t>(static_cast<std::uint16_t>(key >> 64) | (negative && key != 0 ? 0x8000 : 0))};
 }
