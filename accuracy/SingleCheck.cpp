@@ -570,6 +570,68 @@ inline TKey MemoizedUnroundedKey(TUnroundedMemo& memo, const TReferenceUlps& ulp
     return memo.Key;
 }
 
+// A 64-bit significand rounded to a float's 24 bits, to nearest (ties to
+// even) as the x87 stores it: up to 2^24, the next binade's first float,
+// which the carry into the exponent field makes.
+inline std::uint64_t StoredSignificand(std::uint64_t significand)
+{
+    constexpr std::uint64_t half = std::uint64_t(1) << 39;
+    const std::uint64_t kept = significand >> 40;
+    const std::uint64_t rest = significand & (2 * half - 1);
+    return kept + (rest > half || (rest == half && (kept & 1) != 0) ? 1 : 0);
+}
+
+// The stored error of a result whose float (of this exponent field and
+// significand, up to 2^24) lies at a distance of at most z
+// (in the stored error's gate unit) from the reference, offered to the list
+// and the profile's bins where their gates let it: a correctly rounded
+// result's is exactly |Remainder|, any other's is computed in long double.
+// Whether anything was offered.
+template <bool Profiled>
+[[gnu::always_inline]] inline bool TallyStored(TTally& tally, std::uint64_t index, float x, TProfileBins bins,
+                                               const TReferenceUlps& ulps, bool correct, std::uint32_t floatExponent,
+                                               std::uint64_t kept, TFixed z)
+{
+    const bool listMayTake = tally.Stored.MayTakeDistance(z);
+    TChunkProfile& profile = tally.Profile;
+    bool profileMayTake = false;
+    if constexpr (Profiled)
+        profileMayTake =
+            profile.MayTakeDistance(bins.Linear, z) || (bins.NearEnd >= 0 && profile.MayTakeDistance(bins.NearEnd, z));
+    if (!listMayTake && !profileMayTake)
+        return false;
+    // The error as a long double only for a result that is not correctly
+    // rounded: near 0 every result ties with its bin's largest for millions
+    // of arguments.
+    bool offered = false;
+    if (correct) {
+        const TKey key = ulps.RemainderKey();
+        if (listMayTake && tally.Stored.MayTake(key)) {
+            tally.Stored.OfferKey(index, key);
+            offered = true;
+        }
+        if constexpr (Profiled)
+            for (const int bin : {bins.Linear, bins.NearEnd})
+                if (bin >= 0 && profile.MayTake(bin, key)) {
+                    profile.NoteKey(bin, key, index, x);
+                    offered = true;
+                }
+        return offered;
+    }
+    const std::uint32_t storedBits =
+        (floatExponent << 23) + static_cast<std::uint32_t>(kept - (std::uint64_t(1) << 23));
+    const long double error = ulps.StoredUlps(std::bit_cast<float>(storedBits));
+    if (listMayTake)
+        tally.Stored.Offer(index, error);
+    if constexpr (Profiled) {
+        const TKey key = KeyOf(error);
+        for (const int bin : {bins.Linear, bins.NearEnd})
+            if (bin >= 0 && profile.MayTake(bin, key))
+                profile.Note(bin, error, index, x);
+    }
+    return true;
+}
+
 // One result of a decided argument, taken by the fast path. The lists see
 // exactly the errors the long double way would offer them, in the same
 // order, but only where they could change something: the stored error of a
@@ -592,54 +654,18 @@ void TallyFast(TTally& tally, std::uint64_t index, float x, TProfileBins bins, c
     // and the float it is stored as, rounded to nearest (ties to even) as
     // the x87 stores it.
     const TFixed unrounded = static_cast<TFixed>(bits.Significand) << (exponent - 16383 - 63 + FixedFractionBits);
-    std::uint64_t kept = bits.Significand >> 40;
-    const std::uint64_t rest = bits.Significand & ((std::uint64_t(1) << 40) - 1);
-    if (rest > (std::uint64_t(1) << 39) || (rest == (std::uint64_t(1) << 39) && (kept & 1) != 0))
-        ++kept;  // up to 2^24: the next binade's first float, which the carry below makes
+    const std::uint64_t kept = StoredSignificand(bits.Significand);
     const std::uint32_t storedBits = (static_cast<std::uint32_t>(exponent - 16383 + 127) << 23) +
                                      static_cast<std::uint32_t>(kept - (std::uint64_t(1) << 23));
 
     const bool correct = storedBits == rounding.RoundedBits;
     tally.NotCorrectlyRounded += correct ? 0 : 1;
-    const int storedGate = rounding.Shift - TStoredError::UnitBits - GateBits;
-    // The profile's bins gate the stored error as the list does.
-    TChunkProfile& profile = tally.Profile;
-    auto profileMayTake = [&](TFixed z) {
-        if constexpr (!Profiled)
-            return false;
-        return profile.MayTakeDistance(bins.Linear, z) ||
-               (bins.NearEnd >= 0 && profile.MayTakeDistance(bins.NearEnd, z));
-    };
-    // The error as a long double only for a bin it raises: near 0 every
-    // result ties with its bin's largest for millions of arguments.
-    auto noteInProfile = [&](TKey key, auto error) {
-        if constexpr (Profiled)
-            for (const int bin : {bins.Linear, bins.NearEnd})
-                if (bin >= 0 && profile.MayTake(bin, key))
-                    profile.Note(bin, error(), index, x);
-    };
-    if (correct) {
-        // z = |Remainder|, and the error exactly that.
-        const TFixed z = Distance(rounding.Remainder, 0) >> storedGate;
-        if (tally.Stored.MayTakeDistance(z) && tally.Stored.MayTake(ulps.RemainderKey()))
-            tally.Stored.OfferKey(index, ulps.RemainderKey());
-        if constexpr (Profiled) {
-            if (profile.MayTakeDistance(bins.Linear, z))
-                profile.NoteKey(bins.Linear, ulps.RemainderKey(), index, x);
-            if (bins.NearEnd >= 0 && profile.MayTakeDistance(bins.NearEnd, z))
-                profile.NoteKey(bins.NearEnd, ulps.RemainderKey(), index, x);
-        }
-    } else {
-        const TFixed stored = static_cast<TFixed>(kept) << (exponent - 16383 - 23 + FixedFractionBits);
-        const TFixed z = Distance(stored, ulps.Reference) >> storedGate;
-        const bool listMayTake = tally.Stored.MayTakeDistance(z);
-        if (listMayTake || profileMayTake(z)) {
-            const long double error = ulps.StoredUlps(std::bit_cast<float>(storedBits));
-            if (listMayTake)
-                tally.Stored.Offer(index, error);
-            noteInProfile(KeyOf(error), [error] { return error; });
-        }
-    }
+    // The float in the fixed point: for a correctly rounded result
+    // Reference - Remainder, at |Remainder| from it.
+    const TFixed stored = static_cast<TFixed>(kept) << (exponent - 16383 - 23 + FixedFractionBits);
+    TallyStored<Profiled>(tally, index, x, bins, ulps, correct, static_cast<std::uint32_t>(exponent - 16383 + 127),
+                          kept,
+                          Distance(stored, ulps.Reference) >> (rounding.Shift - TStoredError::UnitBits - GateBits));
 
     const TFixed z = Distance(unrounded, ulps.Reference) >> (rounding.Shift - TUnroundedError::UnitBits - GateBits);
     if (!tally.Unrounded.MayTakeDistance(z))
@@ -734,51 +760,11 @@ inline bool TallyInBinade(const TReferenceBinade& binade, TTally& tally, std::ui
 {
     if (bits.SignAndExponent != binade.Exponent || (bits.Significand >> 63) == 0)
         return false;
-    bool touched = false;
-    // Rounded to nearest (ties to even) as the x87 stores it.
-    constexpr std::uint64_t half = std::uint64_t(1) << 39;
-    std::uint64_t kept = bits.Significand >> 40;
-    const std::uint64_t rest = bits.Significand & (2 * half - 1);
-    kept += rest > half || (rest == half && (kept & 1) != 0) ? 1 : 0;
+    const std::uint64_t kept = StoredSignificand(bits.Significand);
     const bool correct = kept == binade.Rounded;
     tally.NotCorrectlyRounded += correct ? 0 : 1;
-
-    const TFixed stored = AbsoluteDifference(kept << 40, binade.Top);
-    const bool listMayTake = tally.Stored.MayTakeDistance(stored);
-    TChunkProfile& profile = tally.Profile;
-    bool profileMayTake = false;
-    if constexpr (Profiled)
-        profileMayTake = profile.MayTakeDistance(bins.Linear, stored) ||
-                         (bins.NearEnd >= 0 && profile.MayTakeDistance(bins.NearEnd, stored));
-    if (listMayTake || profileMayTake) {
-        if (correct) {
-            // The error exactly |Remainder|.
-            const TKey key = ulps.RemainderKey();
-            if (listMayTake && tally.Stored.MayTake(key)) {
-                tally.Stored.OfferKey(index, key);
-                touched = true;
-            }
-            if constexpr (Profiled)
-                for (const int bin : {bins.Linear, bins.NearEnd})
-                    if (bin >= 0 && profile.MayTake(bin, key)) {
-                        profile.NoteKey(bin, key, index, x);
-                        touched = true;
-                    }
-        } else {
-            touched = true;
-            const std::uint32_t storedBits =
-                (binade.FloatExponent << 23) + static_cast<std::uint32_t>(kept - (std::uint64_t(1) << 23));
-            const long double error = ulps.StoredUlps(std::bit_cast<float>(storedBits));
-            if (listMayTake)
-                tally.Stored.Offer(index, error);
-            if constexpr (Profiled) {
-                const TKey key = KeyOf(error);
-                for (const int bin : {bins.Linear, bins.NearEnd})
-                    if (bin >= 0 && profile.MayTake(bin, key))
-                        profile.Note(bin, error, index, x);
-            }
-        }
-    }
+    bool touched = TallyStored<Profiled>(tally, index, x, bins, ulps, correct, binade.FloatExponent, kept,
+                                         AbsoluteDifference(kept << 40, binade.Top));
 
     if (tally.Unrounded.MayTakeDistance(Distance(static_cast<TFixed>(bits.Significand) << 40, binade.Fine))) {
         // In integers no memo pays: where the same result meets the same
