@@ -70,6 +70,9 @@ struct TAccuracyRow {
     TErrorProfile Profile;
     std::string Method;    // how the arguments were chosen and checked
     bool Complete = true;  // false when the run was cancelled before the end
+    // Why the routine's check ended early (platform::ERoutineFailure's
+    // message); empty when it ran to its end. A failed row has no figures.
+    std::string Error;
 };
 
 }  // namespace accuracy

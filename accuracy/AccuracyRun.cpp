@@ -2,15 +2,60 @@
 
 #include "accuracy/AccuracyRoutines.h"
 #include "accuracy/SampleCheck.h"
+#include "platform/Exceptions.h"
+
+#include <type_traits>
 
 namespace accuracy {
 
 namespace {
 
+const TRoutineRegistry& RegistryOf(const TAccuracyOptions& options)
+{
+    return options.Routines ? *options.Routines : ArcCosRoutines();
+}
+
+// Every routine of T the options take, in the registry's order.
 template <class T>
 std::vector<TAccuracyRoutine<T>> RoutinesOf(const TAccuracyOptions& options)
 {
-    return AccuracyRoutines<T>(options.Routines ? *options.Routines : ArcCosRoutines(), options.Keep);
+    return AccuracyRoutines<T>(RegistryOf(options), options.Keep);
+}
+
+// Those the options' checker takes elsewhere: none without one.
+template <class T>
+std::vector<TRoutine> OutsideOf(const TAccuracyOptions& options)
+{
+    std::vector<TRoutine> outside;
+    if (!options.CheckOutside)
+        return outside;
+    for (const TRoutine& routine : RegistryOf(options).Added(TPrecisionOf<T>::value))
+        if (!options.Keep || options.Keep(routine.Name))
+            outside.push_back(routine);
+    return outside;
+}
+
+// Those checked here, in the registry's order.
+template <class T>
+std::vector<TAccuracyRoutine<T>> HereOf(const TAccuracyOptions& options)
+{
+    if (!options.CheckOutside)
+        return RoutinesOf<T>(options);
+    const TRoutineRegistry& registry = RegistryOf(options);
+    std::vector<TAccuracyRoutine<T>> here;
+    for (const TRoutine& routine : registry.OfPrecision(TPrecisionOf<T>::value))
+        if (!routine.FromOutside() && (!options.Keep || options.Keep(routine.Name)))
+            here.push_back({AccuracyRoutineName(routine), TRoutineCall<T>(routine)});
+    return here;
+}
+
+template <class T>
+std::uint64_t ArgumentsOf(const TAccuracyOptions& options)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return options.SingleRange.Count;
+    else
+        return SampleArguments<T>(0).size() + options.Samples;
 }
 
 // A precision is checked when it is asked for and the filter leaves it a
@@ -32,13 +77,19 @@ std::size_t AccuracyRowCount(const TAccuracyOptions& options)
 
 std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options)
 {
+    // The arguments of a precision once for the routines checked here
+    // together, and once more for each routine checked on its own elsewhere.
     std::uint64_t total = 0;
-    if (Checks<float>(options, options.Single))
-        total += options.SingleRange.Count;
-    if (Checks<double>(options, options.Double))
-        total += SampleArguments<double>(0).size() + options.Samples;
-    if (Checks<long double>(options, options.Extended))
-        total += SampleArguments<long double>(0).size() + options.Samples;
+    auto add = [&](auto type, bool asked) {
+        using T = decltype(type);
+        if (!Checks<T>(options, asked))
+            return;
+        const std::uint64_t passes = (HereOf<T>(options).empty() ? 0 : 1) + OutsideOf<T>(options).size();
+        total += passes * ArgumentsOf<T>(options);
+    };
+    add(float{}, options.Single);
+    add(double{}, options.Double);
+    add(static_cast<long double>(0), options.Extended);
     return total;
 }
 
@@ -70,18 +121,50 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
         }
         return true;
     };
-    auto sampled = [&](auto type) {
+    // The routines checked here first, all at once; then each from outside
+    // on its own, its row after theirs as the registry orders them. A
+    // failure there is that routine's row alone.
+    auto check = [&](auto type) {
         using T = decltype(type);
-        const std::vector<T> arguments = SampleArguments<T>(options.Samples);
-        return CheckSamples<T>(RoutinesOf<T>(options), arguments, SampleMethod<T>(options.Samples), control);
+        std::vector<TAccuracyRow> rows;
+        const std::vector<TAccuracyRoutine<T>> here = HereOf<T>(options);
+        if (!here.empty()) {
+            if constexpr (std::is_same_v<T, float>) {
+                rows = CheckSingle(here, options.SingleRange, control);
+            } else {
+                const std::vector<T> arguments = SampleArguments<T>(options.Samples);
+                rows = CheckSamples<T>(here, arguments, SampleMethod<T>(options.Samples), control);
+            }
+        }
+        const TOutsideCheck outsideCheck{options.SingleRange, options.Samples, options.Threads, &control};
+        for (const TRoutine& routine : OutsideOf<T>(options)) {
+            if (Cancelled(control))
+                break;
+            try {
+                rows.push_back(options.CheckOutside(routine, outsideCheck));
+            } catch (const platform::ERoutineFailure& failure) {
+                TAccuracyRow failed;
+                failed.Routine = AccuracyRoutineName(routine);
+                failed.Precision = TPrecisionOf<T>::value;
+                failed.Unrounded = routine.X87<T>() != nullptr;
+                failed.Error = failure.what();
+                rows.push_back(failed);
+            }
+        }
+        if (Cancelled(control) && rows.size() < HereOf<T>(options).size() + OutsideOf<T>(options).size())
+        {
+            TAccuracyRow unfinished;
+            unfinished.Complete = false;
+            rows.push_back(unfinished);
+        }
+        return rows;
     };
 
-    if (Checks<float>(options, options.Single) &&
-        !finish(CheckSingle(RoutinesOf<float>(options), options.SingleRange, control)))
+    if (Checks<float>(options, options.Single) && !finish(check(float{})))
         return all;
-    if (Checks<double>(options, options.Double) && !finish(sampled(double{})))
+    if (Checks<double>(options, options.Double) && !finish(check(double{})))
         return all;
-    if (Checks<long double>(options, options.Extended) && !finish(sampled(static_cast<long double>(0))))
+    if (Checks<long double>(options, options.Extended) && !finish(check(static_cast<long double>(0))))
         return all;
     if (callbacks.Progress) {
         progress.Done = done.load();

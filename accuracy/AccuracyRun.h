@@ -15,6 +15,20 @@
 
 namespace accuracy {
 
+// What the check of one routine from outside is asked to do, for the
+// worker process that runs it.
+struct TOutsideCheck {
+    TSingleRange SingleRange;  // for a Single routine
+    std::uint64_t Samples = DefaultSamples;  // for a Double or Extended one
+    int Threads = 0;
+    // The run's cancel flag and its count of arguments done.
+    const TRunControl* Control = nullptr;
+};
+
+// Checks a routine from outside somewhere else than here (a worker process)
+// and returns its row; raises platform::ERoutineFailure when it fails there.
+using TOutsideChecker = std::function<TAccuracyRow(const TRoutine& routine, const TOutsideCheck& check)>;
+
 struct TAccuracyOptions {
     bool Single = true;
     bool Double = true;
@@ -27,6 +41,10 @@ struct TAccuracyOptions {
     // Whose routines: the program's registry when null. The run reads it
     // on its own thread, so nothing may change it meanwhile.
     const TRoutineRegistry* Routines = nullptr;
+    // Where the routines from outside are checked: with the others, in this
+    // process, when empty (the worker process itself, tests); each by the
+    // checker otherwise, a failure giving a row that holds its message.
+    TOutsideChecker CheckOutside;
 };
 
 struct TAccuracyProgress {

@@ -25,6 +25,17 @@ public:
     EOverflow() : EMathError("Floating point overflow") {}
 };
 
+// A routine from outside that ended its measurement the way no routine
+// may: its worker process died by a signal, ended without its results, made
+// no progress within its limit, or changed the x87 control word or MXCSR.
+// The message names the routine, its precision, the measurement and the
+// argument. Only that routine's measurement ends: the command measures and
+// writes the other rows, marks this one as failed, and exits with status 1.
+class ERoutineFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A file that cannot be opened, read, created or written.
 class EInOutError : public std::runtime_error {
 public:

@@ -100,7 +100,7 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
         }
     }
 
-    std::vector<TBenchmarkRow> rows = BenchmarkRows(options.Keep);
+    std::vector<TBenchmarkRow> rows = BenchmarkRows(options.Keep, options.RowOf);
     TBenchmarkReport report;
     // The row being measured, for the message of a fault it raises.
     std::string measuring;

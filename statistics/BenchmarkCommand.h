@@ -4,6 +4,7 @@
 // output and, when asked, as Google Benchmark JSON and as CSV. Beside the
 // window's benchmark runs, which stay as they are.
 #include "platform/ProgressLine.h"
+#include "statistics/BenchmarkRows.h"
 
 struct TBenchmarkReport;
 
@@ -39,6 +40,9 @@ struct TBenchmarkOptions {
     std::function<std::string(const TBenchmarkReport&)> DrawPlot;
     // Which routines, by name; every one when empty.
     std::function<bool(const std::string&)> Keep;
+    // How a routine's row is made: RoutineRow when empty. The program gives
+    // one that measures a routine from outside in a worker process.
+    std::function<TBenchmarkRow(const TRoutine&)> RowOf;
 };
 
 // The words of --mode, in the order of TModeChoice.

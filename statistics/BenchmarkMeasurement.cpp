@@ -1,6 +1,7 @@
 #include "statistics/BenchmarkMeasurement.h"
 
 #include "benchmark/BenchmarkVariables.h"
+#include "platform/Exceptions.h"
 #include "platform/FloatingPoint.h"
 
 #include <algorithm>
@@ -47,6 +48,8 @@ constexpr double CalibrationShare = 0.1;
 
 TRepetition MeasureRepetition(const TBenchmarkRow& row, TBenchmarkMode mode, std::uint32_t passes)
 {
+    if (row.Measure)
+        return row.Measure(mode, passes);
     const std::uint16_t before = platform::Get8087CW();
     platform::Set8087CW(platform::DefaultFpuControlWord);
     row.Prepare();
@@ -98,8 +101,14 @@ std::vector<TItemResult> MeasureRoundRobin(const std::vector<TBenchmarkRow>& row
         if (progress)
             progress(i + 1, itemCount, items[i], true);
         results[i].Item = items[i];
-        results[i].Passes = CalibratePasses(rows[items[i].Row], items[i].Mode, minSeconds);
-        results[i].Repetitions.resize(static_cast<std::size_t>(std::max(repetitions, 0)));
+        // A routine from outside whose worker fails loses its row in this
+        // mode and no more: the other rows go on to be measured.
+        try {
+            results[i].Passes = CalibratePasses(rows[items[i].Row], items[i].Mode, minSeconds);
+            results[i].Repetitions.resize(static_cast<std::size_t>(std::max(repetitions, 0)));
+        } catch (const platform::ERoutineFailure& failure) {
+            results[i].Error = failure.what();
+        }
     }
 
     const std::vector<TScheduledRun> order = RoundRobinOrder(items.size(), repetitions);
@@ -107,10 +116,17 @@ std::vector<TItemResult> MeasureRoundRobin(const std::vector<TBenchmarkRow>& row
     for (int k = 0; k < total; ++k) {
         const TScheduledRun& run = order[k];
         const TMeasurementItem& item = items[run.Item];
+        TItemResult& result = results[run.Item];
         if (progress)
             progress(k + 1, total, item, false);
-        results[run.Item].Repetitions[run.Repetition] =
-            MeasureRepetition(rows[item.Row], item.Mode, results[run.Item].Passes);
+        if (!result.Error.empty())
+            continue;
+        try {
+            result.Repetitions[run.Repetition] = MeasureRepetition(rows[item.Row], item.Mode, result.Passes);
+        } catch (const platform::ERoutineFailure& failure) {
+            result.Error = failure.what();
+            result.Repetitions.clear();
+        }
     }
     return results;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 // One row in one mode.
@@ -29,12 +30,6 @@ struct TScheduledRun {
 // Repetition 0 of every item in order, then repetition 1 of every item, ...
 std::vector<TScheduledRun> RoundRobinOrder(std::size_t itemCount, int repetitions);
 
-struct TRepetition {
-    std::uint64_t Calls = 0;
-    double RealNsPerCall = 0;
-    // Processor time of this thread per call.
-    double CpuNsPerCall = 0;
-};
 
 // Prepares the row and times its loop of `passes` passes under the
 // program's x87 control word (the one in force before is put back after).
@@ -49,6 +44,10 @@ struct TItemResult {
     std::uint32_t Passes = 0;
     // By repetition index.
     std::vector<TRepetition> Repetitions;
+    // Why the row's measurement ended early (platform::ERoutineFailure's
+    // message); empty when it ran to its end. A failed row keeps no
+    // repetitions and takes no rank.
+    std::string Error;
 };
 
 // Told before each calibration (calibrating true; done counts items) and

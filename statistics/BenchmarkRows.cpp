@@ -78,13 +78,14 @@ TBenchmarkRow RoutineRow(const TRoutine& routine)
     return ForPrecisionType(routine.Precision(), [&](auto zero) { return RowOf<decltype(zero)>(routine); });
 }
 
-std::vector<TBenchmarkRow> BenchmarkRows(const std::function<bool(const std::string&)>& keep)
+std::vector<TBenchmarkRow> BenchmarkRows(const std::function<bool(const std::string&)>& keep,
+                                         const std::function<TBenchmarkRow(const TRoutine&)>& rowOf)
 {
     std::vector<TBenchmarkRow> rows;
     for (const TPrecision precision : {TPrecision::Single, TPrecision::Double, TPrecision::Extended})
         for (const TRoutine& routine : ArcCosRoutines().OfPrecision(precision))
             if (!keep || keep(routine.Name))
-                rows.push_back(RoutineRow(routine));
+                rows.push_back(rowOf ? rowOf(routine) : RoutineRow(routine));
     return rows;
 }
 

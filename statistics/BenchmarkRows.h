@@ -13,6 +13,13 @@ enum class TBenchmarkMode { Throughput, Latency };
 // "throughput", "latency".
 const char* BenchmarkModeWord(TBenchmarkMode mode);
 
+struct TRepetition {
+    std::uint64_t Calls = 0;
+    double RealNsPerCall = 0;
+    // Processor time of this thread per call.
+    double CpuNsPerCall = 0;
+};
+
 struct TBenchmarkRow {
     std::string Routine;
     TPrecision Precision;
@@ -20,6 +27,10 @@ struct TBenchmarkRow {
     std::function<void()> Prepare;
     // Makes `passes` passes of seven calls: the loop alone, the part timed.
     std::function<void(TBenchmarkMode mode, std::uint32_t passes)> Loop;
+    // Set for a routine from outside, which is measured in a worker process:
+    // one repetition timed there by the same loop, in place of Prepare and
+    // Loop here. It raises platform::ERoutineFailure when the worker fails.
+    std::function<TRepetition(TBenchmarkMode mode, std::uint32_t passes)> Measure;
 };
 
 // The platform routine, called directly, as the platform run calls it.
@@ -38,4 +49,6 @@ TBenchmarkRow RoutineRow(const TRoutine& routine);
 // Single, Double, Extended; in each the routines of the program's registry
 // in its order (the four variants, the C library's acosf, acos or acosl,
 // then those added from outside), as far as `keep` takes them by name.
-std::vector<TBenchmarkRow> BenchmarkRows(const std::function<bool(const std::string&)>& keep = {});
+// Each row made by rowOf, or by RoutineRow when it is empty.
+std::vector<TBenchmarkRow> BenchmarkRows(const std::function<bool(const std::string&)>& keep = {},
+                                         const std::function<TBenchmarkRow(const TRoutine&)>& rowOf = {});

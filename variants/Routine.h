@@ -52,6 +52,9 @@ struct TRoutine {
     TRoutineCallable Callable = TX87Callable<float>{};
 
     TPrecision Precision() const;
+    // Added from outside (a sequence, a library function): measured in a
+    // worker process, never in the measuring one.
+    bool FromOutside() const { return Kind == TRoutineKind::Sequence || Kind == TRoutineKind::LibraryFunction; }
 
     // The callable in the x87 form, or null when the routine has the C form
     // or another precision.

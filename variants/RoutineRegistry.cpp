@@ -69,20 +69,11 @@ std::vector<TRoutine> TRoutineRegistry::BuiltIns(TPrecision precision) const
     return found;
 }
 
-namespace {
-
-bool FromOutside(const TRoutine& routine)
-{
-    return routine.Kind == TRoutineKind::Sequence || routine.Kind == TRoutineKind::LibraryFunction;
-}
-
-}  // namespace
-
 std::vector<TRoutine> TRoutineRegistry::Added(TPrecision precision) const
 {
     std::vector<TRoutine> found;
     for (const TRoutine& routine : routines_)
-        if (routine.Precision() == precision && FromOutside(routine))
+        if (routine.Precision() == precision && routine.FromOutside())
             found.push_back(routine);
     return found;
 }
@@ -111,7 +102,7 @@ void TRoutineRegistry::Remove(const std::string& name, TPrecision precision)
     const std::string what = "a " + std::string(PrecisionWord(precision)) + " routine named " + name;
     if (found == routines_.end())
         throw std::invalid_argument(what + " is not there");
-    if (!FromOutside(*found))
+    if (!found->FromOutside())
         throw std::invalid_argument(what + " is the program's own and stays");
     routines_.erase(found);
 }
