@@ -1,3 +1,4 @@
+#include "worker/OutsideMeasurements.h"
 #include "AccuracyCommand.h"
 
 #include "ErrorProfilePlot.h"
@@ -48,6 +49,7 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
     if (options.SamplesGiven)
         run.Samples = options.Samples;
     run.Keep = options.Keep;
+    run.CheckOutside = worker::CheckOutside;
 
     // Checked first, so a file that cannot be written is found before the
     // run rather than after it; written at the end, holding nothing while

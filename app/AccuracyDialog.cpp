@@ -1,3 +1,4 @@
+#include "worker/OutsideMeasurements.h"
 #include "AccuracyDialog.h"
 
 #include "BackgroundMeasurements.h"
@@ -263,6 +264,7 @@ accuracy::TAccuracyOptions TAccuracyDialog::ChosenOptions() const
             names->insert(ToBytes(rowList_->item(i)->data(Qt::UserRole).toString()));
     options.Keep = [names](const std::string& name) { return names->count(name) != 0; };
     options.Routines = &routines_;
+    options.CheckOutside = worker::CheckOutside;
     return options;
 }
 

@@ -6,6 +6,7 @@
 // Long names only: a one-letter option would take an argument that the
 // switches /C /B /V (a letter after "-" or "/") may mean. An option that only
 // makes sense with its command says so with ->needs(option).
+#include "worker/OutsideMeasurements.h"
 #include "LongCommands.h"
 
 #include "AccuracyCommand.h"
@@ -95,6 +96,7 @@ std::vector<TLongCommand> LongCommands()
                     };
                 std::string error;
                 run.Keep = *MakeNameFilter(shared.Filter, error);
+                run.RowOf = worker::MeasuredRow;
                 return RunBenchmarkCommand(run);
             },
             {"--json", "--csv", "--plot", "--filter"}),

@@ -1,3 +1,4 @@
+#include "worker/OutsideMeasurements.h"
 #include "StatisticsDialog.h"
 
 #include "BackgroundMeasurements.h"
@@ -296,7 +297,7 @@ void TStatisticsDialog::Start()
     for (const TStatisticsRow& chosen : choice.Rows)
         for (const TRoutine& routine : measured_.OfPrecision(chosen.Precision))
             if (routine.Name == chosen.Routine)
-                rows.push_back(RoutineRow(routine));
+                rows.push_back(worker::MeasuredRow(routine));
     if (rows.empty()) {
         status_->setText(QStringLiteral("Tick the rows to measure"));
         return;

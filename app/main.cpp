@@ -12,6 +12,7 @@
 #include "platform/FloatingPoint.h"
 #include "sysinfo/SystemInfoUnit.h"
 #include "sysinfo/WindowTexts.h"
+#include "worker/WorkerChild.h"
 
 #include <QApplication>
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv)
     // The program checking a routine from outside in a process of its own.
     if (outside::IsCheckChild(argc, argv))
         return outside::RunCheckChild(argc, argv);
+    // A worker measuring a routine from outside for the program.
+    if (worker::IsWorker(argc, argv))
+        return worker::RunWorker(argc, argv);
     InitializeKestrionCPUID();
 
     const TArguments& arguments = RememberProgramArguments(argc, argv);

@@ -1,12 +1,12 @@
 #include "outside/LibraryFunction.h"
 
+#include "outside/OutsideCode.h"
 #include "outside/OutsideErrors.h"
 #include "platform/OptionValues.h"
 
 #include <array>
 #include <optional>
 
-#include <dlfcn.h>
 
 namespace outside {
 
@@ -19,12 +19,6 @@ namespace {
 }
 
 std::string LibraryText(const std::string& library) { return "the library '" + library + "'"; }
-
-template <class T>
-TLibraryFunction<T> Function(void* address)
-{
-    return reinterpret_cast<TLibraryFunction<T>>(address);
-}
 
 }  // namespace
 
@@ -66,31 +60,13 @@ TRoutine LoadLibraryFunction(const TFunctionName& name, std::chrono::millisecond
     CheckInChild({name.Symbol, name.Precision, TRoutineForm::C, name.Library, name.Symbol, LibraryText(name.Library)},
                  timeLimit);
 
-    void* library = ::dlopen(name.Library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* error = ::dlerror();
-        throw EUsageError(LibraryText(name.Library) + " cannot be loaded: " + (error ? error : ""));
-    }
-    ::dlerror();
-    void* address = ::dlsym(library, name.Symbol.c_str());
-    if (address == nullptr)
-        throw EUsageError(LibraryText(name.Library) + " has no symbol '" + name.Symbol + "'");
-
-    TRoutine routine;
-    routine.Name = name.Symbol;
-    routine.Kind = TRoutineKind::LibraryFunction;
-    routine.Source = name.Library + ":" + name.Symbol;
-    switch (name.Precision) {
-    case TPrecision::Single:
-        routine.Callable = CCallable<float>(Function<float>(address));
-        break;
-    case TPrecision::Double:
-        routine.Callable = CCallable<double>(Function<double>(address));
-        break;
-    case TPrecision::Extended:
-        routine.Callable = CCallable<long double>(Function<long double>(address));
-        break;
-    }
+    // Loaded by the workers that measure it, never here.
+    auto code = std::make_shared<TOutsideCode>();
+    code->Library = name.Library;
+    code->Symbol = name.Symbol;
+    const TRoutine routine = OutsideRoutine(name.Symbol, TRoutineKind::LibraryFunction,
+                                            name.Library + ":" + name.Symbol, name.Precision, TRoutineForm::C,
+                                            std::move(code));
     return routine;
 }
 

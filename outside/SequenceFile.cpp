@@ -1,5 +1,7 @@
 #include "outside/SequenceFile.h"
 
+#include "outside/OutsideCode.h"
+
 #include "outside/ChildProcess.h"
 #include "outside/OutsideErrors.h"
 #include "outside/TemporaryFolder.h"
@@ -261,14 +263,6 @@ void Run(const TTool& tool, std::vector<std::string> arguments, const TTemporary
     throw EUsageError(messages);
 }
 
-template <class T>
-TArcCosFunction<T> Symbol(void* library, const std::string& symbol, const std::string& file)
-{
-    void* address = ::dlsym(library, symbol.c_str());
-    if (address == nullptr)
-        throw EUsageError("the sequence '" + file + "', assembled, has no symbol '" + symbol + "'");
-    return reinterpret_cast<TArcCosFunction<T>>(address);
-}
 
 }  // namespace
 
@@ -352,31 +346,15 @@ std::vector<TRoutine> LoadSequenceText(const TSequenceText& text, std::chrono::m
                       "the sequence '" + file + "', assembled,"},
                      timeLimit);
 
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* error = ::dlerror();
-        throw EUsageError("the sequence '" + file + "', assembled, cannot be loaded: " + (error ? error : ""));
-    }
-    // The mapping stays when the folder and its files are gone.
+    // The measuring process never loads it: the workers that measure it do,
+    // from a sealed copy that outlives the folder.
     std::vector<TRoutine> routines;
     for (const TWidth* width : widths) {
-        TRoutine r;
-        r.Name = name;
-        r.Kind = TRoutineKind::Sequence;
-        r.Source = text.Source;
-        const std::string symbol = SymbolOf(*width);
-        switch (width->Precision) {
-        case TPrecision::Single:
-            r.Callable = X87Callable<float>(Symbol<float>(handle, symbol, file));
-            break;
-        case TPrecision::Double:
-            r.Callable = X87Callable<double>(Symbol<double>(handle, symbol, file));
-            break;
-        case TPrecision::Extended:
-            r.Callable = X87Callable<long double>(Symbol<long double>(handle, symbol, file));
-            break;
-        }
-        routines.push_back(std::move(r));
+        auto code = std::make_shared<TOutsideCode>();
+        code->Descriptor = SealedCopy(library, file);
+        code->Symbol = SymbolOf(*width);
+        routines.push_back(OutsideRoutine(name, TRoutineKind::Sequence, text.Source, width->Precision,
+                                          TRoutineForm::X87, std::move(code)));
     }
     return routines;
 }

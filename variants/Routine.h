@@ -7,6 +7,7 @@
 // precision follows from the callable, so the two cannot disagree.
 #include "variants/Precision.h"
 
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -43,6 +44,22 @@ TRoutineCallable CCallable(TLibraryFunction<T> function)
     return TCCallable<T>{function};
 }
 
+// Where a worker process finds the code of a routine from outside: what
+// dlopen is given (a path, or a name the dynamic loader looks up), or a
+// sealed in-memory copy of an assembled sequence's shared object, and the
+// symbol. The measuring process itself never loads it.
+struct TOutsideCode {
+    std::string Library;
+    // A memfd holding the shared object, owned; -1 when Library names it.
+    int Descriptor = -1;
+    std::string Symbol;
+
+    TOutsideCode() = default;
+    TOutsideCode(const TOutsideCode&) = delete;
+    TOutsideCode& operator=(const TOutsideCode&) = delete;
+    ~TOutsideCode();
+};
+
 struct TRoutine {
     std::string Name;
     TRoutineKind Kind = TRoutineKind::BuiltIn;
@@ -50,6 +67,9 @@ struct TRoutine {
     // LIBRARY:SYMBOL; empty for the built-ins and the C library.
     std::string Source;
     TRoutineCallable Callable = TX87Callable<float>{};
+    // For a routine from outside: its code, for the worker that measures
+    // it. The callable here then only tells the form and the precision.
+    std::shared_ptr<const TOutsideCode> Code;
 
     TPrecision Precision() const;
     // Added from outside (a sequence, a library function): measured in a

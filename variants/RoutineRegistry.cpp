@@ -3,6 +3,7 @@
 #include "variants/VariantTable.h"
 
 #include <math.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -22,6 +23,12 @@ const char* RoutineKindWord(TRoutineKind kind)
     return "";
 }
 
+TOutsideCode::~TOutsideCode()
+{
+    if (Descriptor >= 0)
+        ::close(Descriptor);
+}
+
 TPrecision TRoutine::Precision() const
 {
     // The alternatives are listed Single, Double, Extended in each form.
@@ -34,7 +41,7 @@ template <class T>
 void AddBuiltIns(std::vector<TRoutine>& routines)
 {
     for (int i = 0; i < ArcCosVariantCount; ++i)
-        routines.push_back({ArcCosVariants[i].Name, TRoutineKind::BuiltIn, "", X87Callable(BuiltInRoutine<T>(i))});
+        routines.push_back({ArcCosVariants[i].Name, TRoutineKind::BuiltIn, "", X87Callable(BuiltInRoutine<T>(i)), nullptr});
 }
 
 }  // namespace
@@ -46,9 +53,9 @@ TRoutineRegistry::TRoutineRegistry()
     AddBuiltIns<long double>(routines_);
     // The C names, not std::acos: each is one function whose address needs
     // no cast to pick an overload.
-    routines_.push_back({"acosf", TRoutineKind::CLibrary, "", CCallable<float>(::acosf)});
-    routines_.push_back({"acos", TRoutineKind::CLibrary, "", CCallable<double>(::acos)});
-    routines_.push_back({"acosl", TRoutineKind::CLibrary, "", CCallable<long double>(::acosl)});
+    routines_.push_back({"acosf", TRoutineKind::CLibrary, "", CCallable<float>(::acosf), nullptr});
+    routines_.push_back({"acos", TRoutineKind::CLibrary, "", CCallable<double>(::acos), nullptr});
+    routines_.push_back({"acosl", TRoutineKind::CLibrary, "", CCallable<long double>(::acosl), nullptr});
 }
 
 std::vector<TRoutine> TRoutineRegistry::OfPrecision(TPrecision precision) const

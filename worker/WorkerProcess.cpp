@@ -1,0 +1,336 @@
+#include "worker/WorkerProcess.h"
+
+#include "outside/ChildProcess.h"
+#include "outside/ThisProgram.h"
+#include "platform/Exceptions.h"
+#include "worker/WorkerRoutine.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace worker {
+
+namespace {
+
+std::atomic<long long> LimitMs{DefaultProgressLimit.count()};
+
+constexpr int PollMs = 50;
+
+// Above the numbers the worker is given, so that no dup2 of the start maps
+// a descriptor onto itself (which would keep its close-on-exec flag).
+int MovedHigh(int fd)
+{
+    if (fd < 0)
+        return fd;
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    ::close(fd);
+    return high;
+}
+
+std::string SecondsText(std::chrono::milliseconds limit)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(limit.count()) / 1000.0);
+    return std::string(text, result.ptr) + " s";
+}
+
+std::string BreachText(TGuardBreach breach, const TGuardSlot& slot)
+{
+    char text[64];
+    switch (breach) {
+    case TGuardBreach::MovedRsp:
+        return "it did not return rsp as it was";
+    case TGuardBreach::ControlWord:
+        std::snprintf(text, sizeof text, "from 0x%04X to 0x%04X", slot.ControlWord, slot.ControlWordAfter);
+        return std::string("it changed the x87 control word ") + text;
+    case TGuardBreach::Mxcsr:
+        std::snprintf(text, sizeof text, "from 0x%04X to 0x%04X", slot.Mxcsr | 0x3Fu, slot.MxcsrAfter);
+        return std::string("it changed MXCSR ") + text;
+    case TGuardBreach::WroteAboveRsp:
+        return "it wrote above rsp, into its caller's frame,";
+    case TGuardBreach::None:
+        break;
+    }
+    return "it broke the calling convention";
+}
+
+}  // namespace
+
+std::chrono::milliseconds ProgressLimit() { return std::chrono::milliseconds(LimitMs.load()); }
+void SetProgressLimit(std::chrono::milliseconds limit) { LimitMs.store(limit.count()); }
+
+TWorkerProcess::TWorkerProcess(const TRoutine& routine, const std::string& measurement)
+    : routine_(routine), measurement_(measurement), token_(NewToken()), buffer_(token_)
+{
+    int results[2], requests[2];
+    if (::pipe2(results, O_CLOEXEC) != 0)
+        Fail(std::string("no pipe for its worker process: ") + std::strerror(errno));
+    if (::pipe2(requests, O_CLOEXEC) != 0) {
+        ::close(results[0]);
+        ::close(results[1]);
+        Fail(std::string("no pipe for its worker process: ") + std::strerror(errno));
+    }
+    results_ = MovedHigh(results[0]);
+    const int resultsWrite = MovedHigh(results[1]);
+    const int requestsRead = MovedHigh(requests[0]);
+    requests_ = MovedHigh(requests[1]);
+    // A worker that dies leaves a broken pipe: the write fails instead of
+    // ending the program with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    const int pageFd = MovedHigh(::memfd_create("arccos-worker-page", MFD_CLOEXEC));
+    if (pageFd < 0 || ::ftruncate(pageFd, sizeof(TWorkerPage)) != 0) {
+        ::close(resultsWrite);
+        ::close(requestsRead);
+        Fail(std::string("no shared page for its worker process: ") + std::strerror(errno));
+    }
+    void* page = ::mmap(nullptr, sizeof(TWorkerPage), PROT_READ, MAP_SHARED, pageFd, 0);
+    if (page == MAP_FAILED) {
+        ::close(pageFd);
+        ::close(resultsWrite);
+        ::close(requestsRead);
+        Fail(std::string("no shared page for its worker process: ") + std::strerror(errno));
+    }
+    page_ = static_cast<TWorkerPage*>(page);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // What a routine prints must not mix with the tables on standard output.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, resultsWrite, ResultsDescriptor);
+    posix_spawn_file_actions_adddup2(&actions, requestsRead, RequestsDescriptor);
+    posix_spawn_file_actions_adddup2(&actions, pageFd, PageDescriptor);
+    // The code's own descriptor may be one of those the worker is given.
+    const int codeFd =
+        routine.Code && routine.Code->Descriptor >= 0 ? ::fcntl(routine.Code->Descriptor, F_DUPFD_CLOEXEC, 10) : -1;
+    if (codeFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, codeFd, CodeDescriptor);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> words = outside::ThisProgram();
+    words.push_back("--internal-worker");
+    std::vector<char*> arguments;
+    for (std::string& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    const int error = posix_spawn(&pid_, arguments[0], &actions, &attributes, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(resultsWrite);
+    ::close(requestsRead);
+    ::close(pageFd);
+    if (codeFd >= 0)
+        ::close(codeFd);
+    if (error != 0) {
+        pid_ = -1;
+        Fail("its worker process " + words[0] + " did not start: " + std::strerror(error));
+    }
+
+    lastChange_ = TClock::now();
+    TWriter hello;
+    Encode(hello, WorkerRoutineOf(routine));
+    Send(TFrameType::Hello, hello.Bytes());
+    const TFrame ready = Receive();
+    if (ready.Type != TFrameType::Ready)
+        Fail("its worker process answered out of turn");
+}
+
+TWorkerProcess::~TWorkerProcess()
+{
+    if (requests_ >= 0)
+        ::close(requests_);
+    if (pid_ > 0) {
+        // It ends when it reads the end of its requests; one that does not
+        // within a moment is ended.
+        for (int i = 0; i < 100; ++i) {
+            int status = 0;
+            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+            if (done == pid_ || (done < 0 && errno != EINTR)) {
+                pid_ = -1;
+                break;
+            }
+            const timespec pause{0, 2'000'000};
+            ::nanosleep(&pause, nullptr);
+        }
+        Kill();
+    }
+    if (results_ >= 0)
+        ::close(results_);
+    if (page_ != nullptr)
+        ::munmap(page_, sizeof(TWorkerPage));
+}
+
+void TWorkerProcess::Kill()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+}
+
+void TWorkerProcess::Send(TFrameType type, const std::string& payload)
+{
+    if (!WriteFrame(requests_, token_, {type, payload}))
+        Ended();
+}
+
+void TWorkerProcess::Fail(const std::string& what)
+{
+    Kill();
+    throw platform::ERoutineFailure("routine " + routine_.Name + " (" + PrecisionWord(routine_.Precision()) +
+                                    ") failed in " + measurement_ + ": " + what);
+}
+
+std::string TWorkerProcess::Where(std::uint32_t slot) const
+{
+    const auto at = [&](std::uint32_t i) {
+        const TGuardSlot& s = page_->Slots[i];
+        return " at x = " + ArgumentText(routine_.Precision(), s.XmmArgument, s.StackArgument);
+    };
+    if (slot < PageSlots && page_->Slots[slot].InCall != 0)
+        return at(slot);
+    const std::uint32_t taken = std::min<std::uint32_t>(page_->SlotsTaken.load(), PageSlots);
+    for (std::uint32_t i = 0; i < taken; ++i)
+        if (page_->Slots[i].InCall != 0)
+            return at(i);
+    return {};
+}
+
+void TWorkerProcess::Ended()
+{
+    // The pipe's end: the worker has ended, or is about to.
+    int status = 0;
+    bool exited = false;
+    for (int i = 0; i < 2500 && pid_ > 0; ++i) {
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            exited = true;
+            pid_ = -1;
+            break;
+        }
+        const timespec pause{0, 2'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+    const TWorkerEnd end = page_->End.load();
+    const std::uint32_t slot = page_->EndSlot.load();
+    const std::string where = Where(slot);
+    namedArgument_ = !where.empty();
+    if (end == TWorkerEnd::Breach && slot < PageSlots) {
+        namedArgument_ = true;
+        const TGuardSlot& s = page_->Slots[slot];
+        Fail(BreachText(s.Fault, s) + " at x = " +
+             ArgumentText(routine_.Precision(), s.XmmArgument, s.StackArgument));
+    }
+    if (exited && WIFSIGNALED(status))
+        Fail("it crashed with signal " + outside::SignalText(WTERMSIG(status)) + where);
+    if (exited && WIFEXITED(status))
+        Fail("it ended its worker process with exit status " + std::to_string(WEXITSTATUS(status)) +
+             (end == TWorkerEnd::Exit ? " (it called exit)" : "") + where + ", before its results");
+    Fail("its worker process closed its results and did not end" + where);
+}
+
+void TWorkerProcess::Supervise()
+{
+    const auto now = TClock::now();
+    const auto limit = ProgressLimit();
+    std::uint64_t total = page_->Done.load() + page_->Heartbeat.load();
+    const std::uint32_t taken = std::min<std::uint32_t>(page_->SlotsTaken.load(), PageSlots);
+    slotCalls_.resize(taken, ~0ull);
+    slotSince_.resize(taken, now);
+    for (std::uint32_t i = 0; i < taken; ++i) {
+        const TGuardSlot& s = page_->Slots[i];
+        const std::uint64_t calls = s.Calls;
+        total += calls;
+        if (calls != slotCalls_[i]) {
+            slotCalls_[i] = calls;
+            slotSince_[i] = now;
+        } else if (s.InCall != 0 && now - slotSince_[i] > limit) {
+            namedArgument_ = true;
+            Fail("it did not return within " + SecondsText(limit) + " at x = " +
+                 ArgumentText(routine_.Precision(), s.XmmArgument, s.StackArgument));
+        }
+    }
+    if (total != lastTotal_) {
+        lastTotal_ = total;
+        lastChange_ = now;
+        return;
+    }
+    auto allowed = limit;
+    if (page_->Unguarded.Active.load() != 0)
+        allowed += std::chrono::milliseconds(page_->Unguarded.BudgetMs.load());
+    if (now - lastChange_ > allowed) {
+        namedArgument_ = false;
+        Fail(page_->Unguarded.Active.load() != 0 ? "its timed loop did not end within " + SecondsText(allowed)
+                                                 : "it made no progress for " + SecondsText(allowed));
+    }
+}
+
+TFrame TWorkerProcess::Receive(const std::function<void()>& poll)
+{
+    for (;;) {
+        std::optional<TFrame> frame;
+        try {
+            frame = buffer_.Next();
+        } catch (const EMalformedFrame& malformed) {
+            Fail(std::string("its worker process sent ") + malformed.what());
+        }
+        if (frame) {
+            if (frame->Type == TFrameType::MathError || frame->Type == TFrameType::Failed) {
+                std::string text;
+                try {
+                    TReader in(frame->Payload);
+                    text = in.Text();
+                } catch (const EMalformedFrame& malformed) {
+                    Fail(std::string("its worker process sent ") + malformed.what());
+                }
+                if (frame->Type == TFrameType::MathError)
+                    throw platform::EMathError(text);
+                namedArgument_ = text.find(" at x = ") != std::string::npos;
+                Fail(text);
+            }
+            lastChange_ = TClock::now();
+            return *frame;
+        }
+        pollfd wanted{results_, POLLIN, 0};
+        const int ready = ::poll(&wanted, 1, PollMs);
+        if (ready < 0 && errno != EINTR)
+            Ended();
+        if (ready > 0) {
+            char bytes[65536];
+            const ssize_t n = ::read(results_, bytes, sizeof bytes);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (n <= 0)
+                Ended();
+            buffer_.Add(bytes, static_cast<std::size_t>(n));
+            continue;
+        }
+        Supervise();
+        if (poll)
+            poll();
+    }
+}
+
+}  // namespace worker

@@ -1,0 +1,75 @@
+#pragma once
+// The supervising side of a worker process (WorkerChild.h): it starts the
+// worker for one routine, sends it requests and reads its frames, and
+// meanwhile watches it through the shared page. A worker that dies by a
+// signal, ends without its final frame, sends what is no frame of this
+// run, makes no progress within the limit, or finds a breach after a call
+// ends the measurement with one platform::ERoutineFailure whose message
+// names the routine, its precision, the measurement and the argument.
+#include "variants/Routine.h"
+#include "worker/Frames.h"
+#include "worker/WorkerPage.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+namespace worker {
+
+// How long a call of a routine from outside may take, and a worker's own
+// steps between frames, before it counts as stuck (--worker-limit).
+constexpr std::chrono::milliseconds DefaultProgressLimit{5000};
+std::chrono::milliseconds ProgressLimit();
+void SetProgressLimit(std::chrono::milliseconds limit);
+
+class TWorkerProcess {
+public:
+    // Starts the worker and waits until it has loaded the routine; raises
+    // platform::ERoutineFailure when it cannot. `measurement` is what the
+    // messages call the work: "the accuracy check", "the benchmark".
+    TWorkerProcess(const TRoutine& routine, const std::string& measurement);
+    TWorkerProcess(const TWorkerProcess&) = delete;
+    TWorkerProcess& operator=(const TWorkerProcess&) = delete;
+    ~TWorkerProcess();
+
+    void Send(TFrameType type, const std::string& payload = {});
+    // The worker's next frame; `poll` is called about ten times a second
+    // while waiting, and may end the wait by raising. A MathError frame is
+    // raised here as platform::EMathError with its message, a Failed frame
+    // as the routine's failure.
+    TFrame Receive(const std::function<void()>& poll = {});
+
+    // The shared page, as the worker left it.
+    const TWorkerPage& Page() const { return *page_; }
+    // Ends the worker at once (a cancelled measurement).
+    void Kill();
+    // Whether the last failure named an argument.
+    bool FailureNamedArgument() const { return namedArgument_; }
+
+private:
+    [[noreturn]] void Fail(const std::string& what);
+    [[noreturn]] void Ended();
+    // Where the worker was: " at x = …", or "" when no call was in progress.
+    std::string Where(std::uint32_t slot) const;
+    void Supervise();
+
+    TRoutine routine_;
+    std::string measurement_;
+    TToken token_{};
+    pid_t pid_ = -1;
+    int results_ = -1;
+    int requests_ = -1;
+    TWorkerPage* page_ = nullptr;
+    TFrameBuffer buffer_;
+    bool namedArgument_ = false;
+
+    // What the supervision saw last, and when it changed.
+    using TClock = std::chrono::steady_clock;
+    TClock::time_point lastChange_;
+    std::uint64_t lastTotal_ = 0;
+    std::vector<std::uint64_t> slotCalls_;
+    std::vector<TClock::time_point> slotSince_;
+};
+
+}  // namespace worker

@@ -1,0 +1,46 @@
+#pragma once
+// What a worker process is told of the routine it measures (the Hello
+// frame), and how it loads it: the routine as a measurement calls it there,
+// through the guarded call, and as the timed loops call it, directly.
+#include "outside/RoutineCheck.h"
+#include "variants/Routine.h"
+#include "worker/Frames.h"
+
+#include <chrono>
+#include <string>
+
+namespace worker {
+
+// The descriptors a worker is started with.
+constexpr int ResultsDescriptor = 3;   // frames to the supervisor
+constexpr int RequestsDescriptor = 4;  // frames from it
+constexpr int PageDescriptor = 5;      // the shared page (WorkerPage.h)
+constexpr int CodeDescriptor = 6;      // a sequence's shared object, when it has one
+
+struct TWorkerRoutine {
+    std::string Name;
+    TRoutineKind Kind = TRoutineKind::Sequence;
+    std::string Source;
+    TPrecision Precision = TPrecision::Single;
+    outside::TRoutineForm Form = outside::TRoutineForm::X87;
+    // What dlopen is given; empty: the shared object at CodeDescriptor.
+    std::string Library;
+    std::string Symbol;
+};
+
+TWorkerRoutine WorkerRoutineOf(const TRoutine& routine);
+
+void Encode(TWriter& out, const TWorkerRoutine& routine);
+TWorkerRoutine DecodeWorkerRoutine(TReader& in);
+
+// The routine with the callable of its form and precision set to address,
+// or to the guarded call of it.
+TRoutine DirectRoutine(const TWorkerRoutine& routine, const void* address);
+TRoutine GuardedRoutine(const TWorkerRoutine& routine);
+
+// The shortest decimal that reads back as the argument at its precision,
+// from the bytes a slot holds.
+std::string ArgumentText(TPrecision precision, const unsigned char* xmm, const unsigned char* stack);
+std::string ArgumentText(TPrecision precision, long double x);
+
+}  // namespace worker
