@@ -5,7 +5,6 @@
 #include "platform/Exceptions.h"
 
 #include <type_traits>
-#include <cstdio>
 
 namespace accuracy {
 
@@ -149,7 +148,6 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
                 failed.Precision = TPrecisionOf<T>::value;
                 failed.Unrounded = routine.X87<T>() != nullptr;
                 failed.Error = failure.what();
-                fprintf(stderr, "DEBUG %s\n", failure.what());
                 rows.push_back(failed);
             }
         }

@@ -5,15 +5,29 @@
 #include "ui_MainForm.h"
 
 #include "benchmark/BenchmarkRun.h"
+#include "platform/Exceptions.h"
+#include "worker/OutsideMeasurements.h"
 #include "platform/ProgressLine.h"
 #include "report/LogEntry.h"
 #include "report/ReportOrdering.h"
 
-void TMainForm::RunSingleButtonClick() { RunBenchmark(*this, SelectedRoutine(TPrecision::Single)); }
+void TMainForm::RunSingleButtonClick() { BenchmarkRoutine(SelectedRoutine(TPrecision::Single), BenchmarkLoopCount); }
 
-void TMainForm::RunDoubleButtonClick() { RunBenchmark(*this, SelectedRoutine(TPrecision::Double)); }
+void TMainForm::RunDoubleButtonClick() { BenchmarkRoutine(SelectedRoutine(TPrecision::Double), BenchmarkLoopCount); }
 
-void TMainForm::RunExtendedButtonClick() { RunBenchmark(*this, SelectedRoutine(TPrecision::Extended)); }
+void TMainForm::RunExtendedButtonClick()
+{
+    BenchmarkRoutine(SelectedRoutine(TPrecision::Extended), BenchmarkLoopCount);
+}
+
+void TMainForm::BenchmarkRoutine(const TRoutine& routine, std::uint32_t loopCount)
+{
+    try {
+        worker::MeasuredBenchmarkRun(*this, routine, loopCount);
+    } catch (const platform::ERoutineFailure& failure) {
+        RoutineFailed(routine, failure, failure.Reason());
+    }
+}
 
 void TMainForm::BenchmarkAllButtonClick()
 {
@@ -30,7 +44,7 @@ void TMainForm::BenchmarkAllButtonClick()
         ++done;
         if (batchProgress_)
             batchProgress_->Show(done, total, routine.Name + " " + PrecisionWord(routine.Precision()));
-        RunBenchmark(*this, routine, BenchmarkLoopCount);
+        BenchmarkRoutine(routine, BenchmarkLoopCount);
         SortReportByPrecision(ReportLines());
         SortReportByRuntime(ReportLines());
     };
@@ -38,6 +52,12 @@ void TMainForm::BenchmarkAllButtonClick()
     // four built-ins. A close asked for during a run ends the command after
     // it; one asked for during the last waits for the log.
     bool stopped = false;
+    routineFailures_.clear();
+    collectFailures_ = true;
+    struct TCollecting {
+        bool& flag;
+        ~TCollecting() { flag = false; }
+    } collecting{collectFailures_};
     for (const TPrecision precision : precisions) {
         RadioGroup* group = GroupOf(precision);
         const int count = group->count();
@@ -60,4 +80,5 @@ void TMainForm::BenchmarkAllButtonClick()
     if (stopped)
         return;
     WriteLogEntry(BenchmarkFileName, BenchmarkLogWord, CurrentLogHeader, ReportLines(), *LogLines);
+    TellRoutineFailures();
 }

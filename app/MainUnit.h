@@ -14,6 +14,8 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -227,6 +229,17 @@ private:
     bool closeAsked_ = false;
     bool routinesChanged_ = false;
     bool batchModeAsked_ = false;
+    // A routine from outside whose worker failed: the failure is its report
+    // line. A click on its Validate or Run button shows the message; inside
+    // Validate All and Benchmark All the command goes on with the next
+    // routine, writes its log, and then tells every failure (a batch run
+    // ends with status 1).
+    void ValidateRoutine(const TRoutine& routine);
+    void BenchmarkRoutine(const TRoutine& routine, std::uint32_t loopCount);
+    void RoutineFailed(const TRoutine& routine, const std::exception& failure, const std::string& reason);
+    void TellRoutineFailures();
+    bool collectFailures_ = false;
+    std::vector<std::string> routineFailures_;
 
     std::string ValidationFileName;
     std::string BenchmarkFileName;

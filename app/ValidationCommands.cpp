@@ -6,15 +6,41 @@
 
 #include "report/LogEntry.h"
 #include "sysinfo/SystemInfoUnit.h"
-#include "validation/PrecisionValidation.h"
+#include "platform/Exceptions.h"
+#include "worker/OutsideMeasurements.h"
 
-void TMainForm::ValidateSinglePrecisionButtonClick() { ValidatePrecision(*this, SelectedRoutine(TPrecision::Single)); }
+void TMainForm::ValidateSinglePrecisionButtonClick() { ValidateRoutine(SelectedRoutine(TPrecision::Single)); }
 
-void TMainForm::ValidateDoublePrecisionButtonClick() { ValidatePrecision(*this, SelectedRoutine(TPrecision::Double)); }
+void TMainForm::ValidateDoublePrecisionButtonClick() { ValidateRoutine(SelectedRoutine(TPrecision::Double)); }
 
-void TMainForm::ValidateExtendedPrecisionButtonClick()
+void TMainForm::ValidateExtendedPrecisionButtonClick() { ValidateRoutine(SelectedRoutine(TPrecision::Extended)); }
+
+void TMainForm::ValidateRoutine(const TRoutine& routine)
 {
-    ValidatePrecision(*this, SelectedRoutine(TPrecision::Extended));
+    try {
+        worker::MeasuredValidation(*this, routine);
+    } catch (const platform::ERoutineFailure& failure) {
+        RoutineFailed(routine, failure, failure.Reason());
+    }
+}
+
+void TMainForm::RoutineFailed(const TRoutine& routine, const std::exception& failure, const std::string& reason)
+{
+    AppendReportLine(routine.Name + '\t' + PrecisionWord(routine.Precision()) + "\tFailed\t" + reason);
+    if (!collectFailures_)
+        throw platform::ERoutineFailure(failure.what(), reason);
+    routineFailures_.push_back(failure.what());
+}
+
+void TMainForm::TellRoutineFailures()
+{
+    if (routineFailures_.empty())
+        return;
+    std::string message;
+    for (const std::string& failure : routineFailures_)
+        message += (message.empty() ? "" : "\n") + failure;
+    routineFailures_.clear();
+    throw platform::ERoutineFailure(message, message);
 }
 
 void TMainForm::ValidateAllButtonClick()
@@ -41,6 +67,12 @@ void TMainForm::ValidateAllButtonClick()
     int total = 0;
     for (const auto& precision : precisions)
         total += precision.group->count();
+    routineFailures_.clear();
+    collectFailures_ = true;
+    struct TCollecting {
+        bool& flag;
+        ~TCollecting() { flag = false; }
+    } collecting{collectFailures_};
     int done = 0;
     for (const auto& precision : precisions) {
         const int count = precision.group->count();
@@ -60,4 +92,5 @@ void TMainForm::ValidateAllButtonClick()
             return CurrentLogHeader();
         },
         ReportLines(), *LogLines);
+    TellRoutineFailures();
 }

@@ -33,7 +33,16 @@ public:
 // writes the other rows, marks this one as failed, and exits with status 1.
 class ERoutineFailure : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // The message names the routine and the measurement; the reason is what
+    // went wrong alone ("it crashed with signal SIGSEGV (…) at x = 0.6").
+    ERoutineFailure(const std::string& message, std::string reason)
+        : std::runtime_error(message), reason_(std::move(reason))
+    {
+    }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // A file that cannot be opened, read, created or written.

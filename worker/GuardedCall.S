@@ -104,6 +104,17 @@ ArcCosGuardedCall:
         jne .LFault
         cmp qword ptr [rsp + 40], rax
         jne .LFault
+        // A float or a double has no stack argument: the slot where a long
+        // double would be is the caller's too.
+        cmp word ptr [r11 + 26], 0
+        je .LPassed
+        mov rax, qword ptr [rsp]
+        cmp rax, qword ptr [r11 + 48]
+        jne .LFault
+        mov rax, qword ptr [rsp + 8]
+        cmp rax, qword ptr [r11 + 56]
+        jne .LFault
+.LPassed:
         mov qword ptr [r11 + 8], 0
         add qword ptr [r11 + 16], 1
 

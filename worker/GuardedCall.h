@@ -26,7 +26,9 @@ struct alignas(64) TGuardSlot {
     std::uint64_t Calls = 0;
     // What the control word and MXCSR's control bits must be after a call.
     std::uint16_t ControlWord = 0;
-    std::uint16_t Padding0 = 0;
+    // Nonzero: the routine takes no stack argument, and its slot is checked
+    // as the guard words are.
+    std::uint16_t CheckArgumentSlot = 0;
     std::uint32_t Mxcsr = 0;
     // The argument as passed: xmm0's bytes (a float or a double) and the
     // stack slot's (a long double); the reader knows which it is.
@@ -46,6 +48,7 @@ static_assert(sizeof(TGuardSlot) == 128);
 static_assert(offsetof(TGuardSlot, InCall) == 8);
 static_assert(offsetof(TGuardSlot, Calls) == 16);
 static_assert(offsetof(TGuardSlot, ControlWord) == 24);
+static_assert(offsetof(TGuardSlot, CheckArgumentSlot) == 26);
 static_assert(offsetof(TGuardSlot, Mxcsr) == 28);
 static_assert(offsetof(TGuardSlot, XmmArgument) == 32);
 static_assert(offsetof(TGuardSlot, StackArgument) == 48);

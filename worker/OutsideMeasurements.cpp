@@ -72,17 +72,14 @@ accuracy::TAccuracyRow CheckOutside(const TRoutine& routine, const accuracy::TOu
     try {
         const TFrame frame = worker.Receive(progress);
         if (frame.Type != TFrameType::Row)
-            throw platform::ERoutineFailure("routine " + routine.Name + " (" + PrecisionWord(routine.Precision()) +
-                                            ") failed in the accuracy check: its worker answered out of turn");
+            throw RoutineFailure(routine, "the accuracy check", "its worker answered out of turn");
         TReader in(frame.Payload);
         accuracy::TAccuracyRow row = DecodeRow(in);
         in.End();
         progress();
         return row;
     } catch (const EMalformedFrame& malformed) {
-        throw platform::ERoutineFailure("routine " + routine.Name + " (" + PrecisionWord(routine.Precision()) +
-                                        ") failed in the accuracy check: its worker process sent " +
-                                        malformed.what());
+        throw RoutineFailure(routine, "the accuracy check", "its worker process sent " + std::string(malformed.what()));
     } catch (const std::runtime_error& error) {
         if (!cancelled || dynamic_cast<const platform::ERoutineFailure*>(&error) != nullptr ||
             dynamic_cast<const platform::EMathError*>(&error) != nullptr)
@@ -123,8 +120,7 @@ TBenchmarkRow MeasuredRow(const TRoutine& routine)
             LocateAtBenchmarkArguments(routine, "the benchmark", failure);
         } catch (const EMalformedFrame& malformed) {
             worker->reset();
-            throw platform::ERoutineFailure("routine " + routine.Name + " (" + PrecisionWord(routine.Precision()) +
-                                            ") failed in the benchmark: its worker process sent " + malformed.what());
+            throw RoutineFailure(routine, "the benchmark", "its worker process sent " + std::string(malformed.what()));
         }
         return TRepetition{};
     };
@@ -182,8 +178,7 @@ void MeasuredValidation(IValidationView& view, const TRoutine& routine)
             }
         }
     } catch (const EMalformedFrame& malformed) {
-        throw platform::ERoutineFailure("routine " + routine.Name + " (" + PrecisionWord(routine.Precision()) +
-                                        ") failed in the validation: its worker process sent " + malformed.what());
+        throw RoutineFailure(routine, "the validation", "its worker process sent " + std::string(malformed.what()));
     }
 }
 
@@ -196,16 +191,15 @@ void MeasuredBenchmarkRun(IBenchmarkView& view, const TRoutine& routine, std::ui
     try {
         TWorkerProcess worker(routine, "the benchmark run");
         worker.Send(TFrameType::BenchmarkRun, TWriter().U32(loopCount).Bytes());
-        TFrame frame = worker.Receive();
-        if (frame.Type != TFrameType::RunStarted)
-            throw EMalformedFrame("a frame out of turn");
-        view.RunStarted();
-        bool named = false;
+        TFrame frame;
         try {
             frame = worker.Receive();
+            if (frame.Type != TFrameType::RunStarted)
+                throw EMalformedFrame("a frame out of turn");
+            view.RunStarted();
+            frame = worker.Receive();
         } catch (const platform::ERoutineFailure& failure) {
-            named = worker.FailureNamedArgument();
-            if (named)
+            if (worker.FailureNamedArgument())
                 throw;
             LocateAtBenchmarkArguments(routine, "the benchmark run", failure);
         }
@@ -218,8 +212,7 @@ void MeasuredBenchmarkRun(IBenchmarkView& view, const TRoutine& routine, std::ui
         in.End();
         view.RunFinished(result, runtime, line);
     } catch (const EMalformedFrame& malformed) {
-        throw platform::ERoutineFailure("routine " + routine.Name + " (" + PrecisionWord(routine.Precision()) +
-                                        ") failed in the benchmark run: its worker process sent " + malformed.what());
+        throw RoutineFailure(routine, "the benchmark run", "its worker process sent " + std::string(malformed.what()));
     }
 }
 

@@ -46,6 +46,7 @@ std::uint32_t Mxcsr = 0;
 // Set when the worker ends on purpose: an exit() before it is the routine's.
 volatile bool Ending = false;
 TToken Token{};
+bool TakesStackArgument = false;
 
 std::uint32_t SlotIndex(const TGuardSlot* slot)
 {
@@ -173,6 +174,7 @@ public:
     explicit TUnguardedStretch(double expectedSeconds)
     {
         const double ms = std::min(expectedSeconds * 20 * 1000, 3600.0 * 1000);
+        // Beyond this the supervisor's own limit applies as well.
         Page->Unguarded.BudgetMs.store(static_cast<std::uint32_t>(ms));
         Page->Unguarded.Active.store(1);
     }
@@ -278,7 +280,7 @@ struct TWorker {
             void RunStarted() override
             {
                 Send(TFrameType::RunStarted);
-                stretch_.emplace(worker_.NsPerCall * 1e-9 * BenchmarkInputCount * loops_ + 1);
+                stretch_.emplace(worker_.NsPerCall * 1e-9 * BenchmarkInputCount * loops_);
             }
             void RunFinished(const std::string& resultText, const std::string& runtimeText,
                              const std::string& reportLine) override
@@ -325,7 +327,7 @@ struct TWorker {
         };
         TRepetition r;
         {
-            const TUnguardedStretch stretch(NsPerCall * 1e-9 * BenchmarkInputCount * passes + 1);
+            const TUnguardedStretch stretch(NsPerCall * 1e-9 * BenchmarkInputCount * passes);
             r = MeasureRepetition(row, mode, passes);
         }
         CheckAfterTimedLoop(cw, mxcsr, "in a repetition of the benchmark");
@@ -455,6 +457,7 @@ int RunWorker(int argc, char**)
         return 1;
     }
     RoutineAddress = address;
+    TakesStackArgument = worker.Description.Precision == TPrecision::Extended;
     worker.Guarded = GuardedRoutine(worker.Description);
     worker.Direct = DirectRoutine(worker.Description, address);
     Send(TFrameType::Ready);
@@ -496,6 +499,7 @@ extern "C" worker::TGuardSlot* ArcCosClaimSlot()
     slot->Routine = RoutineAddress;
     slot->ControlWord = static_cast<std::uint16_t>(ControlWord & platform::FpuControlWordMask);
     slot->Mxcsr = Mxcsr & MxcsrControlMask;
+    slot->CheckArgumentSlot = TakesStackArgument ? 0 : 1;
     GiveSignalStack();
     ArcCosThreadSlot = slot;
     return slot;

@@ -55,7 +55,7 @@ std::string BreachText(TGuardBreach breach, const TGuardSlot& slot)
         std::snprintf(text, sizeof text, "from 0x%04X to 0x%04X", slot.ControlWord, slot.ControlWordAfter);
         return std::string("it changed the x87 control word ") + text;
     case TGuardBreach::Mxcsr:
-        std::snprintf(text, sizeof text, "from 0x%04X to 0x%04X", slot.Mxcsr | 0x3Fu, slot.MxcsrAfter);
+        std::snprintf(text, sizeof text, "from 0x%04X to 0x%04X", slot.Mxcsr, slot.MxcsrAfter);
         return std::string("it changed MXCSR ") + text;
     case TGuardBreach::WroteAboveRsp:
         return "it wrote above rsp, into its caller's frame,";
@@ -66,6 +66,14 @@ std::string BreachText(TGuardBreach breach, const TGuardSlot& slot)
 }
 
 }  // namespace
+
+platform::ERoutineFailure RoutineFailure(const TRoutine& routine, const std::string& measurement,
+                                         const std::string& reason)
+{
+    return platform::ERoutineFailure("routine " + routine.Name + " (" + PrecisionWord(routine.Precision()) +
+                                         ") failed in " + measurement + ": " + reason,
+                                     reason);
+}
 
 std::chrono::milliseconds ProgressLimit() { return std::chrono::milliseconds(LimitMs.load()); }
 void SetProgressLimit(std::chrono::milliseconds limit) { LimitMs.store(limit.count()); }
@@ -199,8 +207,7 @@ void TWorkerProcess::Send(TFrameType type, const std::string& payload)
 void TWorkerProcess::Fail(const std::string& what)
 {
     Kill();
-    throw platform::ERoutineFailure("routine " + routine_.Name + " (" + PrecisionWord(routine_.Precision()) +
-                                    ") failed in " + measurement_ + ": " + what);
+    throw RoutineFailure(routine_, measurement_, what);
 }
 
 std::string TWorkerProcess::Where(std::uint32_t slot) const
@@ -246,8 +253,10 @@ void TWorkerProcess::Ended()
     if (exited && WIFSIGNALED(status))
         Fail("it crashed with signal " + outside::SignalText(WTERMSIG(status)) + where);
     if (exited && WIFEXITED(status))
-        Fail("it ended its worker process with exit status " + std::to_string(WEXITSTATUS(status)) +
-             (end == TWorkerEnd::Exit ? " (it called exit)" : "") + where + ", before its results");
+        Fail((end == TWorkerEnd::Exit ? "it called exit(" + std::to_string(WEXITSTATUS(status)) + ")"
+                                      : "it ended its worker process with exit status " +
+                                            std::to_string(WEXITSTATUS(status))) +
+             where);
     Fail("its worker process closed its results and did not end" + where);
 }
 

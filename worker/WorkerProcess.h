@@ -6,6 +6,7 @@
 // run, makes no progress within the limit, or finds a breach after a call
 // ends the measurement with one platform::ERoutineFailure whose message
 // names the routine, its precision, the measurement and the argument.
+#include "platform/Exceptions.h"
 #include "variants/Routine.h"
 #include "worker/Frames.h"
 #include "worker/WorkerPage.h"
@@ -22,6 +23,10 @@ namespace worker {
 constexpr std::chrono::milliseconds DefaultProgressLimit{5000};
 std::chrono::milliseconds ProgressLimit();
 void SetProgressLimit(std::chrono::milliseconds limit);
+
+// "routine NAME (Single) failed in MEASUREMENT: REASON".
+platform::ERoutineFailure RoutineFailure(const TRoutine& routine, const std::string& measurement,
+                                         const std::string& reason);
 
 class TWorkerProcess {
 public:
