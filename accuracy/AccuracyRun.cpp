@@ -30,7 +30,7 @@ std::vector<TRoutine> OutsideOf(const TAccuracyOptions& options)
     if (!options.CheckOutside)
         return outside;
     for (const TRoutine& routine : RegistryOf(options).Added(TPrecisionOf<T>::value))
-        if (!options.Keep || options.Keep(routine.Name))
+        if (routine.InWorker() && (!options.Keep || options.Keep(routine.Name)))
             outside.push_back(routine);
     return outside;
 }
@@ -44,7 +44,7 @@ std::vector<TAccuracyRoutine<T>> HereOf(const TAccuracyOptions& options)
     const TRoutineRegistry& registry = RegistryOf(options);
     std::vector<TAccuracyRoutine<T>> here;
     for (const TRoutine& routine : registry.OfPrecision(TPrecisionOf<T>::value))
-        if (!routine.FromOutside() && (!options.Keep || options.Keep(routine.Name)))
+        if (!routine.InWorker() && (!options.Keep || options.Keep(routine.Name)))
             here.push_back({AccuracyRoutineName(routine), TRoutineCall<T>(routine)});
     return here;
 }

@@ -75,6 +75,10 @@ struct TRoutine {
     // Added from outside (a sequence, a library function): measured in a
     // worker process, never in the measuring one.
     bool FromOutside() const { return Kind == TRoutineKind::Sequence || Kind == TRoutineKind::LibraryFunction; }
+    // Measured in a worker process: a routine from outside with its code.
+    // One without (planted by a test on a callable of this process) is
+    // called here.
+    bool InWorker() const { return FromOutside() && Code != nullptr; }
 
     // The callable in the x87 form, or null when the routine has the C form
     // or another precision.

@@ -94,7 +94,7 @@ accuracy::TAccuracyRow CheckOutside(const TRoutine& routine, const accuracy::TOu
 
 TBenchmarkRow MeasuredRow(const TRoutine& routine)
 {
-    if (!routine.FromOutside())
+    if (!routine.InWorker())
         return RoutineRow(routine);
     TBenchmarkRow row;
     row.Routine = routine.Name;
@@ -131,7 +131,7 @@ TBenchmarkRow MeasuredRow(const TRoutine& routine)
 
 void MeasuredValidation(IValidationView& view, const TRoutine& routine)
 {
-    if (!routine.FromOutside()) {
+    if (!routine.InWorker()) {
         ValidatePrecision(view, routine);
         return;
     }
@@ -184,7 +184,7 @@ void MeasuredValidation(IValidationView& view, const TRoutine& routine)
 
 void MeasuredBenchmarkRun(IBenchmarkView& view, const TRoutine& routine, std::uint32_t loopCount)
 {
-    if (!routine.FromOutside()) {
+    if (!routine.InWorker()) {
         RunBenchmark(view, routine, loopCount);
         return;
     }

@@ -4,6 +4,8 @@
 #include "worker/GuardedCall.h"
 
 #include <charconv>
+#include <dlfcn.h>
+#include <stdexcept>
 #include <cstring>
 
 namespace worker {
@@ -98,6 +100,22 @@ TRoutine DirectRoutine(const TWorkerRoutine& routine, const void* address)
     return Named(routine, ForPrecisionType(routine.Precision, [&](auto zero) {
                      return DirectCallable<decltype(zero)>(routine.Form, address);
                  }));
+}
+
+TRoutine LoadedHere(const TRoutine& routine)
+{
+    if (!routine.Code)
+        return routine;
+    const std::string library = routine.Code->Descriptor >= 0
+                                    ? "/proc/self/fd/" + std::to_string(routine.Code->Descriptor)
+                                    : routine.Code->Library;
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const void* address = handle ? ::dlsym(handle, routine.Code->Symbol.c_str()) : nullptr;
+    if (address == nullptr)
+        throw std::runtime_error("cannot load " + routine.Name + ": " + (::dlerror() ? ::dlerror() : ""));
+    TRoutine loaded = DirectRoutine(WorkerRoutineOf(routine), address);
+    loaded.Code = routine.Code;
+    return loaded;
 }
 
 TRoutine GuardedRoutine(const TWorkerRoutine& routine)

@@ -38,6 +38,12 @@ TWorkerRoutine DecodeWorkerRoutine(TReader& in);
 TRoutine DirectRoutine(const TWorkerRoutine& routine, const void* address);
 TRoutine GuardedRoutine(const TWorkerRoutine& routine);
 
+// The routine from outside loaded into this process and callable here,
+// for the tests and benchmarks that hold a worker's figures against the
+// same code called directly; the program itself never does. Throws
+// std::runtime_error when it cannot be loaded.
+TRoutine LoadedHere(const TRoutine& routine);
+
 // The shortest decimal that reads back as the argument at its precision,
 // from the bytes a slot holds.
 std::string ArgumentText(TPrecision precision, const unsigned char* xmm, const unsigned char* stack);

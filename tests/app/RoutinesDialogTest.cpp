@@ -17,6 +17,7 @@
 
 #include "accuracy/AccuracyText.h"
 #include "cpu/KestrionCPUID.h"
+#include "worker/WorkerChild.h"
 #include "outside/OutsideRoutines.h"
 #include "platform/FloatingPoint.h"
 #include "platform/TextFile.h"
@@ -1003,6 +1004,9 @@ int main(int argc, char** argv)
     // The check of a routine from outside runs this program as its child.
     if (outside::IsCheckChild(argc, argv))
         return outside::RunCheckChild(argc, argv);
+    // And a worker measuring a routine from outside.
+    if (worker::IsWorker(argc, argv))
+        return worker::RunWorker(argc, argv);
     InitializeKestrionCPUID();
     QApplication application(argc, argv);
     SetupApplication();

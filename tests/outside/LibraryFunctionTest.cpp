@@ -1,4 +1,5 @@
 #include "OutsideTesting.h"
+#include "worker/WorkerRoutine.h"
 #include "outside/LibraryFunction.h"
 #include "outside/OutsideErrors.h"
 #include "platform/FloatingPoint.h"
@@ -29,7 +30,8 @@ T Acos(T x)
 template <class T>
 void ExpectPlantedError(const std::string& library, const std::string& symbol, const char* precision)
 {
-    const TRoutine routine = LoadLibraryFunction(library + ":" + symbol + ":" + precision);
+    // Loaded here to be called here: the program leaves that to its workers.
+    const TRoutine routine = worker::LoadedHere(LoadLibraryFunction(library + ":" + symbol + ":" + precision));
     EXPECT_EQ(routine.Name, symbol);
     EXPECT_EQ(routine.Kind, TRoutineKind::LibraryFunction);
     EXPECT_EQ(routine.Source, library + ":" + symbol);
@@ -54,7 +56,7 @@ TEST(LibraryFunction, PlantedErrorShowsAtItsArgumentAtEveryPrecision)
 
 TEST(LibraryFunction, LibraryTheDynamicLoaderFindsByName)
 {
-    const TRoutine routine = LoadLibraryFunction("libm.so.6:acosf32:single");
+    const TRoutine routine = worker::LoadedHere(LoadLibraryFunction("libm.so.6:acosf32:single"));
     EXPECT_EQ(routine.Name, "acosf32");
     EXPECT_EQ(routine.Source, "libm.so.6:acosf32");
     ASSERT_NE(routine.C<float>(), nullptr);

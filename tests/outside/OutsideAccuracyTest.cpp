@@ -4,7 +4,10 @@
 // one of them raises where the check before loading did not look ends the
 // measurement with a message that says which routine and where.
 #include "accuracy/AccuracyRoutines.h"
+#include "accuracy/AccuracyRun.h"
 #include "accuracy/SingleCheck.h"
+#include "worker/OutsideMeasurements.h"
+#include "worker/WorkerRoutine.h"
 #include "outside/LibraryFunction.h"
 #include "outside/SequenceFile.h"
 #include "platform/Exceptions.h"
@@ -37,9 +40,12 @@ std::uint64_t IndexOf(float x) { return std::bit_cast<std::uint32_t>(x); }
 // ones for the sequence: one chunk of the check, so it is quick.
 const TSingleRange Slice{IndexOf(0.25f) - 100000, 200000};
 
+// Loaded and called here, as the worker that measures it calls it.
 TAccuracyRoutine<float> Measured(const TRoutine& routine)
 {
-    return {AccuracyRoutineName(routine), TRoutineCall<float>(routine)};
+    static std::vector<TRoutine> loaded;
+    loaded.push_back(worker::LoadedHere(routine));
+    return {AccuracyRoutineName(routine), TRoutineCall<float>(loaded.back())};
 }
 
 // arccos of one float with MPFR, and a result's error against it in ulps
@@ -199,6 +205,54 @@ TEST(OutsideAccuracy, FiguresOfASequenceAndALibraryFunctionAreThoseOfMpfr)
     // A float function's result is its stored one: the same error unrounded.
     EXPECT_EQ(row.MaxUnroundedArgument, 0.25L);
     ExpectSameUlps(row.MaxUnroundedUlps, exact.UnroundedUlps(wrong));
+}
+
+// Measured in a worker process, a routine's row is the row of the same code
+// checked in this process, to the last bit and count; the Double samples as
+// well as the Single slice.
+TEST(OutsideAccuracy, WorkerGivesTheRowOfTheSameCodeCheckedHere)
+{
+    const std::vector<TRoutine> halfAngle = outside::LoadSequence(HalfAngle);
+    const TRoutine planted = outside::LoadLibraryFunction(Planted);
+    const TRoutine plantedDouble = outside::LoadLibraryFunction(std::string(PLANTED_LIBRARY) + ":planted_acos:double");
+    TRoutineRegistry inWorkers({halfAngle[0], planted, halfAngle[1], plantedDouble});
+    std::vector<TRoutine> here;
+    for (const TRoutine& routine : inWorkers.Routines())
+        here.push_back(worker::LoadedHere(routine));
+    TRoutineRegistry inThisProcess(here);
+
+    TAccuracyOptions options;
+    options.Extended = false;
+    options.Samples = 2000;
+    options.SingleRange = Slice;
+    options.Routines = &inWorkers;
+    options.CheckOutside = worker::CheckOutside;
+    const std::vector<TAccuracyRow> measured = RunAccuracy(options, {});
+    options.Routines = &inThisProcess;
+    options.CheckOutside = {};
+    const std::vector<TAccuracyRow> expected = RunAccuracy(options, {});
+    ASSERT_EQ(measured.size(), 4u);
+    ASSERT_EQ(expected.size(), 4u);
+    for (std::size_t k = 0; k < measured.size(); ++k) {
+        const TAccuracyRow& a = measured[k];
+        const TAccuracyRow& b = expected[k];
+        SCOPED_TRACE(b.Routine);
+        EXPECT_EQ(a.Error, "");
+        EXPECT_EQ(a.Routine, b.Routine);
+        EXPECT_EQ(a.Precision, b.Precision);
+        EXPECT_EQ(a.Unrounded, b.Unrounded);
+        EXPECT_EQ(a.Arguments, b.Arguments);
+        EXPECT_EQ(a.MaxStoredUlps, b.MaxStoredUlps);
+        EXPECT_EQ(a.MaxStoredArgument, b.MaxStoredArgument);
+        EXPECT_EQ(a.NotCorrectlyRounded, b.NotCorrectlyRounded);
+        EXPECT_EQ(a.MaxUnroundedUlps, b.MaxUnroundedUlps);
+        EXPECT_EQ(a.MaxUnroundedArgument, b.MaxUnroundedArgument);
+        EXPECT_EQ(a.ExactEvaluations, b.ExactEvaluations);
+        EXPECT_EQ(a.Classes.size(), b.Classes.size());
+        EXPECT_EQ(a.Profile.MaxUlps, b.Profile.MaxUlps);
+        EXPECT_EQ(a.Method, b.Method);
+        EXPECT_TRUE(a.Complete);
+    }
 }
 
 TEST(OutsideAccuracy, FaultOfAnAddedRoutineEndsTheMeasurementNamingItAndTheArgument)

@@ -1,4 +1,5 @@
 #include "OutsideTesting.h"
+#include "worker/WorkerRoutine.h"
 #include "outside/OutsideErrors.h"
 #include "outside/SequenceFile.h"
 
@@ -87,6 +88,15 @@ protected:
     }
 };
 
+// Loaded into this process, to be called here.
+std::vector<TRoutine> LoadedHere(const std::vector<TRoutine>& routines)
+{
+    std::vector<TRoutine> loaded;
+    for (const TRoutine& routine : routines)
+        loaded.push_back(worker::LoadedHere(routine));
+    return loaded;
+}
+
 void ExpectRoutines(const std::vector<TRoutine>& routines, const std::string& name, const std::string& file)
 {
     ASSERT_EQ(routines.size(), 3u);
@@ -104,9 +114,11 @@ void ExpectRoutines(const std::vector<TRoutine>& routines, const std::string& na
 
 TEST_F(SequenceFileTest, HalfAngleExampleIsLoadedAndAgreesWithAcoslAtEveryPrecision)
 {
-    const auto routines = LoadSequence(HalfAngle);
-    ExpectRoutines(routines, "HalfAngle", HalfAngle);
-    EXPECT_EQ(ObjectsMappedFrom(temporary.Path()), 1);
+    const auto accepted = LoadSequence(HalfAngle);
+    ExpectRoutines(accepted, "HalfAngle", HalfAngle);
+    // Kept as a sealed copy for the workers, never mapped from the folder.
+    EXPECT_EQ(ObjectsMappedFrom(temporary.Path()), 0);
+    const auto routines = LoadedHere(accepted);
     EXPECT_FALSE(AssemblyFolderLeft());
 
     float worstSingle = 0;
@@ -124,7 +136,7 @@ TEST_F(SequenceFileTest, HalfAngleExampleIsLoadedAndAgreesWithAcoslAtEveryPrecis
 TEST_F(SequenceFileTest, SquareFormWithANamedConstantIsLoadedAndCancelsNearTheEnds)
 {
     const std::string file = Fixture("SquareForm.s");
-    const auto routines = LoadSequence(file);
+    const auto routines = LoadedHere(LoadSequence(file));
     ExpectRoutines(routines, "SquareForm", file);
 
     float worstSingle = 0;
@@ -157,7 +169,7 @@ TEST_P(FaultySequenceTest, IsRefusedWithItsReasonAndNothingLoadedWhileTheExample
     EXPECT_FALSE(AssemblyFolderLeft());
 
     ExpectRoutines(LoadSequence(HalfAngle, ShortLimit), "HalfAngle", HalfAngle);
-    EXPECT_EQ(ObjectsMappedFrom(temporary.Path()), 1);
+    EXPECT_EQ(ObjectsMappedFrom(temporary.Path()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
