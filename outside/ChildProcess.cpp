@@ -178,7 +178,8 @@ std::string FoundInPath(const std::string& program)
         const std::string folder = to > from ? folders.substr(from, to - from) : ".";
         const std::string candidate = folder + "/" + program;
         struct stat status;
-        if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+        if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
         if (to >= folders.size())
             return {};
@@ -267,8 +268,8 @@ std::vector<std::string> Arguments(const TProcessStart& start, int& error)
         return {};
     }
     std::vector<std::string> arguments = ThisProgram();
-    arguments.insert(arguments.end(), {LimitedToolArgument, std::to_string(::getpid()),
-                                       std::to_string(start.LargestFile), tool});
+    arguments.insert(arguments.end(),
+                     {LimitedToolArgument, std::to_string(::getpid()), std::to_string(start.LargestFile), tool});
     // From argv[0] on, as the tool would have had them.
     arguments.insert(arguments.end(), start.Arguments.begin(), start.Arguments.end());
     return arguments;
@@ -387,9 +388,7 @@ TProcessEnd RunProcess(const TProcessStart& start)
     const auto started = TClock::now();
     const auto deadline = started + start.TimeLimit;
     auto stepDeadline = started + start.StepLimit;
-    const auto nextDeadline = [&] {
-        return start.StepLimit.count() > 0 ? std::min(deadline, stepDeadline) : deadline;
-    };
+    const auto nextDeadline = [&] { return start.StepLimit.count() > 0 ? std::min(deadline, stepDeadline) : deadline; };
     const auto stepRanOut = [&] { return start.StepLimit.count() > 0 && stepDeadline < deadline; };
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextDeadline() - TClock::now());

@@ -172,8 +172,8 @@ std::vector<T> CheckArguments()
             candidates.push_back(one - distance);
             candidates.push_back(-one + distance);
         }
-    for (const T tiny : {std::numeric_limits<T>::denorm_min(), std::numeric_limits<T>::min(),
-                         std::numeric_limits<T>::epsilon()}) {
+    for (const T tiny :
+         {std::numeric_limits<T>::denorm_min(), std::numeric_limits<T>::min(), std::numeric_limits<T>::epsilon()}) {
         candidates.push_back(tiny);
         candidates.push_back(-tiny);
     }
@@ -472,8 +472,8 @@ void CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds time
 
     if (end.TimedOut) {
         if (!end.StepTimedOut && calling) {
-            const std::size_t calls = ForPrecisionType(
-                routine.Precision, [](auto zero) { return CheckArguments<decltype(zero)>().size(); });
+            const std::size_t calls =
+                ForPrecisionType(routine.Precision, [](auto zero) { return CheckArguments<decltype(zero)>().size(); });
             throw ERefused(refused + "it did not finish the check's " + std::to_string(calls) + " calls within " +
                            SecondsText(checkLimit) + ", stopped" + where);
         }

@@ -137,15 +137,15 @@ TEST(LibraryFunction, ReportLinesALibraryWritesItselfCountForNothing)
         {PLANTED_FORGED_REPORT_LIBRARY,
          "routine reported_acosf (Single) refused: it ended the check process with exit status 0 while it was "
          "being loaded"},
-        {PLANTED_ENDLESS_REPORT_LIBRARY, "routine reported_acosf (Single) refused: it did not finish loading within 1 s"},
+        {PLANTED_ENDLESS_REPORT_LIBRARY,
+         "routine reported_acosf (Single) refused: it did not finish loading within 1 s"},
     };
     for (const auto& library : libraries) {
         TScratchFolder scratch;
         const std::string copy = scratch.File("libreporting.so");
         std::filesystem::copy_file(library.Library, copy);
-        EXPECT_EQ(MessageOf<ERefused>([&] {
-                      LoadLibraryFunction(copy + ":reported_acosf:single", std::chrono::milliseconds(1000));
-                  }),
+        EXPECT_EQ(MessageOf<ERefused>(
+                      [&] { LoadLibraryFunction(copy + ":reported_acosf:single", std::chrono::milliseconds(1000)); }),
                   library.Message);
         EXPECT_EQ(ObjectsMappedFrom(scratch.Path()), 0) << library.Library;
     }

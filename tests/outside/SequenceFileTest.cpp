@@ -287,9 +287,9 @@ TEST_F(SequenceFileTest, BodyThatMakesAFileOverTheLimitIsRefusedNamingIt)
     for (const auto& huge : bodies) {
         const std::string file = source.File(huge.Name);
         WriteText(file, huge.Body);
-        EXPECT_EQ(MessageOf<EUsageError>([&] { LoadSequence(file); }),
-                  "the sequence '" + file + "' makes " + huge.Tool + " write more than 8 MB, the limit for an "
-                  "assembled routine");
+        const std::string expected = "the sequence '" + file + "' makes " + huge.Tool +
+                                     " write more than 8 MB, the limit for an assembled routine";
+        EXPECT_EQ(MessageOf<EUsageError>([&] { LoadSequence(file); }), expected);
         EXPECT_FALSE(AssemblyFolderLeft()) << huge.Name;
     }
 }
