@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
@@ -178,9 +179,12 @@ std::string FoundInPath(const std::string& program)
         const std::string folder = to > from ? folders.substr(from, to - from) : ".";
         const std::string candidate = folder + "/" + program;
         struct stat status;
+        // Absolute, since the wrapper may run in another folder (Folder).
         if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
+            ::access(candidate.c_str(), X_OK) == 0) {
+            std::error_code ignored;
+            return std::filesystem::absolute(candidate, ignored).string();
+        }
         if (to >= folders.size())
             return {};
         from = to + 1;
