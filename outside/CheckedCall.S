@@ -1,5 +1,6 @@
 // Calls a routine from outside with known values in the registers it must
-// keep and records what it left (see CheckedCall.h for the record):
+// keep and in those that pass arguments, and records what it left (see
+// CheckedCall.h for the record):
 //     void ArcCosCheckedCall(TCheckedCall* call)     call in rdi
 // The routine may have moved rsp and overwritten every register, so the
 // record's address and the way back to this frame are kept in static
@@ -11,6 +12,8 @@
 CallRecord:
         .quad 0
 CallerRsp:
+        .quad 0
+CallTarget:
         .quad 0
 
         .text
@@ -52,11 +55,43 @@ ArcCosCheckedCall:
         mov r14, qword ptr [rdi + 64]
         mov r15, qword ptr [rdi + 72]
         mov qword ptr [rdi + 128], rsp
+        // The flags the caller's own arithmetic raised (the denormal flag of
+        // the smallest arguments) are cleared: the routine starts with none,
+        // and MXCSR before and after shows its own.
         stmxcsr dword ptr [rdi + 144]
+        and dword ptr [rdi + 144], 0xFFFFFFC0
+        ldmxcsr dword ptr [rdi + 144]
         fnstcw word ptr [rdi + 152]
         mov qword ptr [rip + CallerRsp], rsp
+        // Called through memory, so that every register that passes an
+        // argument holds a canary at the call, rdi last of all.
         mov rax, qword ptr [rdi]
-        call rax
+        mov qword ptr [rip + CallTarget], rax
+        movdqa xmm1, xmmword ptr [rdi + 304]
+        movdqa xmm2, xmmword ptr [rdi + 320]
+        movdqa xmm3, xmmword ptr [rdi + 336]
+        movdqa xmm4, xmmword ptr [rdi + 352]
+        movdqa xmm5, xmmword ptr [rdi + 368]
+        movdqa xmm6, xmmword ptr [rdi + 384]
+        movdqa xmm7, xmmword ptr [rdi + 400]
+        movdqa xmm8, xmmword ptr [rdi + 416]
+        movdqa xmm9, xmmword ptr [rdi + 432]
+        movdqa xmm10, xmmword ptr [rdi + 448]
+        movdqa xmm11, xmmword ptr [rdi + 464]
+        movdqa xmm12, xmmword ptr [rdi + 480]
+        movdqa xmm13, xmmword ptr [rdi + 496]
+        movdqa xmm14, xmmword ptr [rdi + 512]
+        movdqa xmm15, xmmword ptr [rdi + 528]
+        mov rsi, qword ptr [rdi + 232]
+        mov rdx, qword ptr [rdi + 240]
+        mov rcx, qword ptr [rdi + 248]
+        mov r8, qword ptr [rdi + 256]
+        mov r9, qword ptr [rdi + 264]
+        mov r10, qword ptr [rdi + 272]
+        mov r11, qword ptr [rdi + 280]
+        mov rax, qword ptr [rdi + 288]
+        mov rdi, qword ptr [rdi + 224]
+        call qword ptr [rip + CallTarget]
 
         // Only rax, rcx, rdx, rsi, rdi and r8 to r11 are free here: xmm0
         // and ST(0) hold the result, and nothing is recorded yet.

@@ -1,6 +1,9 @@
 #pragma once
 // One call of a routine from outside, watched: CheckedCall loads known
-// values into the registers the routine must keep, calls it, and records
+// values into the registers the routine must keep, and into those that pass
+// arguments it does not take (the integer ones hold no address, so that a
+// routine writing through one crashes instead of writing over the check's
+// own data; the vector ones hold NaNs), calls it, and records
 // what the routine left behind (the registers, rsp, the x87 control word,
 // MXCSR, the x87 environment with its tag word, ST(0) and xmm0). Then it
 // puts the caller's own registers, control word and MXCSR back and empties
@@ -40,6 +43,11 @@ struct TCheckedCall {
     // ST(0) stored as a tbyte; the x87 indefinite NaN when the stack was empty.
     alignas(16) unsigned char St0[16] = {};
     alignas(16) unsigned char Xmm0[16] = {};
+
+    // Given by the caller: rdi, rsi, rdx, rcx, r8, r9, r10, r11 and rax as
+    // the routine receives them, and xmm1 to xmm15.
+    std::uint64_t ArgumentCanaries[9] = {};
+    alignas(16) unsigned char VectorCanaries[15][16] = {};
 };
 
 // The offsets CheckedCall.S is written against.
@@ -56,9 +64,13 @@ static_assert(offsetof(TCheckedCall, ControlWordAfter) == 154);
 static_assert(offsetof(TCheckedCall, Environment) == 160);
 static_assert(offsetof(TCheckedCall, St0) == 192);
 static_assert(offsetof(TCheckedCall, Xmm0) == 208);
+static_assert(offsetof(TCheckedCall, ArgumentCanaries) == 224);
+static_assert(offsetof(TCheckedCall, VectorCanaries) == 304);
 
 // The registers in the order of Canaries and RegistersAfter.
 constexpr const char* KeptRegisterNames[6] = {"rbx", "rbp", "r12", "r13", "r14", "r15"};
+// The registers in the order of ArgumentCanaries.
+constexpr const char* ArgumentRegisterNames[9] = {"rdi", "rsi", "rdx", "rcx", "r8", "r9", "r10", "r11", "rax"};
 
 // The x87 registers in use after the call: those whose tag is not empty,
 // whether or not the stack's top reaches them.

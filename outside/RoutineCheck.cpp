@@ -4,8 +4,9 @@
 #include "outside/ChildProcess.h"
 #include "outside/OutsideErrors.h"
 #include "platform/FloatingPoint.h"
-#include "platform/ProgramFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -14,9 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <limits>
 #include <optional>
-#include <sys/auxv.h>
 #include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +31,17 @@ namespace {
 
 constexpr const char* CheckChildArgument = "--internal-check-routine";
 constexpr int ReportDescriptor = 3;
+
+// The whole check, the loading and every call, ends within this many times
+// the limit of one call: room for a slow loading and a slow call or two
+// together, and still an end in seconds for a routine that is slow at each
+// argument without ever reaching the limit of one call.
+constexpr int CheckLimitInCalls = 3;
+
+// 128 bits, in hexadecimal, that every line of the child's report begins
+// with. A library's constructor runs in the child and may write to the
+// report's descriptor; without the token, what it writes is not the check's.
+constexpr std::size_t TokenBytes = 16;
 
 enum TChildStatus { Passed = 0, Refused = 1, BadCommandLine = 2, Unloadable = 3, NoSymbol = 4 };
 
@@ -61,9 +75,52 @@ std::string Hex(unsigned value, int digits)
 // ---------------------------------------------------------------------------
 // The child.
 
+std::string ReportToken;
+
+bool IsToken(const std::string& text)
+{
+    if (text.size() != 2 * TokenBytes)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+// The token comes on standard input, not on the command line or in the
+// environment: both stay readable for the whole run, to the library's
+// constructors (/proc/self/cmdline, /proc/self/environ, which unsetenv does
+// not clear) and to any process of the user. The pipe is read to its end
+// and closed before the library is loaded.
+std::optional<std::string> ReadToken()
+{
+    std::string text;
+    char buffer[64];
+    for (;;) {
+        const ssize_t n = ::read(0, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > 4 * TokenBytes)
+            return std::nullopt;
+    }
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null >= 0) {
+        ::dup2(null, 0);
+        ::close(null);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    if (!IsToken(text))
+        return std::nullopt;
+    return text;
+}
+
 void Report(const std::string& line)
 {
-    std::string text = line;
+    std::string text = ReportToken + " " + line;
     for (char& c : text)
         if (c == '\n' || c == '\r')
             c = ' ';
@@ -91,34 +148,73 @@ std::string ArgumentText(T x)
     return std::string(text, result.ptr);
 }
 
-// Where a routine is most likely to go wrong: ±0, the ends ±1 and their
-// neighbours inside [-1, 1], and ordinary values; 0.5 first, so that a
-// routine that breaks a rule at every argument is shown at a plain one.
+// Where a routine is most likely to go wrong: ±0, the ends ±1, their first
+// neighbours inside [-1, 1] and a geometric spread of arguments toward each
+// end, where 1 - x and 1 - x*x lose their digits; the smallest magnitudes;
+// an even grid over [-1, 1] and a few ordinary values. 0.5 comes first, so
+// that a routine that breaks a rule at every argument is shown at a plain
+// one; each value is tried once.
 template <class T>
 std::vector<T> CheckArguments()
 {
     const T one = 1;
-    return {T(0.5L),
-            -T(0.5L),
-            T(0),
-            -T(0),
-            one,
-            -one,
-            std::nextafter(one, T(0)),
-            std::nextafter(-one, T(0)),
-            T(0.1L),
-            T(-0.3L),
-            T(0.7L),
-            T(0.999L),
-            T(-0.999L),
-            T(0.25L),
-            T(-0.75L),
-            T(1e-6L)};
+    std::vector<T> candidates = {T(0.5L), -T(0.5L), T(0), -T(0), one, -one};
+    T belowOne = one, aboveMinusOne = -one;
+    for (int k = 1; k <= 8; ++k) {
+        belowOne = std::nextafter(belowOne, T(0));
+        aboveMinusOne = std::nextafter(aboveMinusOne, T(0));
+        candidates.push_back(belowOne);
+        candidates.push_back(aboveMinusOne);
+    }
+    for (int j = 1; j < std::numeric_limits<T>::digits; ++j)
+        for (const T m : {T(1), T(1.5L)}) {
+            const T distance = std::ldexp(m, -j);
+            candidates.push_back(one - distance);
+            candidates.push_back(-one + distance);
+        }
+    for (const T tiny :
+         {std::numeric_limits<T>::denorm_min(), std::numeric_limits<T>::min(), std::numeric_limits<T>::epsilon()}) {
+        candidates.push_back(tiny);
+        candidates.push_back(-tiny);
+    }
+    for (int i = 0; i <= 128; ++i)
+        candidates.push_back(T(-1) + T(i) / T(64));
+    for (const long double x : {0.1L, -0.3L, 0.7L, 0.999L, -0.999L, 0.25L, -0.75L, 1e-6L})
+        candidates.push_back(T(x));
+
+    std::vector<T> arguments;
+    for (const T x : candidates) {
+        const bool seen = std::any_of(arguments.begin(), arguments.end(),
+                                      [x](T y) { return y == x && std::signbit(y) == std::signbit(x); });
+        if (!seen)
+            arguments.push_back(x);
+    }
+    return arguments;
 }
 
 // Values no routine computes by chance, one per register.
 constexpr std::uint64_t Canaries[6] = {0x5EB1C0DE00000B1Bull, 0x5EB1C0DE00000B2Bull, 0x5EB1C0DE0000012Cull,
                                        0x5EB1C0DE0000013Dull, 0x5EB1C0DE0000014Eull, 0x5EB1C0DE0000015Full};
+
+// For the registers that pass arguments the routine does not take.
+// Non-canonical addresses, as the kept registers' canaries are too (bits 63
+// to 47 differ): a store or a load through one faults.
+constexpr std::uint64_t ArgumentCanaries[9] = {0x5EB1A46000000D01ull, 0x5EB1A46000000D02ull, 0x5EB1A46000000D03ull,
+                                               0x5EB1A46000000D04ull, 0x5EB1A46000000D05ull, 0x5EB1A46000000D06ull,
+                                               0x5EB1A46000000D07ull, 0x5EB1A46000000D08ull, 0x5EB1A46000000D09ull};
+
+// xmm1 to xmm15: in each lane a NaN as a float and, taken 64 bits at a
+// time, as a double; each register its own, so that a routine that computes
+// with a register it was not given does not get a number.
+void FillVectorCanaries(unsigned char (&registers)[15][16])
+{
+    for (int i = 0; i < 15; ++i) {
+        const std::uint64_t low = 0x7FF5EB1C7FA0C000ull | static_cast<std::uint64_t>(2 * i);
+        const std::uint64_t high = low | 1;
+        std::memcpy(registers[i], &low, sizeof low);
+        std::memcpy(registers[i] + 8, &high, sizeof high);
+    }
+}
 
 // MXCSR's control bits (DAZ, the masks, rounding, FZ); the flags below them
 // record what happened and any arithmetic may set them.
@@ -175,6 +271,8 @@ int CheckCalls(const void* routine, TRoutineForm form)
         call.Routine = routine;
         std::memcpy(call.Argument, &x, sizeof x <= 10 ? sizeof x : 10);
         std::memcpy(call.Canaries, Canaries, sizeof Canaries);
+        std::memcpy(call.ArgumentCanaries, ArgumentCanaries, sizeof ArgumentCanaries);
+        FillVectorCanaries(call.VectorCanaries);
         Report("trying " + text);
         ArcCosCheckedCall(&call);
         if (const auto fault = Fault(call, form, TPrecisionOf<T>::value, " at x = " + text)) {
@@ -197,46 +295,35 @@ std::optional<TPrecision> PrecisionFromArgument(const std::string& word)
 // ---------------------------------------------------------------------------
 // The parent.
 
-std::string ResolvedLink(const char* link)
+// The token, from the kernel's random source.
+std::string NewToken()
 {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink(link, buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
-}
-
-std::string RealPath(const std::string& path)
-{
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr)
-        return path;
-    std::string resolved = real;
-    std::free(real);
-    return resolved;
-}
-
-// The program as the kernel runs it. Started through the dynamic loader
-// (ld-linux-x86-64.so.2 PROGRAM), /proc/self/exe is the loader, which gets
-// the program as its first argument again. A program file replaced while
-// it runs (a rebuild) is still there as /proc/self/exe itself.
-std::vector<std::string> ChildProgram()
-{
-    std::string executable = ResolvedLink("/proc/self/exe");
-    const std::string deleted = " (deleted)";
-    if (executable.empty() || (executable.size() > deleted.size() &&
-                               executable.compare(executable.size() - deleted.size(), deleted.size(), deleted) == 0))
-        executable = "/proc/self/exe";
-    if (getauxval(AT_BASE) == 0) {
-        const std::string program = platform::ProgramFilePath();
-        if (!program.empty() && RealPath(program) != RealPath(executable))
-            return {executable, program};
+    unsigned char bytes[TokenBytes];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return {};
+        got += static_cast<std::size_t>(n);
     }
-    return {executable};
+    std::string text;
+    for (const unsigned char byte : bytes) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        text += digits;
+    }
+    return text;
 }
 
-std::string SecondsText(std::chrono::milliseconds limit)
+template <class Rep, class Period>
+std::string SecondsText(std::chrono::duration<Rep, Period> limit)
 {
     char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(limit.count()) / 1000.0);
+    const auto result = std::to_chars(
+        text, text + sizeof text,
+        static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count()) / 1000.0);
     return std::string(text, result.ptr) + " s";
 }
 
@@ -248,10 +335,15 @@ std::string Rest(const std::string& line, const std::string& word)
 
 }  // namespace
 
-bool IsCheckChild(int argc, char** argv) { return argc >= 2 && std::strcmp(argv[1], CheckChildArgument) == 0; }
+bool IsCheckChild(int argc, char** argv)
+{
+    return (argc >= 2 && std::strcmp(argv[1], CheckChildArgument) == 0) || IsLimitedTool(argc, argv);
+}
 
 int RunCheckChild(int argc, char** argv)
 {
+    if (IsLimitedTool(argc, argv))
+        return RunLimitedTool(argc, argv);
     if (argc != 6) {
         std::fprintf(stderr, "%s is the program's own, for the check of a routine from outside\n", CheckChildArgument);
         return BadCommandLine;
@@ -263,6 +355,12 @@ int RunCheckChild(int argc, char** argv)
         return BadCommandLine;
     }
     const TRoutineForm form = formWord == "x87" ? TRoutineForm::X87 : TRoutineForm::C;
+    const std::optional<std::string> token = ReadToken();
+    if (!token) {
+        std::fprintf(stderr, "%s: no report token on standard input\n", CheckChildArgument);
+        return BadCommandLine;
+    }
+    ReportToken = *token;
 
     // A crash is the expected end of a faulty routine here: no core file,
     // and an unmasked x87 exception ends the process as SIGFPE instead of
@@ -315,20 +413,42 @@ int RunCheckChild(int argc, char** argv)
 void CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds timeLimit)
 {
     const std::string refused = "routine " + routine.Name + " (" + PrecisionWord(routine.Precision) + ") refused: ";
+    const std::string unchecked =
+        "routine " + routine.Name + " (" + PrecisionWord(routine.Precision) + ") could not be checked: ";
+
+    const std::string token = NewToken();
+    if (token.empty())
+        throw ERefused(unchecked + "no random token for its report: " + std::strerror(errno));
+    // The report's own text of a line: what follows the token, wherever in
+    // the line it is, since a constructor may have left a line unfinished
+    // before the child wrote its own.
+    const auto reported = [&token](const std::string& line) -> std::optional<std::string> {
+        const std::size_t at = line.find(token + " ");
+        if (at == std::string::npos)
+            return std::nullopt;
+        return line.substr(at + token.size() + 1);
+    };
 
     TProcessStart start;
-    start.Arguments = ChildProgram();
+    start.Arguments = ThisProgram();
     for (const std::string& argument :
          {std::string(CheckChildArgument), std::string(FormArgument(routine.Form)),
           std::string(PrecisionArgument(routine.Precision)), routine.Library, routine.Symbol})
         start.Arguments.push_back(argument);
     start.PipeDescriptor = ReportDescriptor;
-    start.TimeLimit = timeLimit;
-    start.LimitPerLine = true;
+    start.Input = token + "\n";
+    const auto checkLimit = CheckLimitInCalls * timeLimit;
+    start.TimeLimit = checkLimit;
+    // The loading and each call are a step: the limit of one call applies
+    // to the one in progress.
+    start.StepLimit = timeLimit;
+    start.StartsStep = [&reported](const std::string& line) {
+        const auto text = reported(line);
+        return text && (*text == "loading" || StartsWith(*text, "trying "));
+    };
     const TProcessEnd end = RunProcess(start);
     if (end.StartError != 0)
-        throw ERefused("routine " + routine.Name + " (" + PrecisionWord(routine.Precision) +
-                       ") could not be checked: the check process " + start.Arguments[0] +
+        throw ERefused(unchecked + "the check process " + start.Arguments[0] +
                        " did not start: " + std::strerror(end.StartError));
 
     // Where the child was when it ended, and its verdict if it gave one.
@@ -336,18 +456,27 @@ void CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds time
     bool calling = false;
     std::string verdict;
     for (const auto& line : end.Lines) {
-        if (line == "loading") {
+        const auto text = reported(line);
+        if (!text)
+            continue;
+        if (*text == "loading") {
             where = " while it was being loaded";
             calling = false;
-        } else if (StartsWith(line, "trying ")) {
-            where = " at x = " + Rest(line, "trying");
+        } else if (StartsWith(*text, "trying ")) {
+            where = " at x = " + Rest(*text, "trying");
             calling = true;
         } else if (verdict.empty()) {
-            verdict = line;
+            verdict = *text;
         }
     }
 
     if (end.TimedOut) {
+        if (!end.StepTimedOut && calling) {
+            const std::size_t calls =
+                ForPrecisionType(routine.Precision, [](auto zero) { return CheckArguments<decltype(zero)>().size(); });
+            throw ERefused(refused + "it did not finish the check's " + std::to_string(calls) + " calls within " +
+                           SecondsText(checkLimit) + ", stopped" + where);
+        }
         if (calling)
             throw ERefused(refused + "it did not return within " + SecondsText(timeLimit) + where);
         throw ERefused(refused + "it did not finish loading within " + SecondsText(timeLimit));
@@ -363,7 +492,8 @@ void CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds time
         throw EUsageError(routine.LibraryText + " cannot be loaded: " + Rest(verdict, "unloadable"));
     if (status == NoSymbol && StartsWith(verdict, "no-symbol "))
         throw EUsageError(routine.LibraryText + " has no symbol '" + routine.Symbol + "'");
-    // The routine ended the process itself (exit, _exit) or wrote over the report.
+    // The routine ended the process itself (exit, _exit), wrote over the
+    // report, or wrote one of its own, which has no token.
     throw ERefused(refused + "it ended the check process with exit status " + std::to_string(status) + where);
 }
 

@@ -11,11 +11,16 @@
 // anyone to type, and it may change between versions:
 //     PROGRAM --internal-check-routine FORM PRECISION LIBRARY SYMBOL
 // FORM is x87 (long double f(T), the result unrounded in ST(0)) or c (T f(T)),
-// PRECISION single, double or extended, LIBRARY what dlopen is given. The
-// child writes its report to descriptor 3, one line each: "loading",
-// "trying X" before each call, then "passed", "refused REASON",
-// "unloadable DLERROR" or "no-symbol DLERROR", with the exit status 0, 1, 3
-// or 4 to match (2: a command line it cannot read).
+// PRECISION single, double or extended, LIBRARY what dlopen is given. Its
+// standard input holds a token, 32 hexadecimal digits the parent drew for
+// this run. The child writes its report to descriptor 3, one line each,
+// every line the token, a space and then: "loading", "trying X" before each
+// call, then "passed", "refused REASON", "unloadable DLERROR" or "no-symbol
+// DLERROR", with the exit status 0, 1, 3 or 4 to match (2: a command line
+// or a token it cannot read). The parent reads only lines with the token.
+//
+// Each call, and the loading, has the time limit given; the whole check
+// three times that.
 #include "variants/Precision.h"
 
 #include <chrono>
@@ -46,9 +51,11 @@ struct TCheckedRoutine {
 // lacks the symbol.
 void CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit);
 
-// Whether this process was started as the check's child. main asks first
-// thing, right after setting the floating-point environment, and then
-// returns RunCheckChild's status without doing anything else.
+// Whether this process was started as the check's child, or as the
+// wrapper that starts the assembler and the linker with a limit on what
+// they write (ChildProcess.h). main asks first thing, right after setting
+// the floating-point environment, and then returns RunCheckChild's status
+// without doing anything else.
 bool IsCheckChild(int argc, char** argv);
 int RunCheckChild(int argc, char** argv);
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -29,6 +31,12 @@ constexpr std::chrono::milliseconds ToolTimeLimit{60000};
 
 // Larger than any body of a routine, small enough to read at once.
 constexpr off_t LargestFile = 4 << 20;
+
+// The most the assembler or the linker may write into one file. A routine's
+// code is kilobytes and a table beside it rarely a megabyte; a body that
+// makes more is a .rept of a mistaken count, which left alone would go on
+// until the disk is full.
+constexpr std::uint64_t LargestObject = 8 << 20;
 
 // The messages of the assembler or linker shown in full; beyond them, a count.
 constexpr std::size_t ShownMessages = 20;
@@ -128,7 +136,9 @@ void WriteFile(const std::string& path, const std::string& content)
 
 std::string ReadBody(const std::string& file)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO in the file's place cannot hang the
+    // program before fstat tells it apart; reading a regular file is the same.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         Unreadable(file, errno);
     struct stat status;
@@ -240,6 +250,8 @@ void Run(const TTool& tool, std::vector<std::string> arguments, const TTemporary
     start.Folder = folder.Path();
     start.PipeDescriptor = 1;
     start.TimeLimit = ToolTimeLimit;
+    start.OwnGroup = true;
+    start.LargestFile = LargestObject;
     const TProcessEnd end = RunProcess(start);
     if (end.StartError == ENOENT)
         throw EUsageError(std::string(tool.Description) +
@@ -251,6 +263,9 @@ void Run(const TTool& tool, std::vector<std::string> arguments, const TTemporary
                           std::to_string(ToolTimeLimit.count() / 1000) + " s");
     if (WIFEXITED(end.Status) && WEXITSTATUS(end.Status) == 0)
         return;
+    if (WIFSIGNALED(end.Status) && WTERMSIG(end.Status) == SIGXFSZ)
+        throw EUsageError("the sequence '" + file + "' makes " + tool.Description + " write more than " +
+                          std::to_string(LargestObject >> 20) + " MB, the limit for an assembled routine");
     std::string messages = UserMessages(end.Lines, file);
     if (messages.empty()) {
         messages = std::string(tool.Description) + " failed on '" + file + "' " +
@@ -320,7 +335,10 @@ std::vector<TRoutine> LoadSequenceText(const TSequenceText& text, std::chrono::m
     if (!body.empty() && body.back() != '\n')
         body += '\n';
 
-    TTemporaryFolder folder("arccos-sequence");
+    std::vector<std::string> madeFiles = {BodyName, LibraryName};
+    for (const auto& width : Widths)
+        madeFiles.insert(madeFiles.end(), {WrapperOf(width), ObjectOf(width)});
+    TTemporaryFolder folder("arccos-sequence", madeFiles);
     WriteFile(folder.File(BodyName), body);
     std::vector<std::string> include;
     if (!text.IncludeFolder.empty())

@@ -9,7 +9,7 @@
 
 namespace outside {
 
-TTemporaryFolder::TTemporaryFolder(const std::string& prefix)
+TTemporaryFolder::TTemporaryFolder(const std::string& prefix, const std::vector<std::string>& knownFiles)
 {
     const char* folder = std::getenv("TMPDIR");
     std::string pattern = (folder && *folder ? std::string(folder) : std::string("/tmp")) + "/" + prefix + "-XXXXXX";
@@ -19,6 +19,7 @@ TTemporaryFolder::TTemporaryFolder(const std::string& prefix)
     if (::mkdtemp(name.data()) == nullptr)
         platform::RaiseInOutError("Cannot create the temporary folder", pattern, errno);
     path_ = name.data();
+    guard_ = std::make_unique<platform::TTemporaryFolderGuard>(path_, knownFiles);
 }
 
 TTemporaryFolder::~TTemporaryFolder()

@@ -85,11 +85,57 @@ struct TGuardSlot {
 constexpr int GuardSlots = 8;
 TGuardSlot GuardTable[GuardSlots];
 
+// The folders, each with the names of the files it may hold, one after
+// another, each ending in a NUL, the list in an empty name.
+struct TFolderSlot {
+    std::atomic<int> State{Free};
+    char Folder[PATH_MAX];
+    char Names[1024];
+};
+constexpr int FolderSlots = 4;
+TFolderSlot FolderTable[FolderSlots];
+
+// The process groups, 0 for a free slot.
+constexpr int GroupSlots = 16;
+std::atomic<pid_t> GroupTable[GroupSlots];
+
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The path of each file is put together on the stack, byte by byte: the
+// registration made sure that each fits.
+void RemoveFolder(const TFolderSlot& slot)
+{
+    char path[PATH_MAX + NAME_MAX + 2];
+    std::size_t folder = 0;
+    while (slot.Folder[folder] != '\0') {
+        path[folder] = slot.Folder[folder];
+        ++folder;
+    }
+    path[folder++] = '/';
+    for (const char* name = slot.Names; *name != '\0';) {
+        std::size_t n = 0;
+        while (name[n] != '\0') {
+            path[folder + n] = name[n];
+            ++n;
+        }
+        path[folder + n] = '\0';
+        ::unlink(path);
+        name += n + 1;
+    }
+    ::rmdir(slot.Folder);
+}
 
 extern "C" void RemoveTemporariesAndEnd(int signal)
 {
-    // Only async-signal-safe calls from here on.
+    // Only async-signal-safe calls from here on, and no allocation.
+    for (std::atomic<pid_t>& group : GroupTable) {
+        const pid_t id = group.load(std::memory_order_acquire);
+        if (id > 0)
+            ::kill(-id, SIGKILL);
+    }
+    for (TFolderSlot& slot : FolderTable)
+        if (slot.State.load(std::memory_order_acquire) == Ready)
+            RemoveFolder(slot);
     for (TGuardSlot& slot : GuardTable)
         if (slot.State.load(std::memory_order_acquire) == Ready)
             ::unlink(slot.Path);
@@ -122,19 +168,29 @@ void InstallEndingHandlers()
     }
 }
 
+void EnsureEndingHandlers()
+{
+    static std::once_flag installed;
+    std::call_once(installed, InstallEndingHandlers);
+}
+
+// Absolute, so that it names the same file wherever the process is then.
+std::string AbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path.front() == '/')
+        return path;
+    char folder[PATH_MAX];
+    if (::getcwd(folder, sizeof folder) == nullptr)
+        return path;
+    return std::string(folder) + "/" + path;
+}
+
 }  // namespace
 
 TTemporaryFileGuard::TTemporaryFileGuard(const std::string& path)
 {
-    static std::once_flag installed;
-    std::call_once(installed, InstallEndingHandlers);
-    // Absolute, so that it names the same file wherever the process is then.
-    std::string absolute = path;
-    if (path.empty() || path.front() != '/') {
-        char folder[PATH_MAX];
-        if (::getcwd(folder, sizeof folder) != nullptr)
-            absolute = std::string(folder) + "/" + path;
-    }
+    EnsureEndingHandlers();
+    const std::string absolute = AbsolutePath(path);
     if (absolute.size() >= PATH_MAX)
         return;
     for (int i = 0; i < GuardSlots; ++i) {
@@ -152,6 +208,58 @@ TTemporaryFileGuard::~TTemporaryFileGuard()
 {
     if (slot_ >= 0)
         GuardTable[slot_].State.store(Free, std::memory_order_release);
+}
+
+TTemporaryFolderGuard::TTemporaryFolderGuard(const std::string& folder, const std::vector<std::string>& names)
+{
+    EnsureEndingHandlers();
+    const std::string absolute = AbsolutePath(folder);
+    std::string list;
+    for (const std::string& name : names) {
+        if (name.empty() || name.size() > NAME_MAX || name.find('/') != std::string::npos)
+            return;
+        list += name;
+        list += '\0';
+    }
+    if (absolute.size() >= PATH_MAX || list.size() + 1 > sizeof FolderTable[0].Names)
+        return;
+    for (int i = 0; i < FolderSlots; ++i) {
+        int free = Free;
+        if (!FolderTable[i].State.compare_exchange_strong(free, Filling, std::memory_order_acquire))
+            continue;
+        std::memcpy(FolderTable[i].Folder, absolute.c_str(), absolute.size() + 1);
+        std::memcpy(FolderTable[i].Names, list.data(), list.size());
+        FolderTable[i].Names[list.size()] = '\0';
+        FolderTable[i].State.store(Ready, std::memory_order_release);
+        slot_ = i;
+        return;
+    }
+}
+
+TTemporaryFolderGuard::~TTemporaryFolderGuard()
+{
+    if (slot_ >= 0)
+        FolderTable[slot_].State.store(Free, std::memory_order_release);
+}
+
+TProcessGroupGuard::TProcessGroupGuard(pid_t group)
+{
+    EnsureEndingHandlers();
+    if (group <= 0)
+        return;
+    for (int i = 0; i < GroupSlots; ++i) {
+        pid_t free = 0;
+        if (GroupTable[i].compare_exchange_strong(free, group, std::memory_order_acq_rel)) {
+            slot_ = i;
+            return;
+        }
+    }
+}
+
+TProcessGroupGuard::~TProcessGroupGuard()
+{
+    if (slot_ >= 0)
+        GroupTable[slot_].store(0, std::memory_order_release);
 }
 
 std::string TemporaryFileName(const std::string& target, pid_t pid)

@@ -8,6 +8,7 @@
 // ".NAME-START~1a2b3c4d.tmp-4711".
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace platform {
 
@@ -36,6 +37,39 @@ public:
     ~TTemporaryFileGuard();
     TTemporaryFileGuard(const TTemporaryFileGuard&) = delete;
     TTemporaryFileGuard& operator=(const TTemporaryFileGuard&) = delete;
+
+private:
+    int slot_ = -1;
+};
+
+// The same for a folder of this process's own while it exists: should one
+// of those signals end the process, each of the files named here is removed
+// from it, then the folder, which is gone unless something else was put in
+// it. The names are the files' own, without a folder; a folder or a name
+// that does not fit the handler's table stays unguarded.
+class TTemporaryFolderGuard {
+public:
+    TTemporaryFolderGuard(const std::string& folder, const std::vector<std::string>& names);
+    ~TTemporaryFolderGuard();
+    TTemporaryFolderGuard(const TTemporaryFolderGuard&) = delete;
+    TTemporaryFolderGuard& operator=(const TTemporaryFolderGuard&) = delete;
+
+private:
+    int slot_ = -1;
+};
+
+// Held while a process group of this process's children runs (a tool
+// started in a group of its own): should one of those signals end this
+// process, the group is killed (SIGKILL) before anything else is removed,
+// so that nothing goes on writing into what is being removed. Release it
+// before the group's leader is waited for: until then its id cannot be
+// given to another group.
+class TProcessGroupGuard {
+public:
+    explicit TProcessGroupGuard(pid_t group);
+    ~TProcessGroupGuard();
+    TProcessGroupGuard(const TProcessGroupGuard&) = delete;
+    TProcessGroupGuard& operator=(const TProcessGroupGuard&) = delete;
 
 private:
     int slot_ = -1;

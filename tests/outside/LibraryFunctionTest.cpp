@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -122,6 +123,48 @@ TEST(LibraryFunction, LibraryWhoseLoadingChangesTheControlWordIsRefusedAndNeverL
               "while it was being loaded");
     EXPECT_EQ(ObjectsMappedFrom(scratch.Path()), 0);
     EXPECT_EQ(platform::Get8087CW() & platform::FpuControlWordMask, platform::DefaultFpuControlWord);
+}
+
+struct TReportingLibrary {
+    const char* Library;
+    const char* Message;
+};
+
+// A constructor that writes to the report's descriptor: a whole passing
+// report and an end of its own, or a line every 0.2 s for ever, which would
+// hold a limit counted from the last line open. Neither has the run's token.
+TEST(LibraryFunction, ReportLinesALibraryWritesItselfCountForNothing)
+{
+    const TReportingLibrary libraries[] = {
+        {PLANTED_FORGED_REPORT_LIBRARY,
+         "routine reported_acosf (Single) refused: it ended the check process with exit status 0 while it was "
+         "being loaded"},
+        {PLANTED_ENDLESS_REPORT_LIBRARY,
+         "routine reported_acosf (Single) refused: it did not finish loading within 1 s"},
+    };
+    for (const auto& library : libraries) {
+        TScratchFolder scratch;
+        const std::string copy = scratch.File("libreporting.so");
+        std::filesystem::copy_file(library.Library, copy);
+        EXPECT_EQ(MessageOf<ERefused>(
+                      [&] { LoadLibraryFunction(copy + ":reported_acosf:single", std::chrono::milliseconds(1000)); }),
+                  library.Message);
+        EXPECT_EQ(ObjectsMappedFrom(scratch.Path()), 0) << library.Library;
+    }
+}
+
+// Each call well within its limit, too slow for the few hundred of them.
+TEST(LibraryFunction, RoutineSlowAtEveryArgumentIsRefusedAtTheCheckDeadline)
+{
+    TScratchFolder scratch;
+    const std::string copy = scratch.File("libplanted.so");
+    std::filesystem::copy_file(Planted, copy);
+    const std::string message = MessageOf<ERefused>(
+        [&] { LoadLibraryFunction(copy + ":planted_slow:single", std::chrono::milliseconds(500)); });
+    const std::string start = "routine planted_slow (Single) refused: it did not finish the check's ";
+    EXPECT_EQ(message.rfind(start, 0), 0u) << message;
+    EXPECT_NE(message.find(" calls within 1.5 s, stopped at x = ", start.size()), std::string::npos) << message;
+    EXPECT_EQ(ObjectsMappedFrom(scratch.Path()), 0);
 }
 
 TEST(LibraryFunction, MalformedTextsMissingLibrariesAndSymbolsSayWhich)

@@ -2,6 +2,7 @@
    error at a known argument, and functions that break the rules of a
    routine, each its own way. */
 #include <math.h>
+#include <time.h>
 #include <unistd.h>
 
 /* The planted error: one ulp too high at x = 0.25 exactly. */
@@ -44,4 +45,13 @@ double planted_exits(double x)
     if (x == x)
         _exit(0);
     return x;
+}
+
+/* Correct and slow, a tenth of a second a call: never near the limit of
+   one call, far beyond that of the whole check. */
+float planted_slow(float x)
+{
+    const struct timespec pause = {0, 100000000};
+    nanosleep(&pause, NULL);
+    return acosf(x);
 }

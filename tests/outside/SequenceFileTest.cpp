@@ -5,9 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace outside;
 using namespace outside_testing;
@@ -193,7 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
         TFaultySequence{"DividesByZero.s",
                         "routine DividesByZero (Single) refused: it crashed with signal SIGFPE "
                         "(Floating point exception) at x = 0.5"},
-        TFaultySequence{"Endless.s", "routine Endless (Single) refused: it did not return within 1 s at x = 0.5"}),
+        TFaultySequence{"Endless.s", "routine Endless (Single) refused: it did not return within 1 s at x = 0.5"},
+        TFaultySequence{"WritesThroughRdi.s",
+                        "routine WritesThroughRdi (Single) refused: it crashed with signal SIGSEGV "
+                        "(Segmentation fault) at x = 0.5"},
+        TFaultySequence{"CrashesNearOne.s",
+                        "routine CrashesNearOne (Single) refused: it crashed with signal SIGSEGV "
+                        "(Segmentation fault) at x = 0.9995117"}),
     [](const testing::TestParamInfo<TFaultySequence>& info) {
         const std::string file = info.param.File;
         return file.substr(0, file.find('.'));
@@ -237,6 +253,150 @@ TEST_F(SequenceFileTest, MissingFileIsNamedWithTheReason)
     const std::string file = temporary.File("Missing.s");
     EXPECT_EQ(MessageOf<EUsageError>([&] { LoadSequence(file); }),
               "cannot read the sequence file '" + file + "': No such file or directory");
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path);
+    out << text;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+// A FIFO with no writer would hold a plain open for ever.
+TEST_F(SequenceFileTest, FileThatIsNotARegularOneIsRefusedWithoutWaiting)
+{
+    TScratchFolder source;
+    const std::string fifo = source.File("Pipe.s");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = source.File("Folder.s");
+    std::filesystem::create_directory(folder);
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "it is not a regular file"},
+        {"/dev/null", "it is not a regular file"},
+        {folder, "Is a directory"},
+    };
+    for (const auto& [file, reason] : cases)
+        EXPECT_EQ(MessageOf<EUsageError>([&] { LoadSequence(file); }),
+                  "cannot read the sequence file '" + file + "': " + reason);
+    EXPECT_FALSE(AssemblyFolderLeft());
+}
+
+struct THugeBody {
+    const char* Name;
+    const char* Body;
+    const char* Tool;
+};
+
+// One object over the limit, and three objects under it that the linker
+// puts together over it.
+TEST_F(SequenceFileTest, BodyThatMakesAFileOverTheLimitIsRefusedNamingIt)
+{
+    const THugeBody bodies[] = {
+        {"HugeObject.s", ".rept 10\n.fill 1000000, 1, 0x90\n.endr\n", "the GNU assembler 'as'"},
+        {"HugeLibrary.s", ".rept 3\n.fill 1000000, 1, 0x90\n.endr\n", "the GNU linker 'ld'"},
+    };
+    TScratchFolder source;
+    for (const auto& huge : bodies) {
+        const std::string file = source.File(huge.Name);
+        WriteText(file, huge.Body);
+        const std::string expected = "the sequence '" + file + "' makes " + huge.Tool +
+                                     " write more than 8 MB, the limit for an assembled routine";
+        EXPECT_EQ(MessageOf<EUsageError>([&] { LoadSequence(file); }), expected);
+        EXPECT_FALSE(AssemblyFolderLeft()) << huge.Name;
+    }
+}
+
+// The processes whose parent is the given one, with the kernel's name of each.
+std::vector<std::pair<pid_t, std::string>> ChildrenOf(pid_t parent)
+{
+    std::vector<std::pair<pid_t, std::string>> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        // "PID (COMM) STATE PPID ...", COMM itself may hold ") ".
+        const std::size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent)
+            children.emplace_back(std::stoi(name), stat.substr(open + 1, close - open - 1));
+    }
+    return children;
+}
+
+// Orphans come to this process while it is held, so that the test can wait
+// for a tool whose program has ended.
+class TSubreaper {
+public:
+    TSubreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    TSubreaper(const TSubreaper&) = delete;
+    TSubreaper& operator=(const TSubreaper&) = delete;
+    ~TSubreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+};
+
+// The bounds below only keep a broken build from hanging the test: the
+// assembler is seen within milliseconds, and killed as soon as the program
+// ends.
+constexpr auto Patience = std::chrono::seconds(30);
+
+TEST_F(SequenceFileTest, SigtermDuringAssemblyLeavesNoFolderAndNoAssembler)
+{
+    // The assembler works on this for minutes and writes nothing for it.
+    TScratchFolder source;
+    const std::string file = source.File("Slow.s");
+    WriteText(file, ".rept 100000\n.rept 100000\n.endr\n.endr\n");
+
+    const TSubreaper subreaper;
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        try {
+            LoadSequence(file);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+
+    pid_t assembler = 0;
+    for (const auto until = std::chrono::steady_clock::now() + Patience;
+         assembler == 0 && std::chrono::steady_clock::now() < until;) {
+        for (const auto& [pid, name] : ChildrenOf(program))
+            if (name == "as")
+                assembler = pid;
+        if (assembler == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(program, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    ASSERT_NE(assembler, 0) << "the assembler was never seen running";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_FALSE(AssemblyFolderLeft());
+
+    // The assembler led a group of its own; an orphan now, it is this
+    // process's to wait for.
+    int assemblerStatus = 0;
+    pid_t ended = 0;
+    for (const auto until = std::chrono::steady_clock::now() + Patience;
+         ended == 0 && std::chrono::steady_clock::now() < until;) {
+        ended = ::waitpid(assembler, &assemblerStatus, WNOHANG);
+        if (ended == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (ended != assembler) {
+        ::kill(-assembler, SIGKILL);
+        ::waitpid(assembler, &assemblerStatus, 0);
+        ADD_FAILURE() << "the assembler went on after the program ended";
+    }
+    EXPECT_TRUE(WIFSIGNALED(assemblerStatus) && WTERMSIG(assemblerStatus) == SIGKILL) << assemblerStatus;
+    EXPECT_EQ(::kill(-assembler, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(SequenceFileTest, WithoutTheAssemblerTheMessageSaysWhichPackageToInstall)
