@@ -1,7 +1,6 @@
 #include "worker/WorkerProcess.h"
 
 #include "outside/ChildProcess.h"
-#include "outside/ThisProgram.h"
 #include "platform/Exceptions.h"
 #include "worker/WorkerRoutine.h"
 
