@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,9 +28,18 @@ TItemResult Planted(std::size_t row, TBenchmarkMode mode, std::vector<double> ns
     return r;
 }
 
+// A result whose routine failed, as MeasureRoundRobin leaves it; with
+// `strayRepetitions` those it took before failing are left in, which no
+// figure may count.
+struct TFailure {
+    std::size_t Result;
+    std::string Message;
+    bool StrayRepetitions = false;
+};
+
 // Two Double rows and one Single row in both modes, at a 2 GHz counter and a
 // 4 GHz core: the cycles are the core's.
-TBenchmarkReport PlantedReport()
+TBenchmarkReport PlantedReport(const std::vector<TFailure>& failures = {})
 {
     std::vector<TBenchmarkRow> rows = {NamedRow("Slow", TPrecision::Double), NamedRow("Fast", TPrecision::Double),
                                        NamedRow("Lone", TPrecision::Single)};
@@ -42,8 +52,17 @@ TBenchmarkReport PlantedReport()
         Planted(2, TBenchmarkMode::Throughput, {10, 10, 10, 10, 10}),
         Planted(2, TBenchmarkMode::Latency, {12, 12, 12, 12, 12}),
     };
+    for (const TFailure& failure : failures) {
+        results[failure.Result].Error = failure.Message;
+        if (!failure.StrayRepetitions)
+            results[failure.Result].Repetitions.clear();
+    }
     return MakeBenchmarkReport(std::move(rows), std::move(results), 5, 0.25, 2e9, {4e9});
 }
+
+const char* const Message =
+    "routine Fast (Double) failed in the benchmark: it changed the x87 control word from "
+    "0x1332 to 0x1F32";
 
 TEST(BenchmarkReportTest, RanksWithinPrecisionAndMode)
 {
@@ -62,6 +81,58 @@ TEST(BenchmarkReportTest, RanksWithinPrecisionAndMode)
     EXPECT_DOUBLE_EQ(report.CpuNs[0].Median, 31);
     EXPECT_EQ(BenchmarkName(report, 3), "Fast/Double/latency");
     EXPECT_DOUBLE_EQ(CyclesPerCall(report, 30), 120);
+}
+
+// A failed result has no figures and no rank; the others of its group rank
+// among themselves as if it were not there, and the U test's verdict is
+// theirs. Results: 0 Slow throughput, 1 Slow latency, 2 Fast throughput,
+// 3 Fast latency, 4 Lone throughput, 5 Lone latency.
+TEST(BenchmarkReportTest, FailedResultsTakeNoRankAndTheOthersRankAmongThemselves)
+{
+    const struct {
+        const char* Name;
+        std::vector<TFailure> Failures;
+        TRank Expected[6];  // rank 0: failed
+    } cases[] = {
+        {"none", {}, {{2, false}, {1, true}, {1, false}, {1, true}, {1, false}, {1, false}}},
+        // Slow throughput was behind Fast: first now.
+        {"Fast throughput", {{2, Message}}, {{1, false}, {1, true}, {0, false}, {1, true}, {1, false}, {1, false}}},
+        // Slow latency shared its rank with Fast: alone now.
+        {"Slow latency", {{1, Message}}, {{2, false}, {0, false}, {1, false}, {1, false}, {1, false}, {1, false}}},
+        {"Slow latency, its repetitions left in",
+         {{1, Message, true}},
+         {{2, false}, {0, false}, {1, false}, {1, false}, {1, false}, {1, false}}},
+        // A group with no row left.
+        {"Lone throughput", {{4, Message}}, {{2, false}, {1, true}, {1, false}, {1, true}, {0, false}, {1, false}}},
+        {"every Double row",
+         {{0, Message}, {1, Message}, {2, Message, true}, {3, Message}},
+         {{0, false}, {0, false}, {0, false}, {0, false}, {1, false}, {1, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TBenchmarkReport report = PlantedReport(c.Failures);
+        ASSERT_EQ(report.Ranks.size(), 6u);
+        // Five repetitions each of the rows that ran: the test decides.
+        EXPECT_TRUE(report.RanksTested);
+        EXPECT_EQ(AnyResultFailed(report), !c.Failures.empty());
+        for (std::size_t i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(report.Ranks[i].Rank, c.Expected[i].Rank);
+            EXPECT_EQ(report.Ranks[i].Tied, c.Expected[i].Tied);
+            const bool failed = c.Expected[i].Rank == 0;
+            EXPECT_EQ(report.Results[i].Failed(), failed);
+            // The figures of a failed result are of no sample; the others'
+            // as their repetitions give them.
+            for (const TSampleStatistics* s : {&report.RealNs[i], &report.CpuNs[i]}) {
+                EXPECT_EQ(s->Count, failed ? 0 : 5);
+                EXPECT_TRUE(std::isfinite(s->Median) && std::isfinite(s->Cv));
+                if (failed) {
+                    EXPECT_EQ(s->Median, 0);
+                }
+            }
+        }
+    }
+    EXPECT_DOUBLE_EQ(PlantedReport({{2, Message}}).RealNs[0].Median, 30);
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -102,6 +173,60 @@ TEST(BenchmarkReportTest, TableSaysWhatIsMeasuredAndHoldsEveryRow)
     EXPECT_TRUE(rows[3].ends_with("30.000    29.000    31.000   2.64       120.0    2")) << rows[3];
     EXPECT_EQ(rows[4].back(), '=');
     EXPECT_EQ(rows[5].back(), '=');
+}
+
+// A failed row stays in its group, after the rows that ran, "failed" for
+// its median and "-" for every other figure; its message follows the table,
+// a line per failed row in the table's order. Without a failure the table
+// has neither.
+TEST(BenchmarkReportTest, TableShowsAFailedRowInItsGroupAndItsMessageBelow)
+{
+    const std::string other = "routine Lone (Single) failed in the benchmark: its worker process died by signal 11";
+    const struct {
+        const char* Name;
+        std::vector<TFailure> Failures;
+        std::vector<std::string> Rows;  // the table's rows, without the header
+        std::vector<std::string> Below;
+    } cases[] = {
+        {"none",
+         {},
+         {"Lone               Single    throughput    10.000    10.000    10.000   0.00        40.0    1", "",
+          "Lone               Single    latency       12.000    12.000    12.000   0.00        48.0    1", "",
+          "Fast               Double    throughput    20.000    19.000    21.000   3.95        80.0    1",
+          "Slow               Double    throughput    30.000    29.000    31.000   2.64       120.0    2", "",
+          "Fast               Double    latency       39.800    39.200    40.700   1.44       159.2    1=",
+          "Slow               Double    latency       40.000    39.000    41.000   1.98       160.0    1="},
+         {}},
+        // Lone latency's repetitions left in: still no figure of them.
+        {"Fast throughput and Lone latency",
+         {{2, Message}, {5, other, true}},
+         {"Lone               Single    throughput    10.000    10.000    10.000   0.00        40.0    1", "",
+          "Lone               Single    latency       failed         -         -      -           -    -", "",
+          "Slow               Double    throughput    30.000    29.000    31.000   2.64       120.0    1",
+          "Fast               Double    throughput    failed         -         -      -           -    -", "",
+          "Fast               Double    latency       39.800    39.200    40.700   1.44       159.2    1=",
+          "Slow               Double    latency       40.000    39.000    41.000   1.98       160.0    1="},
+         {"Lone Single latency failed: " + other, "Fast Double throughput failed: " + std::string(Message)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ostringstream out;
+        WriteBenchmarkTable(out, PlantedReport(c.Failures));
+        const std::vector<std::string> lines = Lines(out.str());
+        std::size_t header = 0;
+        while (header < lines.size() && lines[header].rfind("routine ", 0) != 0)
+            ++header;
+        ASSERT_LT(header + c.Rows.size(), lines.size() + 1);
+        const std::vector<std::string> rows(lines.begin() + header + 1, lines.begin() + header + 1 + c.Rows.size());
+        EXPECT_EQ(rows, c.Rows);
+        std::vector<std::string> below(lines.begin() + header + 1 + c.Rows.size(), lines.end());
+        if (!c.Below.empty()) {
+            ASSERT_FALSE(below.empty());
+            EXPECT_EQ(below.front(), "");
+            below.erase(below.begin());
+        }
+        EXPECT_EQ(below, c.Below);
+    }
 }
 
 // With three repetitions the U test can never tell rows apart, and one
