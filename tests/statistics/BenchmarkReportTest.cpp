@@ -383,6 +383,131 @@ TEST(BenchmarkReportTest, CoreClockAndItsMethodAreSaid)
     }
 }
 
+// A failed result in the JSON: one entry as Google Benchmark writes a
+// benchmark that ended in an error, with the message, and no times; the
+// others' entries as they are without it, and no entry of a report without
+// a failure carries any error.
+TEST(BenchmarkReportTest, JsonHasAFailedRowAsAnErrorEntryWithoutTimes)
+{
+    const struct {
+        const char* Name;
+        std::vector<TFailure> Failures;
+        std::size_t Entries;
+        std::size_t FailedAt;  // the failed result's entry
+    } cases[] = {
+        {"none", {}, 6 * 9, 0},
+        {"Fast throughput", {{2, Message}}, 5 * 9 + 1, 2 * 9},
+        {"Slow throughput, its repetitions left in", {{0, Message, true}}, 5 * 9 + 1, 0},
+    };
+    const nlohmann::json all = nlohmann::json::parse([] {
+        std::ostringstream out;
+        WriteBenchmarkJson(out, TBenchmarkContext{}, PlantedReport());
+        return out.str();
+    }());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ostringstream out;
+        WriteBenchmarkJson(out, TBenchmarkContext{}, PlantedReport(c.Failures));
+        const nlohmann::ordered_json json = nlohmann::ordered_json::parse(out.str());
+        const nlohmann::ordered_json& entries = json.at("benchmarks");
+        ASSERT_EQ(entries.size(), c.Entries);
+        // The failed result's name, as the report without the failure has it.
+        const std::string name =
+            c.Failures.empty() ? std::string() : all.at("benchmarks").at(c.FailedAt).at("run_name").get<std::string>();
+        // Every other entry as in the report without the failure.
+        nlohmann::json others = nlohmann::json::array(), expectedOthers = nlohmann::json::array();
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const bool failed = !c.Failures.empty() && k == c.FailedAt;
+            EXPECT_EQ(entries[k].contains("error_occurred"), failed) << k;
+            EXPECT_EQ(entries[k].contains("error"), failed) << k;
+            if (!failed)
+                others.push_back(nlohmann::json(entries[k]));
+        }
+        for (const nlohmann::json& entry : all.at("benchmarks"))
+            if (entry.at("run_name") != name)
+                expectedOthers.push_back(entry);
+        EXPECT_EQ(others, expectedOthers);
+        if (c.Failures.empty())
+            continue;
+        const nlohmann::ordered_json& failed = entries[c.FailedAt];
+        const nlohmann::ordered_json expected = {{"name", name},
+                                                 {"family_index", c.Failures[0].Result},
+                                                 {"per_family_instance_index", 0},
+                                                 {"run_name", name},
+                                                 {"run_type", "iteration"},
+                                                 {"repetitions", 5},
+                                                 {"repetition_index", 0},
+                                                 {"threads", 1},
+                                                 {"error_occurred", true},
+                                                 {"error_message", Message},
+                                                 {"error", Message}};
+        EXPECT_EQ(failed, expected);
+        // In the order Google Benchmark writes them.
+        EXPECT_EQ(failed.dump(), expected.dump());
+    }
+}
+
+// A failed result in the CSV: the header gains an error column, and only
+// then; the repetitions' lines an empty field in it; the failed row and
+// mode one line of empty figures and its message quoted.
+TEST(BenchmarkReportTest, CsvHasAFailedRowAsALineWithItsMessage)
+{
+    const std::string header =
+        "routine,precision,mode,repetition_index,iterations,real_ns_per_call,cpu_ns_per_call,cycles_per_call";
+    const struct {
+        const char* Name;
+        std::vector<TFailure> Failures;
+        std::string Header;
+        std::string First, Failed;  // the first line after the header; the failed one
+        std::size_t FailedLine;
+    } cases[] = {
+        {"none", {}, header, "Slow,Double,throughput,0,70,30,31,120", "", 0},
+        {"Fast throughput",
+         {{2, "worker \"Fast\" failed, at x = 0.5\nsee its log"}},
+         header + ",error",
+         "Slow,Double,throughput,0,70,30,31,120,",
+         "Fast,Double,throughput,,,,,,\"worker \"\"Fast\"\" failed, at x = 0.5\nsee its log\"",
+         11},
+        {"Slow throughput, its repetitions left in",
+         {{0, "it changed MXCSR", true}},
+         header + ",error",
+         "Slow,Double,throughput,,,,,,\"it changed MXCSR\"",
+         "Slow,Double,throughput,,,,,,\"it changed MXCSR\"",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ostringstream out;
+        WriteBenchmarkCsv(out, PlantedReport(c.Failures));
+        const std::string text = out.str();
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.Header);
+        const std::string afterHeader = text.substr(text.find('\n') + 1);
+        EXPECT_EQ(afterHeader.substr(0, afterHeader.find('\n')), c.First);
+        // Every line has the header's number of fields (the message's
+        // quotes hold its comma and line break).
+        std::size_t fields = 1, lines = 0;
+        bool quoted = false;
+        for (const char ch : text) {
+            if (ch == '"')
+                quoted = !quoted;
+            else if (ch == ',' && !quoted)
+                ++fields;
+            else if (ch == '\n' && !quoted) {
+                ++lines;
+                EXPECT_EQ(fields, c.Failures.empty() ? 8u : 9u) << lines;
+                fields = 1;
+            }
+        }
+        EXPECT_EQ(lines, 1u + (c.Failures.empty() ? 6u * 5u : 5u * 5u + 1u));
+        if (!c.Failures.empty()) {
+            std::size_t at = 0;
+            for (std::size_t k = 0; k < c.FailedLine; ++k)
+                at = text.find('\n', at) + 1;
+            EXPECT_EQ(text.substr(at, c.Failed.size() + 1), c.Failed + "\n");
+        }
+    }
+}
+
 TEST(BenchmarkReportTest, CsvHasOneRowPerRepetition)
 {
     std::ostringstream out;
