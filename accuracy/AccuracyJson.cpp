@@ -60,8 +60,27 @@ TJson Profile(const TErrorProfile& profile)
     return out;
 }
 
+// A failed row has the keys of every row, so that a reader needs no case of
+// its own to find a figure, and each figure null, as one that is not there:
+// a 0 would read as a measurement. Its "error" says why.
+TJson FailedRow(const TAccuracyRow& r)
+{
+    TJson row;
+    row["routine"] = r.Routine;
+    row["precision"] = PrecisionWord(r.Precision);
+    row["form"] = r.Unrounded ? "x87" : "C";
+    row["error"] = r.Error;
+    for (const char* key : {"arguments", "max_ulp", "max_ulp_argument_hex", "max_ulp_argument", "not_correctly_rounded",
+                            "unrounded_max_ulp", "unrounded_max_ulp_argument_hex", "unrounded_max_ulp_argument",
+                            "mpfr_evaluations", "classes", "search", "method", "profile"})
+        row[key] = TJson();
+    return row;
+}
+
 TJson Row(const TAccuracyRow& r)
 {
+    if (r.Failed())
+        return FailedRow(r);
     TJson row;
     row["routine"] = r.Routine;
     row["precision"] = PrecisionWord(r.Precision);
@@ -113,6 +132,9 @@ std::string AccuracyJson(const TAccuracyContext& context, const std::vector<TAcc
     TJson methods = TJson::object();
     bool searched = false;
     for (const TAccuracyRow& row : rows) {
+        // A failed row was not checked: it has no method to tell.
+        if (row.Failed())
+            continue;
         const char* word = PrecisionWord(row.Precision);
         if (!methods.contains(word))
             methods[word] = row.Method;

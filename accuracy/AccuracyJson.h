@@ -22,7 +22,8 @@ struct TAccuracyContext {
 // every digit (ExactDecimal): no JSON reader keeps a 64-bit significand in a
 // number, and a number read back as a double would be a false value. The
 // unrounded figures of a routine of the C form are null. Each row carries its
-// error profile: the bins' edges and the largest error in each.
+// error profile: the bins' edges and the largest error in each. A failed row
+// carries "error", its message, after "form", and null for every figure.
 std::string AccuracyJson(const TAccuracyContext& context, const std::vector<TAccuracyRow>& rows);
 
 // A value exactly, in decimal: every binary fraction is a decimal one, and

@@ -73,6 +73,8 @@ struct TAccuracyRow {
     // Why the routine's check ended early (platform::ERoutineFailure's
     // message); empty when it ran to its end. A failed row has no figures.
     std::string Error;
+
+    bool Failed() const { return !Error.empty(); }
 };
 
 }  // namespace accuracy

@@ -111,6 +111,9 @@ std::vector<std::string> AccuracyColumns()
 
 std::vector<std::string> AccuracyCells(const TAccuracyRow& row)
 {
+    if (row.Failed())
+        return {row.Routine, PrecisionWord(row.Precision), Missing, "failed", Missing, Missing, Missing, Missing,
+                Missing};
     return {row.Routine,
             PrecisionWord(row.Precision),
             std::to_string(row.Arguments),
@@ -156,6 +159,20 @@ std::string AccuracyTableText(const std::vector<TAccuracyRow>& rows)
         text += out + "\n";
     }
     return text;
+}
+
+std::string AccuracyFailuresText(const std::vector<TAccuracyRow>& rows)
+{
+    std::string text;
+    for (const TAccuracyRow& row : rows)
+        if (row.Failed())
+            text += row.Routine + " (" + PrecisionWord(row.Precision) + ") failed: " + row.Error + "\n";
+    return text;
+}
+
+bool AnyAccuracyRowFailed(const std::vector<TAccuracyRow>& rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const TAccuracyRow& row) { return row.Failed(); });
 }
 
 }  // namespace accuracy

@@ -33,7 +33,9 @@ std::string MisroundedRateText(const TAccuracyRow& row);
 const char* ArgumentClassKey(TArgumentClass kind);
 
 // The table's columns, and a row's cells in the same order. A figure that a
-// row has not (the unrounded error of a routine of the C form) is "–".
+// row has not (the unrounded error of a routine of the C form) is "–". A
+// failed row has its name and precision, "failed" as its largest error and
+// "–" for every other figure: it has none.
 std::vector<std::string> AccuracyColumns();
 std::vector<std::string> AccuracyCells(const TAccuracyRow& row);
 
@@ -44,5 +46,13 @@ std::string AccuracyLegend();
 // characters, as a terminal shows UTF-8) and separated by two spaces, each
 // line ending in "\n".
 std::string AccuracyTableText(const std::vector<TAccuracyRow>& rows);
+
+// For below the table: a line per failed row, in the rows' order, naming it
+// and giving its message ("CwMid (Single) failed: ...\n"); empty when no
+// row failed.
+std::string AccuracyFailuresText(const std::vector<TAccuracyRow>& rows);
+
+// Whether any row failed: the command then ends with status 1.
+bool AnyAccuracyRowFailed(const std::vector<TAccuracyRow>& rows);
 
 }  // namespace accuracy

@@ -49,7 +49,7 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
     if (options.SamplesGiven)
         run.Samples = options.Samples;
     run.Keep = options.Keep;
-    run.CheckOutside = worker::CheckOutside;
+    run.CheckOutside = options.CheckOutside ? options.CheckOutside : accuracy::TOutsideChecker(worker::CheckOutside);
 
     // Checked first, so a file that cannot be written is found before the
     // run rather than after it; written at the end, holding nothing while
@@ -68,6 +68,7 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
     // goes to stderr, where a reader of the pipe does not see it.
     std::FILE* const table =
         !options.JsonFile.empty() && platform::IsStandardOutput(options.JsonFile) ? stderr : stdout;
+    bool failed = false;
     try {
         TProgressLine progressLine(std::cerr, StandardErrorIsTerminal());
         accuracy::TAccuracyCallbacks callbacks;
@@ -92,12 +93,16 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
         }
         const double seconds = progressLine.ElapsedSeconds();
         progressLine.Finish();
+        failed = accuracy::AnyAccuracyRowFailed(rows);
 
         std::fputs(accuracy::AccuracyTableText(rows).c_str(), table);
+        const std::string failures = accuracy::AccuracyFailuresText(rows);
+        if (!failures.empty())
+            std::fprintf(table, "\n%s", failures.c_str());
         std::fprintf(table, "\n%s", accuracy::AccuracyLegend().c_str());
         std::set<std::string> methods;
         for (const accuracy::TAccuracyRow& row : rows)
-            if (methods.insert(row.Method).second)
+            if (!row.Failed() && methods.insert(row.Method).second)
                 std::fprintf(table, "%s: %s.\n", PrecisionWord(row.Precision), row.Method.c_str());
         const int threads = accuracy::UsableProcessorCount();
         std::fputs(
@@ -105,6 +110,11 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
                 .c_str(),
             table);
         std::fflush(table);
+        // Said where errors go as well, for a script that reads stdout only
+        // for the table or the JSON.
+        for (const accuracy::TAccuracyRow& row : rows)
+            if (row.Failed())
+                std::fprintf(stderr, "arccos-bench: %s\n", row.Error.c_str());
 
         if (!options.JsonFile.empty()) {
             accuracy::TAccuracyContext context;
@@ -136,5 +146,5 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
         std::fprintf(stderr, "arccos-bench: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // --accuracy: the accuracy table on stdout, optionally as JSON and as a
 // picture of the error profiles too; runs without a window or display.
+#include "accuracy/AccuracyRun.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,8 +16,14 @@ struct TAccuracyCommandOptions {
     std::string PlotFile;  // .png, .pdf or .svg; none when empty
     // Which routines, by name; every one when empty.
     std::function<bool(const std::string&)> Keep;
+    // Where the routines from outside are checked: here, with the others,
+    // when empty; each by the checker otherwise (a worker process), whose
+    // failure makes that routine's row a failed one.
+    accuracy::TOutsideChecker CheckOutside;
 };
 
 // 0 when the table was printed (and the JSON and the picture written); 1
-// when the run or a file failed, with the message on stderr.
+// when the run or a file failed, with the message on stderr, and 1 when a
+// row failed, after everything else is printed and written, each failed
+// row's message on stderr too.
 int RunAccuracyCommand(const TAccuracyCommandOptions& options);

@@ -351,7 +351,11 @@ void TAccuracyDialog::Cancel()
     status_->setText(QStringLiteral("Cancelling..."));
 }
 
-QString TAccuracyDialog::TableText() const { return Text(accuracy::AccuracyTableText(rows_)); }
+QString TAccuracyDialog::TableText() const
+{
+    const std::string failures = accuracy::AccuracyFailuresText(rows_);
+    return Text(accuracy::AccuracyTableText(rows_) + (failures.empty() ? "" : "\n" + failures));
+}
 
 bool TAccuracyDialog::SavePicture(const QString& fileName, QString& error)
 {
@@ -406,6 +410,11 @@ void TAccuracyDialog::AddRow(const accuracy::TAccuracyRow& row)
         // Names and the hex pattern to the left, numbers to the right.
         const bool left = c <= 1 || c == 4;
         item->setTextAlignment(Qt::AlignVCenter | (left ? Qt::AlignLeft : Qt::AlignRight));
+        // A failed row in red, its message over any of its cells.
+        if (row.Failed()) {
+            item->setForeground(QColor(200, 0, 0));
+            item->setToolTip(Text(row.Error));
+        }
         table_->setItem(r, static_cast<int>(c), item);
     }
     DrawErrorProfiles(*chart_, rows_);
@@ -441,10 +450,17 @@ void TAccuracyDialog::RunEnded(bool complete, const QString& error)
     } else if (complete) {
         progress_->setValue(progress_->maximum());
         const int threads = options_.Threads > 0 ? options_.Threads : accuracy::UsableProcessorCount();
-        status_->setText(QStringLiteral("Done in %1 s on %2 %3")
-                             .arg(seconds)
-                             .arg(threads)
-                             .arg(threads == 1 ? QStringLiteral("thread") : QStringLiteral("threads")));
+        QString text = QStringLiteral("Done in %1 s on %2 %3")
+                           .arg(seconds)
+                           .arg(threads)
+                           .arg(threads == 1 ? QStringLiteral("thread") : QStringLiteral("threads"));
+        const auto failed =
+            std::count_if(rows_.begin(), rows_.end(), [](const accuracy::TAccuracyRow& row) { return row.Failed(); });
+        if (failed > 0)
+            text += QStringLiteral("; %1 %2 failed, in red, the message in the tooltip")
+                        .arg(failed)
+                        .arg(failed == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+        status_->setText(text);
     } else {
         status_->setText(QStringLiteral("Cancelled after %1 s").arg(seconds));
     }

@@ -131,7 +131,7 @@ void DrawBenchmarkPlot(QCustomPlot& plot, const TBenchmarkReport& report)
     double longest = 0;
     for (const TItemResult& result : report.Results)
         for (const TRepetition& repetition : result.Repetitions)
-            if (std::isfinite(repetition.RealNsPerCall))
+            if (!result.Failed() && std::isfinite(repetition.RealNsPerCall))
                 longest = std::max(longest, repetition.RealNsPerCall);
     const double right = longest > 0 ? longest * 1.06 : 1;
 
@@ -196,6 +196,22 @@ void DrawBenchmarkPlot(QCustomPlot& plot, const TBenchmarkReport& report)
                 const double line = lines.RowPosition[result.Item.Row];
                 if (result.Item.Mode != mode || report.Rows[result.Item.Row].Precision != precision || std::isnan(line))
                     continue;
+                // A failed row has no times: the word on its line instead.
+                if (result.Failed()) {
+                    auto* text = new QCPItemText(&plot);
+                    text->setClipToAxisRect(true);
+                    text->setClipAxisRect(rect);
+                    text->position->setAxisRect(rect);
+                    text->position->setAxes(x, y);
+                    text->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
+                    text->position->setTypeY(QCPItemPosition::ptPlotCoords);
+                    text->position->setCoords(0.01, line);
+                    text->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                    text->setFont(PlotFont(8));
+                    text->setColor(QColor(200, 0, 0));
+                    text->setText(QStringLiteral("failed"));
+                    continue;
+                }
                 const TSampleStatistics& s = report.RealNs[i];
                 // A repetition too short to time has no figure, and the
                 // row's median and range none either.

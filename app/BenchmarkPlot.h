@@ -2,8 +2,8 @@
 // The picture of a statistics benchmark: one panel per mode, a line per
 // row, grouped by precision, every repetition's time per call as a point
 // (spread across the line, so that equal times stay apart) and the median
-// and min-max as a box behind them. The same for --benchmark --plot and
-// for the Statistics dialog.
+// and min-max as a box behind them; a failed row has "failed" on its line
+// instead. The same for --benchmark --plot and for the Statistics dialog.
 #include "PlotFile.h"
 
 #include "statistics/BenchmarkReport.h"

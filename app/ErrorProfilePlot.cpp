@@ -202,7 +202,8 @@ void ForEachBand(const std::vector<TAccuracyRow>& rows, F&& f)
     for (const TPrecision precision : {TPrecision::Single, TPrecision::Double, TPrecision::Extended}) {
         std::vector<const TAccuracyRow*> band;
         for (const TAccuracyRow& row : rows)
-            if (row.Precision == precision && !row.Profile.Empty())
+            // A failed row has no profile to draw, whatever it holds.
+            if (row.Precision == precision && !row.Failed() && !row.Profile.Empty())
                 band.push_back(&row);
         if (!band.empty())
             f(precision, band);

@@ -14,7 +14,8 @@
 class QCustomPlot;
 
 // Replaces what the plot shows by the profiles of the rows that have one,
-// in the rows' order, a band per precision in the order they come.
+// in the rows' order, a band per precision in the order they come; a failed
+// row is left out.
 void DrawErrorProfiles(QCustomPlot& plot, const std::vector<accuracy::TAccuracyRow>& rows);
 
 // The precisions the rows' profiles cover: how many bands the picture has.

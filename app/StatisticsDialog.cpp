@@ -297,7 +297,7 @@ void TStatisticsDialog::Start()
     for (const TStatisticsRow& chosen : choice.Rows)
         for (const TRoutine& routine : measured_.OfPrecision(chosen.Precision))
             if (routine.Name == chosen.Routine)
-                rows.push_back(worker::MeasuredRow(routine));
+                rows.push_back(rowOf_ ? rowOf_(routine) : worker::MeasuredRow(routine));
     if (rows.empty()) {
         status_->setText(QStringLiteral("Tick the rows to measure"));
         return;
@@ -438,11 +438,17 @@ void TStatisticsDialog::RunEnded(const std::shared_ptr<TOutcome>& outcome)
         const bool bothModes = report_->Results.size() > report_->Rows.size();
         const QString modes =
             bothModes ? QStringLiteral("both modes") : FromBytes(BenchmarkModeWord(report_->Results.front().Item.Mode));
-        status_->setText(QStringLiteral("Done in %1 s: %2 rows in %3, %4 repetitions each")
-                             .arg(seconds)
-                             .arg(report_->Rows.size())
-                             .arg(modes)
-                             .arg(report_->Repetitions));
+        QString text = QStringLiteral("Done in %1 s: %2 rows in %3, %4 repetitions each")
+                           .arg(seconds)
+                           .arg(report_->Rows.size())
+                           .arg(modes)
+                           .arg(report_->Repetitions);
+        // The table says which and why, below it.
+        const auto failed = std::count_if(report_->Results.begin(), report_->Results.end(),
+                                          [](const TItemResult& result) { return result.Failed(); });
+        if (failed > 0)
+            text += QStringLiteral("; %1 failed, their messages below the table").arg(failed);
+        status_->setText(text);
     } else if (outcome->Cancelled) {
         cancelled_ = true;
         status_->setText(QStringLiteral("Cancelled after %1 s").arg(seconds));

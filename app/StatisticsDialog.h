@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,6 +70,10 @@ public:
     TStatisticsChoice Choice() const;
     // Ticks the rows of the list that are among `rows` and clears the others.
     void ChooseRows(const std::vector<TStatisticsRow>& rows);
+    // How a routine's row is made for the runs that start after: RoutineRow
+    // when empty (at first). As TBenchmarkOptions::RowOf: the program gives
+    // one that measures a routine from outside in a worker process.
+    void SetRowOf(std::function<TBenchmarkRow(const TRoutine&)> rowOf) { rowOf_ = std::move(rowOf); }
 
     // Starts a run of the choice unless one is running, another measurement
     // of the program runs, or no row is ticked (the status says which).
@@ -127,6 +132,7 @@ private:
     void SaveJsonClicked();
 
     const TRoutineRegistry& routines_;
+    std::function<TBenchmarkRow(const TRoutine&)> rowOf_;
     // What a run measures: the routines as they were when it started.
     TRoutineRegistry measured_{std::vector<TRoutine>{}};
     std::unique_ptr<TBenchmarkReport> report_;

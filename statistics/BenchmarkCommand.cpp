@@ -151,8 +151,15 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
 
     WriteBenchmarkTable(out, report);
     out.flush();
+    // Below the table as well, but said where errors go, for a script that
+    // reads standard output only for the results.
+    for (const TItemResult& result : report.Results)
+        if (result.Failed())
+            err << ProgramName << ": " << result.Error << '\n';
 
-    int status = 0;
+    // A failed row makes the status 1 once every file is written: the
+    // others' results are in them.
+    int status = AnyResultFailed(report) ? 1 : 0;
     if (!options.JsonFile.empty()) {
         std::ostringstream json;
         TBenchmarkContext context = ReadBenchmarkContext(platform::ProgramFilePath(), report.TscHz * 1e-6);

@@ -73,6 +73,27 @@ TJson Entry(const TEntry& e)
     return out;
 }
 
+// A failed result: one entry as Google Benchmark writes a benchmark that
+// ended in an error, so that its tools (compare.py) pass over it, and the
+// message once more in "error" as the accuracy JSON has it; no times, as
+// none were measured.
+TJson FailedEntry(const std::string& name, std::size_t family, int repetitions, const std::string& message)
+{
+    TJson out;
+    out["name"] = name;
+    out["family_index"] = family;
+    out["per_family_instance_index"] = 0;
+    out["run_name"] = name;
+    out["run_type"] = "iteration";
+    out["repetitions"] = repetitions;
+    out["repetition_index"] = 0;
+    out["threads"] = 1;
+    out["error_occurred"] = true;
+    out["error_message"] = message;
+    out["error"] = message;
+    return out;
+}
+
 }  // namespace
 
 void WriteBenchmarkJson(std::ostream& out, const TBenchmarkContext& context, const TBenchmarkReport& report)
@@ -80,6 +101,10 @@ void WriteBenchmarkJson(std::ostream& out, const TBenchmarkContext& context, con
     TJson benchmarks = TJson::array();
     for (std::size_t i = 0; i < report.Results.size(); ++i) {
         const TItemResult& result = report.Results[i];
+        if (result.Failed()) {
+            benchmarks.push_back(FailedEntry(BenchmarkName(report, i), i, report.Repetitions, result.Error));
+            continue;
+        }
         TEntry e;
         e.RunName = BenchmarkName(report, i);
         e.Family = i;

@@ -48,6 +48,8 @@ struct TItemResult {
     // message); empty when it ran to its end. A failed row keeps no
     // repetitions and takes no rank.
     std::string Error;
+
+    bool Failed() const { return !Error.empty(); }
 };
 
 // Told before each calibration (calibrating true; done counts items) and

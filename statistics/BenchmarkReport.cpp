@@ -20,6 +20,13 @@ TBenchmarkReport MakeBenchmarkReport(std::vector<TBenchmarkRow> rows, std::vecto
     report.CoreClock = coreClock;
     const std::size_t n = report.Results.size();
     for (const TItemResult& result : report.Results) {
+        // A failed result keeps no repetitions; should one be left, it is
+        // not a measurement to count.
+        if (result.Failed()) {
+            report.RealNs.emplace_back();
+            report.CpuNs.emplace_back();
+            continue;
+        }
         std::vector<double> real, cpu;
         for (const TRepetition& r : result.Repetitions) {
             real.push_back(r.RealNsPerCall);
@@ -41,14 +48,20 @@ TBenchmarkReport MakeBenchmarkReport(std::vector<TBenchmarkRow> rows, std::vecto
         std::vector<std::vector<double>> groupSamples;
         for (std::size_t j = i; j < n; ++j) {
             if (report.Rows[report.Results[j].Item.Row].Precision == precision && report.Results[j].Item.Mode == mode) {
+                ranked[j] = true;
+                if (report.Results[j].Failed())
+                    continue;
                 group.push_back(j);
                 std::vector<double> real;
                 for (const TRepetition& r : report.Results[j].Repetitions)
                     real.push_back(r.RealNsPerCall);
                 groupSamples.push_back(std::move(real));
-                ranked[j] = true;
             }
         }
+        // A group whose every row failed has nothing to rank, and says
+        // nothing of whether the test could.
+        if (group.empty())
+            continue;
         bool tested = false;
         const std::vector<TRank> ranks = RanksByTest(groupSamples, tested);
         report.RanksTested = tested;
@@ -56,6 +69,12 @@ TBenchmarkReport MakeBenchmarkReport(std::vector<TBenchmarkRow> rows, std::vecto
             report.Ranks[group[k]] = ranks[k];
     }
     return report;
+}
+
+bool AnyResultFailed(const TBenchmarkReport& report)
+{
+    return std::any_of(report.Results.begin(), report.Results.end(),
+                       [](const TItemResult& result) { return result.Failed(); });
 }
 
 std::string BenchmarkName(const TBenchmarkReport& report, std::size_t result)
@@ -152,6 +171,9 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (key(a) != key(b))
             return key(a) < key(b);
+        // Failed rows last, in the rows' order: they have no median.
+        if (report.Results[a].Failed() || report.Results[b].Failed())
+            return !report.Results[a].Failed() && report.Results[b].Failed();
         return report.RealNs[a].Median < report.RealNs[b].Median;
     });
 
@@ -167,10 +189,28 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
         const TSampleStatistics& s = report.RealNs[i];
         const TRank& rank = report.Ranks[i];
         out << Padded(row.Routine, nameWidth, false) << ' ' << Padded(PrecisionWord(row.Precision), 9, false) << ' '
-            << Padded(BenchmarkModeWord(r.Item.Mode), 10, false) << ' ' << Padded(FixedText(s.Median, 3), 9, true)
-            << ' ' << Padded(FixedText(s.Min, 3), 9, true) << ' ' << Padded(FixedText(s.Max, 3), 9, true) << ' '
+            << Padded(BenchmarkModeWord(r.Item.Mode), 10, false) << ' ';
+        if (r.Failed()) {
+            out << Padded("failed", 9, true) << ' ' << Padded("-", 9, true) << ' ' << Padded("-", 9, true) << ' '
+                << Padded("-", 6, true) << ' ' << Padded("-", 11, true) << ' ' << Padded("-", 4, true) << '\n';
+            continue;
+        }
+        out << Padded(FixedText(s.Median, 3), 9, true) << ' ' << Padded(FixedText(s.Min, 3), 9, true) << ' '
+            << Padded(FixedText(s.Max, 3), 9, true) << ' '
             << Padded(s.Count > 1 ? FixedText(s.Cv * 100, 2) : "-", 6, true) << ' '
             << Padded(FixedText(CyclesPerCall(report, s.Median), 1), 11, true) << ' '
             << Padded(std::to_string(rank.Rank), 4, true) << (rank.Tied ? "=" : "") << '\n';
+    }
+
+    if (AnyResultFailed(report)) {
+        out << '\n';
+        for (std::size_t i : order) {
+            const TItemResult& r = report.Results[i];
+            if (!r.Failed())
+                continue;
+            const TBenchmarkRow& row = report.Rows[r.Item.Row];
+            out << row.Routine << ' ' << PrecisionWord(row.Precision) << ' ' << BenchmarkModeWord(r.Item.Mode)
+                << " failed: " << r.Error << '\n';
+        }
     }
 }

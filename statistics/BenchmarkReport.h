@@ -15,7 +15,9 @@ struct TBenchmarkReport {
     std::vector<TItemResult> Results;
     // By result: the statistics of the real and processor times per call,
     // and the rank of the real time's median among the results of the same
-    // precision and mode.
+    // precision and mode. A failed result has none: its statistics are of
+    // no sample (all 0, Count 0, which no output shows) and its rank 0, and
+    // the others rank among themselves as if it were not there.
     std::vector<TSampleStatistics> RealNs;
     std::vector<TSampleStatistics> CpuNs;
     std::vector<TRank> Ranks;
@@ -33,6 +35,9 @@ struct TBenchmarkReport {
 TBenchmarkReport MakeBenchmarkReport(std::vector<TBenchmarkRow> rows, std::vector<TItemResult> results, int repetitions,
                                      double minSeconds, double tscHz, const TCoreClock& coreClock);
 
+// Whether any result failed: the command then ends with status 1.
+bool AnyResultFailed(const TBenchmarkReport& report);
+
 // "<routine>/<precision>/<mode>", as the JSON names a benchmark.
 std::string BenchmarkName(const TBenchmarkReport& report, std::size_t result);
 
@@ -40,5 +45,8 @@ std::string BenchmarkName(const TBenchmarkReport& report, std::size_t result);
 double CyclesPerCall(const TBenchmarkReport& report, double ns);
 
 // The header that says what is measured and how, then the table: grouped by
-// precision (Single, Double, Extended) and mode, fastest median first.
+// precision (Single, Double, Extended) and mode, fastest median first, the
+// failed rows of a group after the others, with "failed" for their median
+// and "-" for every other figure; below the table, a line per failed row
+// with its message.
 void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report);

@@ -1,14 +1,18 @@
 // The accuracy table's texts: arguments in hex and decimal for each
 // precision, errors to four decimals, the rate, the dash of a figure a
-// row has not, the Extended decimals of the JSON.
+// row has not, a failed row's message and its nulls in the JSON, the
+// Extended decimals of the JSON.
 #include "accuracy/AccuracyJson.h"
 #include "accuracy/AccuracyText.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +99,141 @@ TEST(AccuracyText, TableHasAHeaderAndARowEach)
     EXPECT_EQ(text, expected);
     EXPECT_EQ(AccuracyCells(library).back(), "\u2013");
     EXPECT_EQ(AccuracyCells(library).size(), AccuracyColumns().size());
+}
+
+// A failed row: its name and precision, "failed" where its largest error
+// would be, a dash for every other figure whatever the row's fields hold,
+// and its message in a line of its own below the table.
+TEST(AccuracyText, FailedRowHasItsMessageBelowTheTableAndNoFigure)
+{
+    TAccuracyRow good;
+    good.Routine = "ArcCos_QV_IA32_1";
+    good.Precision = TPrecision::Double;
+    good.Arguments = 143348;
+    good.MaxStoredUlps = 0.5004L;
+    good.MaxStoredArgument = -0.5L;
+    good.NotCorrectlyRounded = 25;
+    good.Classes = {{TArgumentClass::HardRegion, 43348, 12}, {TArgumentClass::Random, 100000, 13}};
+    good.MaxUnroundedUlps = 1.2394L;
+    const char* const message =
+        "routine CwMid (Single) failed in the accuracy check: it changed the x87 control word from 0x1332 to "
+        "0x1F32 at x = 0.600000024";
+    const std::string dash = "\u2013";
+    const struct {
+        const char* Routine;
+        TPrecision Precision;
+        bool Unrounded;
+        bool StrayFigures;  // figures left in the row that must not show
+        const char* Line;   // its line in a table below the good row
+    } cases[] = {
+        {"CwMid", TPrecision::Single, true, false,
+         "CwMid             Single             \u2013   failed  \u2013                              \u2013  "
+         "                    \u2013         \u2013                  \u2013"},
+        {"acos (C library)", TPrecision::Double, false, true,
+         "acos (C library)  Double             \u2013   failed  \u2013                              \u2013  "
+         "                    \u2013         \u2013                  \u2013"},
+        {"LongerNameFromOutside", TPrecision::Extended, true, true,
+         "LongerNameFromOutside  Extended           \u2013   failed  \u2013                              "
+         "\u2013                      \u2013         \u2013                  \u2013"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Routine);
+        TAccuracyRow failed;
+        failed.Routine = c.Routine;
+        failed.Precision = c.Precision;
+        failed.Unrounded = c.Unrounded;
+        failed.Error = message;
+        if (c.StrayFigures) {
+            failed.Arguments = 7;
+            failed.MaxStoredUlps = 3.25L;
+            failed.NotCorrectlyRounded = 2;
+            failed.Classes = {{TArgumentClass::Random, 7, 2}};
+            failed.MaxUnroundedUlps = 9;
+        }
+        const std::vector<std::string> cells = AccuracyCells(failed);
+        ASSERT_EQ(cells.size(), AccuracyColumns().size());
+        EXPECT_EQ(cells[0], c.Routine);
+        EXPECT_EQ(cells[1], PrecisionWord(c.Precision));
+        EXPECT_EQ(cells[3], "failed");
+        for (std::size_t i = 2; i < cells.size(); ++i) {
+            if (i != 3) {
+                EXPECT_EQ(cells[i], dash) << AccuracyColumns()[i];
+            }
+        }
+
+        const std::string text = AccuracyTableText({good, failed});
+        const std::size_t second = text.find('\n') + 1;
+        const std::size_t third = text.find('\n', second) + 1;
+        EXPECT_EQ(text.substr(third), std::string(c.Line) + "\n");
+        EXPECT_EQ(AccuracyFailuresText({good, failed, good}),
+                  std::string(c.Routine) + " (" + PrecisionWord(c.Precision) + ") failed: " + message + "\n");
+        EXPECT_TRUE(AnyAccuracyRowFailed({good, failed}));
+    }
+    // No failed row: nothing below the table, and the good row's cells as ever.
+    EXPECT_EQ(AccuracyFailuresText({good, good}), "");
+    EXPECT_FALSE(AnyAccuracyRowFailed({good, good}));
+    EXPECT_FALSE(AnyAccuracyRowFailed({}));
+    EXPECT_EQ(AccuracyCells(good)[3], "0.5004");
+}
+
+// A failed row in the JSON: the keys of every row in the same order, each
+// figure null, its message in "error" after "form"; a row that ran has no
+// "error", and a failed row gives its precision no method.
+TEST(AccuracyJson, FailedRowHasItsErrorAndNullFigures)
+{
+    TAccuracyRow good;
+    good.Routine = "ArcCos_QV_IA32_1";
+    good.Precision = TPrecision::Double;
+    good.Arguments = 150;
+    good.MaxStoredUlps = 0.5004L;
+    good.MaxStoredArgument = -0.5L;
+    good.NotCorrectlyRounded = 3;
+    good.Classes = {{TArgumentClass::Random, 150, 3}};
+    good.MaxUnroundedUlps = 1.25L;
+    good.Method = "sampled";
+    good.Search = {true, 4, 3, 100};
+    const struct {
+        TPrecision Precision;
+        bool Unrounded;
+        const char* Form;
+        bool MethodOfThePrecision;  // the good row gives it one
+    } cases[] = {
+        {TPrecision::Single, true, "x87", false},
+        {TPrecision::Double, false, "C", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Form);
+        TAccuracyRow failed;
+        failed.Routine = "CwMid";
+        failed.Precision = c.Precision;
+        failed.Unrounded = c.Unrounded;
+        // Quotes, a backslash and a newline, as an opaque message may hold.
+        failed.Error = "worker \"CwMid\" died: signal 11 at C:\\x\nend";
+        failed.Arguments = 12;  // a stray figure, which must not be written
+        failed.MaxStoredUlps = 2;
+        const nlohmann::ordered_json json = nlohmann::ordered_json::parse(AccuracyJson({}, {failed, good}));
+        const nlohmann::ordered_json& row = json.at("rows").at(0);
+        const nlohmann::ordered_json& ran = json.at("rows").at(1);
+        EXPECT_EQ(row.at("routine"), "CwMid");
+        EXPECT_EQ(row.at("precision"), PrecisionWord(c.Precision));
+        EXPECT_EQ(row.at("form"), c.Form);
+        EXPECT_EQ(row.at("error"), failed.Error);
+        EXPECT_FALSE(ran.contains("error"));
+        std::vector<std::string> keys, ranKeys;
+        for (const auto& [key, value] : row.items()) {
+            keys.push_back(key);
+            if (key != "routine" && key != "precision" && key != "form" && key != "error") {
+                EXPECT_TRUE(value.is_null()) << key;
+            }
+        }
+        for (const auto& [key, value] : ran.items())
+            ranKeys.push_back(key);
+        ranKeys.insert(ranKeys.begin() + 3, "error");
+        EXPECT_EQ(keys, ranKeys);
+        const nlohmann::ordered_json& methods = json.at("context").at("arguments_method");
+        EXPECT_EQ(methods.contains(PrecisionWord(c.Precision)), c.MethodOfThePrecision);
+        EXPECT_EQ(methods.at("Double"), "sampled");
+    }
 }
 
 // Every digit of the exact value and none beyond (the expected texts are

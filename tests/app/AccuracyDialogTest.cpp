@@ -1,14 +1,15 @@
 // The Accuracy dialog on the offscreen platform: its choosers deciding
-// what is run, rows and profiles as the run gives them, Copy and Save
-// picture, the time left, Cancel, closing, the table's numbers under a
-// decimal-comma locale, and the tool button that opens it beside a main
-// window that stays usable.
+// what is run, rows and profiles as the run gives them, a failed row, Copy
+// and Save picture, the time left, Cancel, closing, the table's numbers
+// under a decimal-comma locale, and the tool button that opens it beside a
+// main window that stays usable.
 #include "AccuracyDialog.h"
 #include "ApplicationSetup.h"
 #include "MainUnit.h"
 
 #include "accuracy/AccuracyText.h"
 #include "cpu/KestrionCPUID.h"
+#include "platform/Exceptions.h"
 #include "platform/FloatingPoint.h"
 
 #include <QApplication>
@@ -77,6 +78,7 @@ class AccuracyDialogTest : public QObject {
 private slots:
     void rowsShownAsTheRunGivesThemAndCopied();
     void choosersDecideWhatIsRun();
+    void failedRowInRedWithItsMessage();
     void timeLeftAtTheRateSoFar();
     void tableNumbersWithAPointUnderADecimalComma();
     void cancelStopsTheRun();
@@ -218,6 +220,53 @@ void AccuracyDialogTest::choosersDecideWhatIsRun()
     QVERIFY(!dialog.SavePicture(dir.filePath("p.bmp"), error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(dir.filePath("p.bmp")));
+}
+
+// A routine from outside whose check fails elsewhere: its row in red, the
+// message over each of its cells and below the copied table, no profile of
+// it on the chart, and the status that says so; the other row as ever.
+void AccuracyDialogTest::failedRowInRedWithItsMessage()
+{
+    TRoutineRegistry routines = ArcCosRoutines();
+    routines.Add({"MyAcos", TRoutineKind::LibraryFunction, "libtest.so:MyAcos", CCallable<double>(OutsideAcos)});
+    const std::string message =
+        "routine MyAcos (Double) failed in the accuracy check: its worker process made no "
+        "progress within 10 s at x = 0.5";
+    accuracy::TAccuracyOptions options = SmallRun();
+    options.Single = false;
+    options.Extended = false;
+    options.Samples = 300;
+    options.CheckOutside = [message](const TRoutine&, const accuracy::TOutsideCheck&) -> accuracy::TAccuracyRow {
+        throw platform::ERoutineFailure(message);
+    };
+    TAccuracyDialog dialog(nullptr, options, routines);
+    dialog.show();
+    Check(dialog.RowList(), {"ArcCos_HRB_IA32_1", "MyAcos"});
+    QSignalSpy finished(&dialog, &TAccuracyDialog::Finished);
+    dialog.Start();
+    QVERIFY(finished.wait(RunTimeoutMs));
+
+    QCOMPARE(dialog.Rows().size(), std::size_t(2));
+    const accuracy::TAccuracyRow& failed = dialog.Rows()[1];
+    QCOMPARE(failed.Error, message);
+    QTableWidget* table = dialog.Table();
+    QCOMPARE(table->rowCount(), 2);
+    const std::vector<std::string> cells = accuracy::AccuracyCells(failed);
+    for (int c = 0; c < table->columnCount(); ++c) {
+        QCOMPARE(table->item(1, c)->text(), QString::fromStdString(cells[c]));
+        QCOMPARE(table->item(1, c)->toolTip(), QString::fromStdString(message));
+        QCOMPARE(table->item(1, c)->foreground().color(), QColor(200, 0, 0));
+        // The row that ran keeps the table's own colour and no tooltip.
+        QVERIFY(table->item(0, c)->toolTip().isEmpty());
+        QCOMPARE(table->item(0, c)->foreground().style(), Qt::NoBrush);
+    }
+    QCOMPARE(table->item(1, 3)->text(), QStringLiteral("failed"));
+    QVERIFY2(dialog.StatusLabel()->text().startsWith("Done in "), qPrintable(dialog.StatusLabel()->text()));
+    QVERIFY2(dialog.StatusLabel()->text().contains("; 1 row failed"), qPrintable(dialog.StatusLabel()->text()));
+    // Three lines of the one row that has a profile, in the one band.
+    QCOMPARE(dialog.Chart()->graphCount(), 3);
+    QCOMPARE(dialog.TableText(), QString::fromStdString(accuracy::AccuracyTableText(dialog.Rows()) +
+                                                        "\nMyAcos (Double) failed: " + message + "\n"));
 }
 
 void AccuracyDialogTest::timeLeftAtTheRateSoFar()

@@ -75,6 +75,7 @@ private slots:
     void fileIsReplacedOrKeptWhole();
     void wrongNameIsRefusedBeforeAnything();
     void timingPictureHoldsEveryRepetitionAndBox();
+    void timingPictureMarksAFailedRowAndDrawsNoneOfIt();
     void repetitionsSpreadAcrossTheLine();
 };
 
@@ -257,6 +258,53 @@ void PlotFileTest::timingPictureHoldsEveryRepetitionAndBox()
         if (auto* graph = qobject_cast<QCPGraph*>(plot.plottable(i)))
             pointCount += graph->dataCount();
     QCOMPARE(pointCount, 1);
+}
+
+// A failed row in one mode: "failed" on its line in that panel, none of its
+// times drawn or stretching the axis, even times left in it (1000 ns here);
+// its other mode and the other row as ever.
+void PlotFileTest::timingPictureMarksAFailedRowAndDrawsNoneOfIt()
+{
+    TBenchmarkReport planted =
+        ReportOf({{TPrecision::Single, {10, 12, 11}}, {TPrecision::Extended, {30, 33, 31}}}, true);
+    // Results: Single throughput, Single latency, Extended throughput, Extended latency.
+    planted.Results[1].Error = "its worker process died by signal 11";
+    for (TRepetition& repetition : planted.Results[1].Repetitions)
+        repetition.RealNsPerCall = 1000;
+    const TBenchmarkReport report = MakeBenchmarkReport(planted.Rows, planted.Results, 3, 0.1, 1e9, {1e9});
+
+    QCustomPlot plot;
+    DrawBenchmarkPlot(plot, report);
+    QCOMPARE(plot.axisRects().size(), 2);
+    std::multiset<double> points;
+    int boxes = 0;
+    for (int i = 0; i < plot.plottableCount(); ++i) {
+        if (auto* graph = qobject_cast<QCPGraph*>(plot.plottable(i))) {
+            for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+                points.insert(it->key);
+        } else if (auto* box = qobject_cast<QCPStatisticalBox*>(plot.plottable(i))) {
+            boxes += box->dataCount();
+        }
+    }
+    QCOMPARE(points, (std::multiset<double>{10, 12, 11, 30, 33, 31, 130, 133, 131}));
+    QCOMPARE(boxes, 3);
+    for (QCPAxisRect* rect : plot.axisRects())
+        QCOMPARE(rect->axis(QCPAxis::atBottom)->range().upper, 133 * 1.06);
+
+    // The mark in the latency panel, on the Single row's line (the first
+    // after its heading).
+    QStringList texts;
+    for (int i = 0; i < plot.itemCount(); ++i) {
+        auto* text = qobject_cast<QCPItemText*>(plot.item(i));
+        if (!text)
+            continue;
+        texts << text->text();
+        if (text->text() == QStringLiteral("failed")) {
+            QCOMPARE(text->clipAxisRect(), plot.axisRects().at(1));
+            QCOMPARE(text->position->coords().y(), 1.0);
+        }
+    }
+    QCOMPARE(texts, (QStringList{"Single", "Extended", "Single", "Extended", "failed"}));
 }
 
 void PlotFileTest::repetitionsSpreadAcrossTheLine()

@@ -1,13 +1,14 @@
 // The Statistics dialog on the offscreen platform: its options decide what
 // is measured (rows among them a routine from outside), Cancel ends a run
-// as cancelled, the window's timed commands wait meanwhile, and what it
-// saves is what --benchmark writes.
+// as cancelled, a row that fails is shown failed, the window's timed
+// commands wait meanwhile, and what it saves is what --benchmark writes.
 #include "ApplicationSetup.h"
 #include "BackgroundMeasurements.h"
 #include "MainUnit.h"
 #include "StatisticsDialog.h"
 
 #include "cpu/KestrionCPUID.h"
+#include "platform/Exceptions.h"
 #include "platform/FloatingPoint.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <qcustomplot.h>
 
 #include <cmath>
 #include <set>
@@ -78,6 +81,7 @@ private slots:
     void cancelEndsTheRunAsCancelled();
     void startWaitsForAnotherMeasurement();
     void savedJsonIsTheCommandLinesAndThePictureAFile();
+    void failedRowIsInTheTableTheJsonAndTheStatus();
     void toolButtonOpensTheDialogAndTimedCommandsWait();
 };
 
@@ -279,6 +283,58 @@ void StatisticsDialogTest::savedJsonIsTheCommandLinesAndThePictureAFile()
     QVERIFY(!dialog.SavePicture(dir.filePath("statistics.gif")));
     QVERIFY(dialog.StatusLabel()->text().contains(".png, .pdf or .svg"));
     QVERIFY(!QFile::exists(dir.filePath("statistics.gif")));
+}
+
+// A row whose measurement fails elsewhere (as a worker's would): the run
+// ends done, the others measured, the row failed in the table, the JSON and
+// the picture, and the status says how many failed.
+void StatisticsDialogTest::failedRowIsInTheTableTheJsonAndTheStatus()
+{
+    const std::string message = "routine Planted (Single) failed in the benchmark: it changed MXCSR";
+    const TRoutineRegistry registry = WithPlanted();
+    TStatisticsDialog dialog(nullptr, registry);
+    dialog.SetRowOf([&](const TRoutine& routine) {
+        TBenchmarkRow row = RoutineRow(routine);
+        if (routine.Name == "Planted")
+            row.Measure = [&](TBenchmarkMode, std::uint32_t) -> TRepetition {
+                throw platform::ERoutineFailure(message);
+            };
+        return row;
+    });
+    dialog.show();
+    Choose(dialog, "throughput", 2, 0.001, {{"ArcCos_QV_IA32_1", TPrecision::Single}, {"Planted", TPrecision::Single}});
+    QSignalSpy finished(&dialog, &TStatisticsDialog::Finished);
+    dialog.Start();
+    QVERIFY(finished.wait(RunTimeoutMs));
+
+    const QString status = dialog.StatusLabel()->text();
+    QVERIFY2(status.startsWith("Done in ") && status.endsWith("; 1 failed, their messages below the table"),
+             qPrintable(status));
+    const TBenchmarkReport* report = dialog.Report();
+    QVERIFY(report != nullptr);
+    QCOMPARE(report->Results.size(), std::size_t(2));
+    QCOMPARE(report->Results[0].Repetitions.size(), std::size_t(2));
+    QCOMPARE(report->Results[1].Error, message);
+    QCOMPARE(report->Ranks[0].Rank, 1);
+    QCOMPARE(report->Ranks[1].Rank, 0);
+    QVERIFY2(
+        dialog.TableText().contains(QString::fromStdString("\nPlanted Single throughput failed: " + message + "\n")),
+        qPrintable(dialog.TableText()));
+    QCOMPARE(dialog.TableView()->toPlainText(), dialog.TableText());
+
+    const QJsonArray entries = ReadJson(QByteArray::fromStdString(dialog.JsonText())).value("benchmarks").toArray();
+    int errors = 0;
+    for (const QJsonValue entry : entries)
+        if (entry.toObject().value("error_occurred").toBool()) {
+            ++errors;
+            QCOMPARE(entry.toObject().value("error_message").toString(), QString::fromStdString(message));
+        }
+    QCOMPARE(errors, 1);
+    QStringList texts;
+    for (int i = 0; i < dialog.Plot()->itemCount(); ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(dialog.Plot()->item(i)))
+            texts << text->text();
+    QVERIFY2(texts.contains(QStringLiteral("failed")), qPrintable(texts.join(',')));
 }
 
 void StatisticsDialogTest::toolButtonOpensTheDialogAndTimedCommandsWait()

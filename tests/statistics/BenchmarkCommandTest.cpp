@@ -1,10 +1,13 @@
 // The command's options and its output files, up to where a measurement
-// would start; the whole program's run is tested through compare.py.
+// would start, and a row whose measurement fails; the whole program's run
+// is tested through compare.py.
+#include "platform/Exceptions.h"
 #include "platform/ProgressLine.h"
 #include "statistics/BenchmarkCommand.h"
 #include "statistics/BenchmarkContext.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +156,88 @@ TEST_F(ResultFileTest, AFileThatCannotBeWrittenFailsAtOnceAndLosesNothing)
     std::ifstream in(kept);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "old results");
+}
+
+// A routine whose measurement fails (as a worker's would) in its
+// calibration or in a later repetition: the other rows are measured, the
+// table and both files written with the row failed, the message on err,
+// and the status 1; a routine measured elsewhere that does not fail is a
+// row like any other.
+TEST_F(ResultFileTest, AFailedRowIsWrittenEverywhereAndEndsWithStatusOne)
+{
+    const std::string message =
+        "routine ArcCos_QV_IA32_1 (Double) failed in the benchmark: its worker process "
+        "ended without its results";
+    const struct {
+        const char* Name;
+        int FailingCall;  // of Measure, 1 the calibration's; 0: none
+    } cases[] = {{"no failure", 0}, {"in the calibration", 1}, {"in the second repetition", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBenchmarkOptions options;
+        options.Repetitions = 2;
+        options.MinSeconds = 0.001;
+        options.Modes = TModeChoice::Throughput;
+        options.JsonFile = dir_ + "/a.json";
+        options.CsvFile = dir_ + "/a.csv";
+        options.Keep = [](const std::string& name) { return name == "ArcCos_QV_IA32_1"; };
+        int calls = 0;
+        options.RowOf = [&](const TRoutine& routine) {
+            TBenchmarkRow row = RoutineRow(routine);
+            if (routine.Precision() == TPrecision::Double)
+                // A millisecond a call: the calibration is one call.
+                row.Measure = [&](TBenchmarkMode, std::uint32_t passes) {
+                    if (++calls == c.FailingCall)
+                        throw platform::ERoutineFailure(message);
+                    return TRepetition{static_cast<std::uint64_t>(passes) * 7, 1e6, 1e6};
+                };
+            return row;
+        };
+        const TRun run = RunCommand(options);
+        const bool fails = c.FailingCall != 0;
+        EXPECT_EQ(calls, fails ? c.FailingCall : 3);
+        EXPECT_EQ(run.status, fails ? 1 : 0) << run.err;
+        EXPECT_EQ(run.err, fails ? "arccos-bench: " + message + "\n" : "");
+
+        // The table: the other rows timed, this one failed, its message below.
+        for (const char* precision : {"Single ", "Extended "})
+            EXPECT_NE(run.out.find("\nArcCos_QV_IA32_1   " + std::string(precision)), std::string::npos) << run.out;
+        const std::string doubleRow = "\nArcCos_QV_IA32_1   Double    throughput ";
+        EXPECT_NE(run.out.find(doubleRow + (fails ? "   failed " : "1000000.000 ")), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("\nArcCos_QV_IA32_1 Double throughput failed: " + message + "\n") != std::string::npos,
+                  fails)
+            << run.out;
+
+        // Both files written, the row in them failed or timed.
+        const nlohmann::json json = nlohmann::json::parse(std::ifstream(options.JsonFile));
+        int errors = 0, doubleEntries = 0;
+        for (const nlohmann::json& entry : json.at("benchmarks")) {
+            errors += entry.contains("error_occurred") ? 1 : 0;
+            if (entry.at("run_name") == "ArcCos_QV_IA32_1/Double/throughput") {
+                ++doubleEntries;
+                if (fails) {
+                    EXPECT_EQ(entry.at("error_message"), message);
+                    EXPECT_FALSE(entry.contains("real_time"));
+                } else if (entry.at("run_type") == "iteration") {
+                    EXPECT_EQ(entry.at("real_time"), 1e6);
+                }
+            }
+        }
+        EXPECT_EQ(errors, fails ? 1 : 0);
+        // Two repetitions and four aggregates, or the one entry of the failure.
+        EXPECT_EQ(doubleEntries, fails ? 1 : 6);
+        std::ifstream csv(options.CsvFile);
+        std::string header, line, doubleLine;
+        std::getline(csv, header);
+        EXPECT_EQ(header.ends_with(",cycles_per_call,error"), fails) << header;
+        while (std::getline(csv, line))
+            if (line.rfind("ArcCos_QV_IA32_1,Double,", 0) == 0)
+                doubleLine = line;
+        // The last repetition's line (its cycles at the machine's own clock).
+        const std::string expected = fails ? "ArcCos_QV_IA32_1,Double,throughput,,,,,,\"" + message + "\""
+                                           : "ArcCos_QV_IA32_1,Double,throughput,1,7,1e+06,1e+06,";
+        EXPECT_EQ(doubleLine.substr(0, fails ? std::string::npos : expected.size()), expected);
+    }
 }
 
 TEST(BenchmarkContextTest, CpuListsAndCacheSizes)

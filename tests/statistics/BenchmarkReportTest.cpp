@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,9 +28,18 @@ TItemResult Planted(std::size_t row, TBenchmarkMode mode, std::vector<double> ns
     return r;
 }
 
+// A result whose routine failed, as MeasureRoundRobin leaves it; with
+// `strayRepetitions` those it took before failing are left in, which no
+// figure may count.
+struct TFailure {
+    std::size_t Result;
+    std::string Message;
+    bool StrayRepetitions = false;
+};
+
 // Two Double rows and one Single row in both modes, at a 2 GHz counter and a
 // 4 GHz core: the cycles are the core's.
-TBenchmarkReport PlantedReport()
+TBenchmarkReport PlantedReport(const std::vector<TFailure>& failures = {})
 {
     std::vector<TBenchmarkRow> rows = {NamedRow("Slow", TPrecision::Double), NamedRow("Fast", TPrecision::Double),
                                        NamedRow("Lone", TPrecision::Single)};
@@ -42,8 +52,17 @@ TBenchmarkReport PlantedReport()
         Planted(2, TBenchmarkMode::Throughput, {10, 10, 10, 10, 10}),
         Planted(2, TBenchmarkMode::Latency, {12, 12, 12, 12, 12}),
     };
+    for (const TFailure& failure : failures) {
+        results[failure.Result].Error = failure.Message;
+        if (!failure.StrayRepetitions)
+            results[failure.Result].Repetitions.clear();
+    }
     return MakeBenchmarkReport(std::move(rows), std::move(results), 5, 0.25, 2e9, {4e9});
 }
+
+const char* const Message =
+    "routine Fast (Double) failed in the benchmark: it changed the x87 control word from "
+    "0x1332 to 0x1F32";
 
 TEST(BenchmarkReportTest, RanksWithinPrecisionAndMode)
 {
@@ -62,6 +81,58 @@ TEST(BenchmarkReportTest, RanksWithinPrecisionAndMode)
     EXPECT_DOUBLE_EQ(report.CpuNs[0].Median, 31);
     EXPECT_EQ(BenchmarkName(report, 3), "Fast/Double/latency");
     EXPECT_DOUBLE_EQ(CyclesPerCall(report, 30), 120);
+}
+
+// A failed result has no figures and no rank; the others of its group rank
+// among themselves as if it were not there, and the U test's verdict is
+// theirs. Results: 0 Slow throughput, 1 Slow latency, 2 Fast throughput,
+// 3 Fast latency, 4 Lone throughput, 5 Lone latency.
+TEST(BenchmarkReportTest, FailedResultsTakeNoRankAndTheOthersRankAmongThemselves)
+{
+    const struct {
+        const char* Name;
+        std::vector<TFailure> Failures;
+        TRank Expected[6];  // rank 0: failed
+    } cases[] = {
+        {"none", {}, {{2, false}, {1, true}, {1, false}, {1, true}, {1, false}, {1, false}}},
+        // Slow throughput was behind Fast: first now.
+        {"Fast throughput", {{2, Message}}, {{1, false}, {1, true}, {0, false}, {1, true}, {1, false}, {1, false}}},
+        // Slow latency shared its rank with Fast: alone now.
+        {"Slow latency", {{1, Message}}, {{2, false}, {0, false}, {1, false}, {1, false}, {1, false}, {1, false}}},
+        {"Slow latency, its repetitions left in",
+         {{1, Message, true}},
+         {{2, false}, {0, false}, {1, false}, {1, false}, {1, false}, {1, false}}},
+        // A group with no row left.
+        {"Lone throughput", {{4, Message}}, {{2, false}, {1, true}, {1, false}, {1, true}, {0, false}, {1, false}}},
+        {"every Double row",
+         {{0, Message}, {1, Message}, {2, Message, true}, {3, Message}},
+         {{0, false}, {0, false}, {0, false}, {0, false}, {1, false}, {1, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TBenchmarkReport report = PlantedReport(c.Failures);
+        ASSERT_EQ(report.Ranks.size(), 6u);
+        // Five repetitions each of the rows that ran: the test decides.
+        EXPECT_TRUE(report.RanksTested);
+        EXPECT_EQ(AnyResultFailed(report), !c.Failures.empty());
+        for (std::size_t i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(report.Ranks[i].Rank, c.Expected[i].Rank);
+            EXPECT_EQ(report.Ranks[i].Tied, c.Expected[i].Tied);
+            const bool failed = c.Expected[i].Rank == 0;
+            EXPECT_EQ(report.Results[i].Failed(), failed);
+            // The figures of a failed result are of no sample; the others'
+            // as their repetitions give them.
+            for (const TSampleStatistics* s : {&report.RealNs[i], &report.CpuNs[i]}) {
+                EXPECT_EQ(s->Count, failed ? 0 : 5);
+                EXPECT_TRUE(std::isfinite(s->Median) && std::isfinite(s->Cv));
+                if (failed) {
+                    EXPECT_EQ(s->Median, 0);
+                }
+            }
+        }
+    }
+    EXPECT_DOUBLE_EQ(PlantedReport({{2, Message}}).RealNs[0].Median, 30);
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -102,6 +173,60 @@ TEST(BenchmarkReportTest, TableSaysWhatIsMeasuredAndHoldsEveryRow)
     EXPECT_TRUE(rows[3].ends_with("30.000    29.000    31.000   2.64       120.0    2")) << rows[3];
     EXPECT_EQ(rows[4].back(), '=');
     EXPECT_EQ(rows[5].back(), '=');
+}
+
+// A failed row stays in its group, after the rows that ran, "failed" for
+// its median and "-" for every other figure; its message follows the table,
+// a line per failed row in the table's order. Without a failure the table
+// has neither.
+TEST(BenchmarkReportTest, TableShowsAFailedRowInItsGroupAndItsMessageBelow)
+{
+    const std::string other = "routine Lone (Single) failed in the benchmark: its worker process died by signal 11";
+    const struct {
+        const char* Name;
+        std::vector<TFailure> Failures;
+        std::vector<std::string> Rows;  // the table's rows, without the header
+        std::vector<std::string> Below;
+    } cases[] = {
+        {"none",
+         {},
+         {"Lone               Single    throughput    10.000    10.000    10.000   0.00        40.0    1", "",
+          "Lone               Single    latency       12.000    12.000    12.000   0.00        48.0    1", "",
+          "Fast               Double    throughput    20.000    19.000    21.000   3.95        80.0    1",
+          "Slow               Double    throughput    30.000    29.000    31.000   2.64       120.0    2", "",
+          "Fast               Double    latency       39.800    39.200    40.700   1.44       159.2    1=",
+          "Slow               Double    latency       40.000    39.000    41.000   1.98       160.0    1="},
+         {}},
+        // Lone latency's repetitions left in: still no figure of them.
+        {"Fast throughput and Lone latency",
+         {{2, Message}, {5, other, true}},
+         {"Lone               Single    throughput    10.000    10.000    10.000   0.00        40.0    1", "",
+          "Lone               Single    latency       failed         -         -      -           -    -", "",
+          "Slow               Double    throughput    30.000    29.000    31.000   2.64       120.0    1",
+          "Fast               Double    throughput    failed         -         -      -           -    -", "",
+          "Fast               Double    latency       39.800    39.200    40.700   1.44       159.2    1=",
+          "Slow               Double    latency       40.000    39.000    41.000   1.98       160.0    1="},
+         {"Lone Single latency failed: " + other, "Fast Double throughput failed: " + std::string(Message)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ostringstream out;
+        WriteBenchmarkTable(out, PlantedReport(c.Failures));
+        const std::vector<std::string> lines = Lines(out.str());
+        std::size_t header = 0;
+        while (header < lines.size() && lines[header].rfind("routine ", 0) != 0)
+            ++header;
+        ASSERT_LT(header + c.Rows.size(), lines.size() + 1);
+        const std::vector<std::string> rows(lines.begin() + header + 1, lines.begin() + header + 1 + c.Rows.size());
+        EXPECT_EQ(rows, c.Rows);
+        std::vector<std::string> below(lines.begin() + header + 1 + c.Rows.size(), lines.end());
+        if (!c.Below.empty()) {
+            ASSERT_FALSE(below.empty());
+            EXPECT_EQ(below.front(), "");
+            below.erase(below.begin());
+        }
+        EXPECT_EQ(below, c.Below);
+    }
 }
 
 // With three repetitions the U test can never tell rows apart, and one
@@ -255,6 +380,131 @@ TEST(BenchmarkReportTest, CoreClockAndItsMethodAreSaid)
         EXPECT_EQ(json.at("context").at("core_clock_method"), c.jsonText);
         // Slow throughput's first repetition, 30 ns at 3.5 GHz.
         EXPECT_DOUBLE_EQ(json.at("benchmarks").at(0).at("cycles_per_call").get<double>(), 105.0);
+    }
+}
+
+// A failed result in the JSON: one entry as Google Benchmark writes a
+// benchmark that ended in an error, with the message, and no times; the
+// others' entries as they are without it, and no entry of a report without
+// a failure carries any error.
+TEST(BenchmarkReportTest, JsonHasAFailedRowAsAnErrorEntryWithoutTimes)
+{
+    const struct {
+        const char* Name;
+        std::vector<TFailure> Failures;
+        std::size_t Entries;
+        std::size_t FailedAt;  // the failed result's entry
+    } cases[] = {
+        {"none", {}, 6 * 9, 0},
+        {"Fast throughput", {{2, Message}}, 5 * 9 + 1, 2 * 9},
+        {"Slow throughput, its repetitions left in", {{0, Message, true}}, 5 * 9 + 1, 0},
+    };
+    const nlohmann::json all = nlohmann::json::parse([] {
+        std::ostringstream out;
+        WriteBenchmarkJson(out, TBenchmarkContext{}, PlantedReport());
+        return out.str();
+    }());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ostringstream out;
+        WriteBenchmarkJson(out, TBenchmarkContext{}, PlantedReport(c.Failures));
+        const nlohmann::ordered_json json = nlohmann::ordered_json::parse(out.str());
+        const nlohmann::ordered_json& entries = json.at("benchmarks");
+        ASSERT_EQ(entries.size(), c.Entries);
+        // The failed result's name, as the report without the failure has it.
+        const std::string name =
+            c.Failures.empty() ? std::string() : all.at("benchmarks").at(c.FailedAt).at("run_name").get<std::string>();
+        // Every other entry as in the report without the failure.
+        nlohmann::json others = nlohmann::json::array(), expectedOthers = nlohmann::json::array();
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const bool failed = !c.Failures.empty() && k == c.FailedAt;
+            EXPECT_EQ(entries[k].contains("error_occurred"), failed) << k;
+            EXPECT_EQ(entries[k].contains("error"), failed) << k;
+            if (!failed)
+                others.push_back(nlohmann::json(entries[k]));
+        }
+        for (const nlohmann::json& entry : all.at("benchmarks"))
+            if (entry.at("run_name") != name)
+                expectedOthers.push_back(entry);
+        EXPECT_EQ(others, expectedOthers);
+        if (c.Failures.empty())
+            continue;
+        const nlohmann::ordered_json& failed = entries[c.FailedAt];
+        const nlohmann::ordered_json expected = {{"name", name},
+                                                 {"family_index", c.Failures[0].Result},
+                                                 {"per_family_instance_index", 0},
+                                                 {"run_name", name},
+                                                 {"run_type", "iteration"},
+                                                 {"repetitions", 5},
+                                                 {"repetition_index", 0},
+                                                 {"threads", 1},
+                                                 {"error_occurred", true},
+                                                 {"error_message", Message},
+                                                 {"error", Message}};
+        EXPECT_EQ(failed, expected);
+        // In the order Google Benchmark writes them.
+        EXPECT_EQ(failed.dump(), expected.dump());
+    }
+}
+
+// A failed result in the CSV: the header gains an error column, and only
+// then; the repetitions' lines an empty field in it; the failed row and
+// mode one line of empty figures and its message quoted.
+TEST(BenchmarkReportTest, CsvHasAFailedRowAsALineWithItsMessage)
+{
+    const std::string header =
+        "routine,precision,mode,repetition_index,iterations,real_ns_per_call,cpu_ns_per_call,cycles_per_call";
+    const struct {
+        const char* Name;
+        std::vector<TFailure> Failures;
+        std::string Header;
+        std::string First, Failed;  // the first line after the header; the failed one
+        std::size_t FailedLine;
+    } cases[] = {
+        {"none", {}, header, "Slow,Double,throughput,0,70,30,31,120", "", 0},
+        {"Fast throughput",
+         {{2, "worker \"Fast\" failed, at x = 0.5\nsee its log"}},
+         header + ",error",
+         "Slow,Double,throughput,0,70,30,31,120,",
+         "Fast,Double,throughput,,,,,,\"worker \"\"Fast\"\" failed, at x = 0.5\nsee its log\"",
+         11},
+        {"Slow throughput, its repetitions left in",
+         {{0, "it changed MXCSR", true}},
+         header + ",error",
+         "Slow,Double,throughput,,,,,,\"it changed MXCSR\"",
+         "Slow,Double,throughput,,,,,,\"it changed MXCSR\"",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ostringstream out;
+        WriteBenchmarkCsv(out, PlantedReport(c.Failures));
+        const std::string text = out.str();
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.Header);
+        const std::string afterHeader = text.substr(text.find('\n') + 1);
+        EXPECT_EQ(afterHeader.substr(0, afterHeader.find('\n')), c.First);
+        // Every line has the header's number of fields (the message's
+        // quotes hold its comma and line break).
+        std::size_t fields = 1, lines = 0;
+        bool quoted = false;
+        for (const char ch : text) {
+            if (ch == '"')
+                quoted = !quoted;
+            else if (ch == ',' && !quoted)
+                ++fields;
+            else if (ch == '\n' && !quoted) {
+                ++lines;
+                EXPECT_EQ(fields, c.Failures.empty() ? 8u : 9u) << lines;
+                fields = 1;
+            }
+        }
+        EXPECT_EQ(lines, 1u + (c.Failures.empty() ? 6u * 5u : 5u * 5u + 1u));
+        if (!c.Failures.empty()) {
+            std::size_t at = 0;
+            for (std::size_t k = 0; k < c.FailedLine; ++k)
+                at = text.find('\n', at) + 1;
+            EXPECT_EQ(text.substr(at, c.Failed.size() + 1), c.Failed + "\n");
+        }
     }
 }
 
