@@ -264,7 +264,8 @@ accuracy::TAccuracyOptions TAccuracyDialog::ChosenOptions() const
             names->insert(ToBytes(rowList_->item(i)->data(Qt::UserRole).toString()));
     options.Keep = [names](const std::string& name) { return names->count(name) != 0; };
     options.Routines = &routines_;
-    options.CheckOutside = worker::CheckOutside;
+    if (!options.CheckOutside)
+        options.CheckOutside = worker::CheckOutside;
     return options;
 }
 

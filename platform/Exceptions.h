@@ -35,8 +35,8 @@ class ERoutineFailure : public std::runtime_error {
 public:
     // The message names the routine and the measurement; the reason is what
     // went wrong alone ("it crashed with signal SIGSEGV (…) at x = 0.6").
-    ERoutineFailure(const std::string& message, std::string reason)
-        : std::runtime_error(message), reason_(std::move(reason))
+    explicit ERoutineFailure(const std::string& message, std::string reason = {})
+        : std::runtime_error(message), reason_(reason.empty() ? message : std::move(reason))
     {
     }
     const std::string& Reason() const { return reason_; }

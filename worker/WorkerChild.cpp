@@ -191,6 +191,7 @@ struct TWorker {
     TRoutine Direct;
     // ns per call of the last timed loop, for the next one's budget.
     double NsPerCall = 1000;
+    bool Probed = false;
 
     // Calls the routine, guarded, at each benchmark argument: where a
     // timed loop went wrong, the guard says at which.
@@ -314,6 +315,14 @@ struct TWorker {
 
     TRepetition Timed(TBenchmarkMode mode, std::uint32_t passes)
     {
+        // The timed loops call the routine unguarded, where a write into
+        // their frame would go unseen: first each of their arguments once
+        // through the guard.
+        if (!Probed) {
+            Probed = true;
+            ForPrecisionType(Description.Precision,
+                             [&](auto zero) { LocateAtBenchmarkArguments<decltype(zero)>(); });
+        }
         TBenchmarkRow row = RoutineRow(Direct);
         std::uint16_t cw = 0;
         std::uint32_t mxcsr = 0;

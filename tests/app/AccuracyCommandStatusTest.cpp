@@ -79,7 +79,9 @@ protected:
     static void SetUpTestSuite()
     {
         ArcCosRoutines().Add(
-            {OutsideName, TRoutineKind::LibraryFunction, "libtest.so:OutsideAcos", CCallable<double>(OutsideAcos)});
+            {OutsideName, TRoutineKind::LibraryFunction, "libtest.so:OutsideAcos", CCallable<double>(OutsideAcos),
+             // Code of its own, so that it goes to the checker as one from outside does.
+             std::make_shared<TOutsideCode>()});
     }
     void SetUp() override
     {

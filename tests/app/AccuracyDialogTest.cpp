@@ -228,7 +228,8 @@ void AccuracyDialogTest::choosersDecideWhatIsRun()
 void AccuracyDialogTest::failedRowInRedWithItsMessage()
 {
     TRoutineRegistry routines = ArcCosRoutines();
-    routines.Add({"MyAcos", TRoutineKind::LibraryFunction, "libtest.so:MyAcos", CCallable<double>(OutsideAcos)});
+    routines.Add({"MyAcos", TRoutineKind::LibraryFunction, "libtest.so:MyAcos", CCallable<double>(OutsideAcos),
+                  std::make_shared<TOutsideCode>()});
     const std::string message =
         "routine MyAcos (Double) failed in the accuracy check: its worker process made no "
         "progress within 10 s at x = 0.5";

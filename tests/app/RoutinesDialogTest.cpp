@@ -18,6 +18,7 @@
 #include "accuracy/AccuracyText.h"
 #include "cpu/KestrionCPUID.h"
 #include "worker/WorkerChild.h"
+#include "worker/WorkerRoutine.h"
 #include "outside/OutsideRoutines.h"
 #include "platform/FloatingPoint.h"
 #include "platform/TextFile.h"
@@ -445,9 +446,9 @@ void RoutinesDialogTest::templatesComputeWhatTheirBuiltInsDo()
     for (int k = -64; k <= 64; ++k) {
         const long double x = k / 64.0L;
         const TArcCosVariant& builtIn = ArcCosVariants[variant];
-        QCOMPARE(TRoutineCall<float>(added[0])(static_cast<float>(x)), builtIn.Single(static_cast<float>(x)));
-        QCOMPARE(TRoutineCall<double>(added[1])(static_cast<double>(x)), builtIn.Double(static_cast<double>(x)));
-        QCOMPARE(TRoutineCall<long double>(added[2])(x), builtIn.Extended(x));
+        QCOMPARE(TRoutineCall<float>(worker::LoadedHere(added[0]))(static_cast<float>(x)), builtIn.Single(static_cast<float>(x)));
+        QCOMPARE(TRoutineCall<double>(worker::LoadedHere(added[1]))(static_cast<double>(x)), builtIn.Double(static_cast<double>(x)));
+        QCOMPARE(TRoutineCall<long double>(worker::LoadedHere(added[2]))(x), builtIn.Extended(x));
     }
 }
 
@@ -732,7 +733,12 @@ void RoutinesDialogTest::libraryFunctionIsChosenFromItsExportsCheckedAndAdded()
     QCOMPARE(itemsOf(TPrecision::Single).back(), QStringLiteral("planted_acosf"));
     QCOMPARE(itemsOf(TPrecision::Double).size(), 4);
     // The function itself, with its planted error at 0.25.
-    const TRoutine& added = routines_.Added(TPrecision::Single).at(0);
+    TRoutine added;
+    try {
+        added = worker::LoadedHere(routines_.Added(TPrecision::Single).at(0));
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
     QCOMPARE(TRoutineCall<float>(added)(0.5f), static_cast<long double>(std::acos(0.5f)));
     QCOMPARE(TRoutineCall<float>(added)(0.25f), static_cast<long double>(std::nextafter(std::acos(0.25f), 4.0f)));
     QVERIFY(errors_.isEmpty());

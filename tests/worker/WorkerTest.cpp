@@ -1,0 +1,202 @@
+// Routines from outside that misbehave only near 0.6, where the check before
+// loading does not look, measured in workers through each measurement: the
+// failure names the routine and an argument in that range, and ends that
+// routine's measurement alone, the other rows measured as without it.
+#include "accuracy/AccuracyRun.h"
+#include "outside/LibraryFunction.h"
+#include "outside/RoutineCheck.h"
+#include "platform/Exceptions.h"
+#include "platform/FloatingPoint.h"
+#include "statistics/BenchmarkMeasurement.h"
+#include "variants/RoutineRegistry.h"
+#include "worker/Frames.h"
+#include "worker/OutsideMeasurements.h"
+#include "worker/WorkerChild.h"
+#include "worker/WorkerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TFault {
+    const char* Symbol;
+    const char* Reason;  // how the failure's reason begins
+};
+
+const TFault Faults[] = {
+    {"fault_control_word", "it changed the x87 control word from 0x1332 to 0x1F"},
+    {"fault_mxcsr", "it changed MXCSR from 0x1F80 to 0x7F"},
+    {"fault_segv", "it crashed with signal SIGSEGV"},
+    {"fault_above_rsp", "it wrote above rsp"},
+    {"fault_through_rdi", "it crashed with signal SIGSEGV"},
+    {"fault_exit", "it called exit(0)"},
+    {"fault_abort", "it crashed with signal SIGABRT"},
+    {"fault_endless", "it did not return within"},
+};
+
+void PrintTo(const TFault& fault, std::ostream* out) { *out << fault.Symbol; }
+
+TRoutine Faulty(const TFault& fault)
+{
+    return outside::LoadLibraryFunction(std::string(PLANTED_FAULTS) + ":" + fault.Symbol + ":single");
+}
+
+TRoutine BuiltIn(const char* name)
+{
+    for (const TRoutine& routine : TRoutineRegistry().OfPrecision(TPrecision::Single))
+        if (routine.Name == name)
+            return routine;
+    return {};
+}
+
+// The message is "routine NAME (Single) failed in MEASUREMENT: REASON at x = X"
+// with X in the planted range.
+void ExpectFailure(const std::string& message, const TFault& fault, const std::string& measurement)
+{
+    const std::string head =
+        "routine " + std::string(fault.Symbol) + " (Single) failed in " + measurement + ": " + fault.Reason;
+    EXPECT_EQ(message.substr(0, head.size()), head) << message;
+    const auto at = message.rfind(" at x = ");
+    ASSERT_NE(at, std::string::npos) << message;
+    const float x = std::strtof(message.c_str() + at + 8, nullptr);
+    EXPECT_GE(x, 0.59998f) << message;
+    EXPECT_LE(x, 0.60001f) << message;
+}
+
+class FaultyRoutineTest : public testing::TestWithParam<TFault> {
+protected:
+    void SetUp() override { worker::SetProgressLimit(std::chrono::milliseconds(700)); }
+    void TearDown() override { worker::SetProgressLimit(worker::DefaultProgressLimit); }
+};
+
+// 40,000 floats around 0.6 in the check's order (+0 upwards: a float's bits).
+const accuracy::TSingleRange AroundPointSix{std::bit_cast<std::uint32_t>(0.6f) - 20000, 40000};
+
+std::vector<accuracy::TAccuracyRow> Rows(const std::vector<TRoutine>& routines)
+{
+    const TRoutineRegistry registry(routines);
+    accuracy::TAccuracyOptions options;
+    options.Double = options.Extended = false;
+    options.SingleRange = AroundPointSix;
+    options.Routines = &registry;
+    options.CheckOutside = worker::CheckOutside;
+    return accuracy::RunAccuracy(options, {});
+}
+
+TEST_P(FaultyRoutineTest, AccuracyCheckFailsItsRowAloneAndNamesTheArgument)
+{
+    const TRoutine hrb = BuiltIn("ArcCos_HRB_IA32_1");
+    const std::vector<accuracy::TAccuracyRow> alone = Rows({hrb});
+    const std::vector<accuracy::TAccuracyRow> rows = Rows({hrb, Faulty(GetParam())});
+    ASSERT_EQ(rows.size(), 2u);
+    ExpectFailure(rows[1].Error, GetParam(), "the accuracy check");
+    EXPECT_EQ(rows[0].Error, "");
+    EXPECT_EQ(rows[0].Arguments, alone[0].Arguments);
+    EXPECT_EQ(rows[0].MaxStoredUlps, alone[0].MaxStoredUlps);
+    EXPECT_EQ(rows[0].MaxUnroundedUlps, alone[0].MaxUnroundedUlps);
+    EXPECT_EQ(rows[0].MaxUnroundedArgument, alone[0].MaxUnroundedArgument);
+    EXPECT_EQ(rows[0].NotCorrectlyRounded, alone[0].NotCorrectlyRounded);
+    EXPECT_EQ(rows[0].Profile.MaxUlps, alone[0].Profile.MaxUlps);
+}
+
+TEST_P(FaultyRoutineTest, BenchmarkFailsItsRowAloneAndNamesTheArgument)
+{
+    const std::vector<TBenchmarkRow> rows = {worker::MeasuredRow(BuiltIn("ArcCos_HRB_IA32_1")),
+                                             worker::MeasuredRow(Faulty(GetParam()))};
+    const std::vector<TItemResult> results =
+        MeasureRoundRobin(rows, MeasurementItems(rows.size(), true, false), 2, 0.002, {});
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].Error, "");
+    EXPECT_EQ(results[0].Repetitions.size(), 2u);
+    EXPECT_GT(results[0].Repetitions[1].RealNsPerCall, 0);
+    ExpectFailure(results[1].Error, GetParam(), "the benchmark");
+    EXPECT_TRUE(results[1].Repetitions.empty());
+}
+
+class TRecordingView : public IValidationView {
+public:
+    void PassStarted(TPrecision, const std::string&) override {}
+    void PointComputed(double, double) override { ++Points; }
+    void MaxErrorChanged(long double) override {}
+    void PassFinished(bool, const std::string& line) override { Lines.push_back(line); }
+    int Points = 0;
+    std::vector<std::string> Lines;
+};
+
+TEST_P(FaultyRoutineTest, ValidationEndsWithTheFailureAfterThePointsBeforeIt)
+{
+    TRecordingView view;
+    try {
+        worker::MeasuredValidation(view, Faulty(GetParam()));
+        ADD_FAILURE() << "the validation ended without the failure";
+    } catch (const platform::ERoutineFailure& failure) {
+        ExpectFailure(failure.what(), GetParam(), "the validation");
+        EXPECT_EQ(std::string(failure.what()).substr(std::string(failure.what()).size() - failure.Reason().size()),
+                  failure.Reason());
+    }
+    // The sweep runs upward from -1: the points below 0.6 came through.
+    EXPECT_GT(view.Points, 1500);
+    EXPECT_TRUE(view.Lines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, FaultyRoutineTest, testing::ValuesIn(Faults));
+
+// The same routine without its fault near 0.6 is measured to the end: the
+// failures above are the fault's, not the worker's.
+TEST(WorkerTest, CorrectFunctionIsMeasuredToTheEnd)
+{
+    const TRoutine acosf32 = outside::LoadLibraryFunction("libm.so.6:acosf32:single");
+    const std::vector<accuracy::TAccuracyRow> rows = Rows({acosf32});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Error, "");
+    EXPECT_EQ(rows[0].Arguments, AroundPointSix.Count);
+    TRecordingView view;
+    worker::MeasuredValidation(view, acosf32);
+    EXPECT_EQ(view.Lines.size(), 3u);
+}
+
+// Bytes without the run's token are never taken for a frame.
+TEST(WorkerTest, FrameWithoutTheRunsTokenIsRefused)
+{
+    const worker::TToken token = worker::NewToken();
+    worker::TToken other = token;
+    other[0] ^= 1;
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_TRUE(worker::WriteFrame(ends[1], other, {worker::TFrameType::Done, ""}));
+    ASSERT_TRUE(worker::WriteFrame(ends[1], token, {worker::TFrameType::Done, "x"}));
+    ::close(ends[1]);
+    char bytes[256];
+    const ssize_t n = ::read(ends[0], bytes, sizeof bytes);
+    ::close(ends[0]);
+    ASSERT_GT(n, 0);
+    worker::TFrameBuffer forged(token);
+    forged.Add(bytes, static_cast<std::size_t>(n));
+    EXPECT_THROW(forged.Next(), worker::EMalformedFrame);
+    worker::TFrameBuffer genuine(token);
+    genuine.Add(bytes + n / 2, static_cast<std::size_t>(n - n / 2));
+    const auto frame = genuine.Next();
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->Payload, "x");
+    worker::TFrameBuffer truncated(token);
+    truncated.Add(bytes + n / 2, static_cast<std::size_t>(n - n / 2 - 1));
+    EXPECT_FALSE(truncated.Next().has_value());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    platform::InitFloatingPoint();
+    if (outside::IsCheckChild(argc, argv))
+        return outside::RunCheckChild(argc, argv);
+    if (worker::IsWorker(argc, argv))
+        return worker::RunWorker(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
