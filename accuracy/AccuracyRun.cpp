@@ -22,31 +22,28 @@ std::vector<TAccuracyRoutine<T>> RoutinesOf(const TAccuracyOptions& options)
     return AccuracyRoutines<T>(RegistryOf(options), options.Keep);
 }
 
-// Those the options' checker takes elsewhere: none without one.
+// The routines of T the options take, in the registry's order, by where
+// they are checked: here, all at once, or each on its own by the options'
+// checker (those from outside, when there is one).
 template <class T>
-std::vector<TRoutine> OutsideOf(const TAccuracyOptions& options)
-{
-    std::vector<TRoutine> outside;
-    if (!options.CheckOutside)
-        return outside;
-    for (const TRoutine& routine : RegistryOf(options).Added(TPrecisionOf<T>::value))
-        if (routine.InWorker() && (!options.Keep || options.Keep(routine.Name)))
-            outside.push_back(routine);
-    return outside;
-}
+struct TRoutinesByPlace {
+    std::vector<TAccuracyRoutine<T>> Here;
+    std::vector<TRoutine> Elsewhere;
+};
 
-// Those checked here, in the registry's order.
 template <class T>
-std::vector<TAccuracyRoutine<T>> HereOf(const TAccuracyOptions& options)
+TRoutinesByPlace<T> ByPlace(const TAccuracyOptions& options)
 {
-    if (!options.CheckOutside)
-        return RoutinesOf<T>(options);
-    const TRoutineRegistry& registry = RegistryOf(options);
-    std::vector<TAccuracyRoutine<T>> here;
-    for (const TRoutine& routine : registry.OfPrecision(TPrecisionOf<T>::value))
-        if (!routine.InWorker() && (!options.Keep || options.Keep(routine.Name)))
-            here.push_back({AccuracyRoutineName(routine), TRoutineCall<T>(routine)});
-    return here;
+    TRoutinesByPlace<T> split;
+    for (const TRoutine& routine : RegistryOf(options).OfPrecision(TPrecisionOf<T>::value)) {
+        if (options.Keep && !options.Keep(routine.Name))
+            continue;
+        if (options.CheckOutside && routine.InWorker())
+            split.Elsewhere.push_back(routine);
+        else
+            split.Here.push_back({AccuracyRoutineName(routine), TRoutineCall<T>(routine)});
+    }
+    return split;
 }
 
 template <class T>
@@ -84,7 +81,8 @@ std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options)
         using T = decltype(type);
         if (!Checks<T>(options, asked))
             return;
-        const std::uint64_t passes = (HereOf<T>(options).empty() ? 0 : 1) + OutsideOf<T>(options).size();
+        const TRoutinesByPlace<T> routines = ByPlace<T>(options);
+        const std::uint64_t passes = (routines.Here.empty() ? 0 : 1) + routines.Elsewhere.size();
         total += passes * ArgumentsOf<T>(options);
     };
     add(float{}, options.Single);
@@ -127,7 +125,8 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
     auto check = [&](auto type) {
         using T = decltype(type);
         std::vector<TAccuracyRow> rows;
-        const std::vector<TAccuracyRoutine<T>> here = HereOf<T>(options);
+        const TRoutinesByPlace<T> routines = ByPlace<T>(options);
+        const std::vector<TAccuracyRoutine<T>>& here = routines.Here;
         if (!here.empty()) {
             if constexpr (std::is_same_v<T, float>) {
                 rows = CheckSingle(here, options.SingleRange, control);
@@ -137,7 +136,7 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
             }
         }
         const TOutsideCheck outsideCheck{options.SingleRange, options.Samples, options.Threads, &control};
-        for (const TRoutine& routine : OutsideOf<T>(options)) {
+        for (const TRoutine& routine : routines.Elsewhere) {
             if (Cancelled(control))
                 break;
             try {
@@ -151,8 +150,7 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
                 rows.push_back(failed);
             }
         }
-        if (Cancelled(control) && rows.size() < HereOf<T>(options).size() + OutsideOf<T>(options).size())
-        {
+        if (Cancelled(control) && rows.size() < here.size() + routines.Elsewhere.size()) {
             TAccuracyRow unfinished;
             unfinished.Complete = false;
             rows.push_back(unfinished);

@@ -18,7 +18,7 @@ namespace accuracy {
 // What the check of one routine from outside is asked to do, for the
 // worker process that runs it.
 struct TOutsideCheck {
-    TSingleRange SingleRange;  // for a Single routine
+    TSingleRange SingleRange;                // for a Single routine
     std::uint64_t Samples = DefaultSamples;  // for a Double or Extended one
     int Threads = 0;
     // The run's cancel flag and its count of arguments done.

@@ -1,5 +1,5 @@
-#include "worker/OutsideMeasurements.h"
 #include "AccuracyCommand.h"
+#include "worker/OutsideMeasurements.h"
 
 #include "ErrorProfilePlot.h"
 #include "PlotFile.h"

@@ -1,5 +1,5 @@
-#include "worker/OutsideMeasurements.h"
 #include "AccuracyDialog.h"
+#include "worker/OutsideMeasurements.h"
 
 #include "BackgroundMeasurements.h"
 #include "ErrorProfilePlot.h"

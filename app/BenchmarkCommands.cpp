@@ -6,10 +6,10 @@
 
 #include "benchmark/BenchmarkRun.h"
 #include "platform/Exceptions.h"
-#include "worker/OutsideMeasurements.h"
 #include "platform/ProgressLine.h"
 #include "report/LogEntry.h"
 #include "report/ReportOrdering.h"
+#include "worker/OutsideMeasurements.h"
 
 void TMainForm::RunSingleButtonClick() { BenchmarkRoutine(SelectedRoutine(TPrecision::Single), BenchmarkLoopCount); }
 
@@ -52,12 +52,7 @@ void TMainForm::BenchmarkAllButtonClick()
     // four built-ins. A close asked for during a run ends the command after
     // it; one asked for during the last waits for the log.
     bool stopped = false;
-    routineFailures_.clear();
-    collectFailures_ = true;
-    struct TCollecting {
-        bool& flag;
-        ~TCollecting() { flag = false; }
-    } collecting{collectFailures_};
+    const TCollectingFailures collecting(*this);
     for (const TPrecision precision : precisions) {
         RadioGroup* group = GroupOf(precision);
         const int count = group->count();

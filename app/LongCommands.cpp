@@ -6,8 +6,8 @@
 // Long names only: a one-letter option would take an argument that the
 // switches /C /B /V (a letter after "-" or "/") may mean. An option that only
 // makes sense with its command says so with ->needs(option).
-#include "worker/OutsideMeasurements.h"
 #include "LongCommands.h"
+#include "worker/OutsideMeasurements.h"
 
 #include "AccuracyCommand.h"
 #include "BenchmarkPlot.h"

@@ -240,6 +240,18 @@ private:
     void TellRoutineFailures();
     bool collectFailures_ = false;
     std::vector<std::string> routineFailures_;
+    // Held for the length of Validate All or Benchmark All.
+    struct TCollectingFailures {
+        explicit TCollectingFailures(TMainForm& form) : form_(form)
+        {
+            form_.routineFailures_.clear();
+            form_.collectFailures_ = true;
+        }
+        ~TCollectingFailures() { form_.collectFailures_ = false; }
+        TCollectingFailures(const TCollectingFailures&) = delete;
+        TCollectingFailures& operator=(const TCollectingFailures&) = delete;
+        TMainForm& form_;
+    };
 
     std::string ValidationFileName;
     std::string BenchmarkFileName;

@@ -1,5 +1,5 @@
-#include "worker/OutsideMeasurements.h"
 #include "StatisticsDialog.h"
+#include "worker/OutsideMeasurements.h"
 
 #include "BackgroundMeasurements.h"
 #include "BenchmarkPlot.h"

@@ -4,9 +4,9 @@
 #include "RadioGroup.h"
 #include "ui_MainForm.h"
 
+#include "platform/Exceptions.h"
 #include "report/LogEntry.h"
 #include "sysinfo/SystemInfoUnit.h"
-#include "platform/Exceptions.h"
 #include "worker/OutsideMeasurements.h"
 
 void TMainForm::ValidateSinglePrecisionButtonClick() { ValidateRoutine(SelectedRoutine(TPrecision::Single)); }
@@ -67,12 +67,7 @@ void TMainForm::ValidateAllButtonClick()
     int total = 0;
     for (const auto& precision : precisions)
         total += precision.group->count();
-    routineFailures_.clear();
-    collectFailures_ = true;
-    struct TCollecting {
-        bool& flag;
-        ~TCollecting() { flag = false; }
-    } collecting{collectFailures_};
+    const TCollectingFailures collecting(*this);
     int done = 0;
     for (const auto& precision : precisions) {
         const int count = precision.group->count();

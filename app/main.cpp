@@ -8,7 +8,6 @@
 #include "ProgramText.h"
 
 #include "cpu/KestrionCPUID.h"
-#include "outside/RoutineCheck.h"
 #include "platform/FloatingPoint.h"
 #include "sysinfo/SystemInfoUnit.h"
 #include "sysinfo/WindowTexts.h"
@@ -23,12 +22,10 @@
 int main(int argc, char** argv)
 {
     platform::InitFloatingPoint();
-    // The program checking a routine from outside in a process of its own.
-    if (outside::IsCheckChild(argc, argv))
-        return outside::RunCheckChild(argc, argv);
-    // A worker measuring a routine from outside for the program.
-    if (worker::IsWorker(argc, argv))
-        return worker::RunWorker(argc, argv);
+    // The program checking or measuring a routine from outside in a
+    // process of its own.
+    if (const std::optional<int> status = worker::RunInternalMode(argc, argv))
+        return *status;
     InitializeKestrionCPUID();
 
     const TArguments& arguments = RememberProgramArguments(argc, argv);

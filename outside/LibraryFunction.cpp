@@ -7,7 +7,6 @@
 #include <array>
 #include <optional>
 
-
 namespace outside {
 
 namespace {
@@ -64,9 +63,9 @@ TRoutine LoadLibraryFunction(const TFunctionName& name, std::chrono::millisecond
     auto code = std::make_shared<TOutsideCode>();
     code->Library = name.Library;
     code->Symbol = name.Symbol;
-    const TRoutine routine = OutsideRoutine(name.Symbol, TRoutineKind::LibraryFunction,
-                                            name.Library + ":" + name.Symbol, name.Precision, TRoutineForm::C,
-                                            std::move(code));
+    const TRoutine routine =
+        OutsideRoutine(name.Symbol, TRoutineKind::LibraryFunction, name.Library + ":" + name.Symbol, name.Precision,
+                       TRoutineForm::C, std::move(code));
     return routine;
 }
 

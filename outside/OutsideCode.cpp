@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,19 +36,14 @@ T StandInC(T)
     CalledHere();
 }
 
-template <class T>
-TRoutineCallable StandInOf(TRoutineForm form)
-{
-    if (form == TRoutineForm::X87)
-        return X87Callable<T>(StandInX87<T>);
-    return CCallable<T>(StandInC<T>);
-}
-
 }  // namespace
 
 TRoutineCallable StandInCallable(TRoutineForm form, TPrecision precision)
 {
-    return ForPrecisionType(precision, [&](auto zero) { return StandInOf<decltype(zero)>(form); });
+    return ForPrecisionType(precision, [&](auto zero) {
+        using T = decltype(zero);
+        return FormCallable<T>(form, StandInX87<T>, StandInC<T>);
+    });
 }
 
 TRoutine OutsideRoutine(const std::string& name, TRoutineKind kind, const std::string& source, TPrecision precision,
@@ -70,43 +66,25 @@ TRoutineForm FormOf(const TRoutine& routine)
 
 int SealedCopy(const std::string& file, const std::string& shownName)
 {
-    const auto fail = [&](const char* what) -> int {
-        throw EUsageError("the sequence '" + shownName + "', assembled, cannot be kept: " + what + ": " +
-                          std::strerror(errno));
-    };
     const int source = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0)
-        return fail("open");
     const int copy = ::memfd_create("arccos-sequence", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (copy < 0) {
-        ::close(source);
-        return fail("memfd_create");
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(source, buffer, sizeof buffer);
+    struct stat status {};
+    bool copied = source >= 0 && copy >= 0 && ::fstat(source, &status) == 0;
+    for (off_t left = status.st_size; copied && left > 0;) {
+        const ssize_t n = ::sendfile(copy, source, nullptr, static_cast<std::size_t>(left));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            ::close(source);
-            ::close(copy);
-            return fail("read");
-        }
-        if (n == 0)
-            break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(copy, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                ::close(source);
-                ::close(copy);
-                return fail("write");
-            }
-            done += w;
-        }
+        copied = n > 0;
+        left -= n;
     }
-    ::close(source);
+    const int error = errno;
+    if (source >= 0)
+        ::close(source);
+    if (!copied) {
+        if (copy >= 0)
+            ::close(copy);
+        throw EUsageError("the sequence '" + shownName + "', assembled, cannot be kept: " + std::strerror(error));
+    }
     ::fcntl(copy, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
     return copy;
 }

@@ -12,6 +12,13 @@
 
 namespace outside {
 
+// The callable of the form: x87 or c, whichever the form takes.
+template <class T>
+TRoutineCallable FormCallable(TRoutineForm form, TArcCosFunction<T> x87, TLibraryFunction<T> c)
+{
+    return form == TRoutineForm::X87 ? X87Callable<T>(x87) : CCallable<T>(c);
+}
+
 // The stand-in callable of the form and precision.
 TRoutineCallable StandInCallable(TRoutineForm form, TPrecision precision);
 

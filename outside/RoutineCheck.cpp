@@ -3,11 +3,11 @@
 #include "outside/CheckedCall.h"
 #include "outside/ChildProcess.h"
 #include "outside/OutsideErrors.h"
+#include "outside/RoutineTexts.h"
 #include "platform/FloatingPoint.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -19,7 +19,6 @@
 #include <limits>
 #include <optional>
 #include <sys/prctl.h>
-#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +40,7 @@ constexpr int CheckLimitInCalls = 3;
 // 128 bits, in hexadecimal, that every line of the child's report begins
 // with. A library's constructor runs in the child and may write to the
 // report's descriptor; without the token, what it writes is not the check's.
-constexpr std::size_t TokenBytes = 16;
+constexpr std::size_t TokenBytes = std::tuple_size_v<TRunToken>;
 
 enum TChildStatus { Passed = 0, Refused = 1, BadCommandLine = 2, Unloadable = 3, NoSymbol = 4 };
 
@@ -63,13 +62,6 @@ const char* PrecisionArgument(TPrecision precision)
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string Hex(unsigned value, int digits)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-    return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -137,15 +129,6 @@ void Report(const std::string& line)
         data += n;
         left -= static_cast<std::size_t>(n);
     }
-}
-
-// The shortest decimal that reads back as x at its precision.
-template <class T>
-std::string ArgumentText(T x)
-{
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, x);
-    return std::string(text, result.ptr);
 }
 
 // Where a routine is most likely to go wrong: ±0, the ends ±1, their first
@@ -216,20 +199,6 @@ void FillVectorCanaries(unsigned char (&registers)[15][16])
     }
 }
 
-// MXCSR's control bits (DAZ, the masks, rounding, FZ); the flags below them
-// record what happened and any arithmetic may set them.
-constexpr std::uint32_t MxcsrControlMask = 0xFFC0;
-
-// "from 0x1332 to 0x137F". Bit 6 of the control word is reserved and many
-// processors read it back as 1 whatever was written: the program's own word
-// is shown as the program sets it, the routine's as it reads back, which
-// for the word most routines load (0x037F, 0x137F, every exception masked)
-// is what they wrote.
-std::string ControlWordChange(std::uint16_t before, std::uint16_t after)
-{
-    return "from " + Hex(before & ~0x40u, 4) + " to " + Hex(after, 4);
-}
-
 std::string ValuesText(int count)
 {
     return count == 0 ? "no value" : std::to_string(count) + (count == 1 ? " value" : " values");
@@ -245,11 +214,10 @@ std::optional<std::string> Fault(const TCheckedCall& call, TRoutineForm form, TP
     for (int i = 0; i < 6; ++i)
         if (call.RegistersAfter[i] != call.Canaries[i])
             return std::string("it changed the register ") + KeptRegisterNames[i] + ", which it must keep," + at;
-    if (((call.ControlWordBefore ^ call.ControlWordAfter) & platform::FpuControlWordMask) != 0)
-        return "it changed the x87 control word " + ControlWordChange(call.ControlWordBefore, call.ControlWordAfter) +
-               at;
-    if (((call.MxcsrBefore ^ call.MxcsrAfter) & MxcsrControlMask) != 0)
-        return "it changed MXCSR from " + Hex(call.MxcsrBefore, 4) + " to " + Hex(call.MxcsrAfter, 4) + at;
+    const std::string change =
+        EnvironmentChange(call.ControlWordBefore, call.ControlWordAfter, call.MxcsrBefore, call.MxcsrAfter);
+    if (!change.empty())
+        return change + at;
     const int inUse = X87RegistersInUse(call);
     // Only the x87 form and a long double return in ST(0); a float or a
     // double returns in xmm0, and the caller expects the x87 stack empty.
@@ -266,7 +234,7 @@ template <class T>
 int CheckCalls(const void* routine, TRoutineForm form)
 {
     for (const T x : CheckArguments<T>()) {
-        const std::string text = ArgumentText(x);
+        const std::string text = ShortestText(x);
         TCheckedCall call;
         call.Routine = routine;
         std::memcpy(call.Argument, &x, sizeof x <= 10 ? sizeof x : 10);
@@ -294,38 +262,6 @@ std::optional<TPrecision> PrecisionFromArgument(const std::string& word)
 
 // ---------------------------------------------------------------------------
 // The parent.
-
-// The token, from the kernel's random source.
-std::string NewToken()
-{
-    unsigned char bytes[TokenBytes];
-    std::size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return {};
-        got += static_cast<std::size_t>(n);
-    }
-    std::string text;
-    for (const unsigned char byte : bytes) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        text += digits;
-    }
-    return text;
-}
-
-template <class Rep, class Period>
-std::string SecondsText(std::chrono::duration<Rep, Period> limit)
-{
-    char text[32];
-    const auto result = std::to_chars(
-        text, text + sizeof text,
-        static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count()) / 1000.0);
-    return std::string(text, result.ptr) + " s";
-}
 
 // What follows the line's first word and its space.
 std::string Rest(const std::string& line, const std::string& word)
@@ -390,14 +326,9 @@ int RunCheckChild(int argc, char** argv)
     // Loading runs the library's constructors, which could change the
     // floating-point environment of the program that loads it.
     asm volatile("fnstcw %0\n\tstmxcsr %1" : "=m"(controlWordAfter), "=m"(mxcsrAfter));
-    if (((controlWordBefore ^ controlWordAfter) & platform::FpuControlWordMask) != 0) {
-        Report("refused it changed the x87 control word " + ControlWordChange(controlWordBefore, controlWordAfter) +
-               " while it was being loaded");
-        return Refused;
-    }
-    if (((mxcsrBefore ^ mxcsrAfter) & MxcsrControlMask) != 0) {
-        Report("refused it changed MXCSR from " + Hex(mxcsrBefore, 4) + " to " + Hex(mxcsrAfter, 4) +
-               " while it was being loaded");
+    const std::string change = EnvironmentChange(controlWordBefore, controlWordAfter, mxcsrBefore, mxcsrAfter);
+    if (!change.empty()) {
+        Report("refused " + change + " while it was being loaded");
         return Refused;
     }
     ::dlerror();
@@ -416,9 +347,12 @@ void CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds time
     const std::string unchecked =
         "routine " + routine.Name + " (" + PrecisionWord(routine.Precision) + ") could not be checked: ";
 
-    const std::string token = NewToken();
-    if (token.empty())
-        throw ERefused(unchecked + "no random token for its report: " + std::strerror(errno));
+    std::string token;
+    try {
+        token = TokenText(NewRunToken());
+    } catch (const std::runtime_error& error) {
+        throw ERefused(unchecked + "no random token for its report: " + error.what());
+    }
     // The report's own text of a line: what follows the token, wherever in
     // the line it is, since a constructor may have left a line unfinished
     // before the child wrote its own.

@@ -278,7 +278,6 @@ void Run(const TTool& tool, std::vector<std::string> arguments, const TTemporary
     throw EUsageError(messages);
 }
 
-
 }  // namespace
 
 bool IsRoutineName(const std::string& name)

@@ -14,6 +14,9 @@ constexpr std::uint16_t DefaultFpuControlWord = 0x1332;
 // The bits of the control word that mean something; bit 6 is reserved and
 // reads back as 1 on many processors.
 constexpr std::uint16_t FpuControlWordMask = 0x1F3F;
+// MXCSR's control bits (DAZ, the masks, rounding, FZ); the flags below them
+// record what happened and any arithmetic may set them.
+constexpr std::uint32_t MxcsrControlMask = 0xFFC0;
 
 void Set8087CW(std::uint16_t controlWord);
 std::uint16_t Get8087CW();

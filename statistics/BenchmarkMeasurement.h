@@ -30,7 +30,6 @@ struct TScheduledRun {
 // Repetition 0 of every item in order, then repetition 1 of every item, ...
 std::vector<TScheduledRun> RoundRobinOrder(std::size_t itemCount, int repetitions);
 
-
 // Prepares the row and times its loop of `passes` passes under the
 // program's x87 control word (the one in force before is put back after).
 TRepetition MeasureRepetition(const TBenchmarkRow& row, TBenchmarkMode mode, std::uint32_t passes);

@@ -41,7 +41,8 @@ template <class T>
 void AddBuiltIns(std::vector<TRoutine>& routines)
 {
     for (int i = 0; i < ArcCosVariantCount; ++i)
-        routines.push_back({ArcCosVariants[i].Name, TRoutineKind::BuiltIn, "", X87Callable(BuiltInRoutine<T>(i)), nullptr});
+        routines.push_back(
+            {ArcCosVariants[i].Name, TRoutineKind::BuiltIn, "", X87Callable(BuiltInRoutine<T>(i)), nullptr});
 }
 
 }  // namespace

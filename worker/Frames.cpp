@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/random.h>
 #include <unistd.h>
 
 namespace worker {
@@ -68,21 +67,6 @@ THeader ParseHeader(const char* bytes)
 }
 
 }  // namespace
-
-TToken NewToken()
-{
-    TToken token{};
-    std::size_t got = 0;
-    while (got < token.size()) {
-        const ssize_t n = ::getrandom(token.data() + got, token.size() - got, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw std::runtime_error(std::string("no random token: ") + std::strerror(errno));
-        got += static_cast<std::size_t>(n);
-    }
-    return token;
-}
 
 bool WriteFrame(int fd, const TToken& token, const TFrame& frame)
 {

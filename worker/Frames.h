@@ -5,6 +5,8 @@
 // by chance are never taken for a result. A payload is a sequence of fixed
 // little-endian fields and length-prefixed strings (TWriter, TReader); a
 // frame that is incomplete, too long or without the token is refused.
+#include "outside/RoutineTexts.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -13,10 +15,7 @@
 
 namespace worker {
 
-using TToken = std::array<unsigned char, 16>;
-
-// 128 bits from the kernel's random source.
-TToken NewToken();
+using TToken = outside::TRunToken;
 
 enum class TFrameType : std::uint32_t {
     // To the worker.
@@ -26,7 +25,6 @@ enum class TFrameType : std::uint32_t {
     Validate,
     BenchmarkRun,
     Repetition,
-    Locate,
     // From the worker.
     Ready = 100,
     Row,

@@ -39,9 +39,9 @@ struct alignas(64) TGuardSlot {
     std::uint16_t Padding1 = 0;
     std::uint32_t MxcsrAfter = 0;
     TGuardBreach Fault = TGuardBreach::None;
-    std::uint32_t Signal = 0;
+    std::uint32_t Padding2 = 0;
     std::uint64_t SavedRsp = 0;
-    std::uint64_t Padding2[5] = {};
+    std::uint64_t Padding3[5] = {};
 };
 
 static_assert(sizeof(TGuardSlot) == 128);

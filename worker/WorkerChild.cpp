@@ -6,6 +6,8 @@
 #include "accuracy/SingleCheck.h"
 #include "benchmark/BenchmarkRun.h"
 #include "benchmark/BenchmarkVariables.h"
+#include "outside/RoutineCheck.h"
+#include "outside/RoutineTexts.h"
 #include "platform/Exceptions.h"
 #include "platform/FloatingPoint.h"
 #include "statistics/BenchmarkMeasurement.h"
@@ -16,12 +18,11 @@
 #include "worker/WorkerRoutine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -37,37 +38,40 @@ constexpr const char* WorkerArgument = "--internal-worker";
 // The status of a worker that found a breach after a call (the page says
 // which); any status without the final frame is a failure all the same.
 constexpr int BreachStatus = 70;
-constexpr std::uint32_t MxcsrControlMask = 0xFFC0;
 
 TWorkerPage* Page = nullptr;
 const void* RoutineAddress = nullptr;
 std::uint16_t ControlWord = 0;
 std::uint32_t Mxcsr = 0;
+bool TakesStackArgument = false;
 // Set when the worker ends on purpose: an exit() before it is the routine's.
 volatile bool Ending = false;
 TToken Token{};
-bool TakesStackArgument = false;
+
+// A failure already sent to the supervisor as a Failed frame.
+struct EReported {};
 
 std::uint32_t SlotIndex(const TGuardSlot* slot)
 {
-    if (slot == nullptr || Page == nullptr || slot < Page->Slots || slot >= Page->Slots + PageSlots)
+    if (slot == nullptr || slot < Page->Slots || slot >= Page->Slots + PageSlots)
         return NoSlot;
     return static_cast<std::uint32_t>(slot - Page->Slots);
 }
 
-void Record(TWorkerEnd end, std::int32_t signal)
+// The first end recorded stays: what follows it (a signal the handler's
+// exit raises, say) is its consequence.
+void Record(TWorkerEnd end)
 {
-    TWorkerEnd running = TWorkerEnd::Running;
-    if (Page == nullptr || !Page->End.compare_exchange_strong(running, TWorkerEnd::Breach))
+    static std::atomic<bool> recorded{false};
+    if (Page == nullptr || recorded.exchange(true))
         return;
-    Page->EndSignal.store(signal);
     Page->EndSlot.store(SlotIndex(ArcCosThreadSlot));
     Page->End.store(end);
 }
 
 void OnFatalSignal(int signal, siginfo_t* info, void*)
 {
-    Record(TWorkerEnd::Signal, signal);
+    Record(TWorkerEnd::Signal);
     // A fault comes again when the instruction is retried, now at the
     // default action; a signal sent (raise, abort, kill) is sent again.
     if (info == nullptr || info->si_code <= 0)
@@ -77,7 +81,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void*)
 void OnExit()
 {
     if (!Ending)
-        Record(TWorkerEnd::Exit, 0);
+        Record(TWorkerEnd::Exit);
 }
 
 // Each calling thread gets a stack of its own for the handler, so that a
@@ -108,8 +112,7 @@ void InstallHandlers()
 
 void Send(TFrameType type, const std::string& payload = {})
 {
-    if (Page != nullptr)
-        Page->Heartbeat.fetch_add(1, std::memory_order_relaxed);
+    Page->Heartbeat.fetch_add(1, std::memory_order_relaxed);
     if (!WriteFrame(ResultsDescriptor, Token, {type, payload})) {
         // The supervisor is gone: nobody is left to tell.
         Ending = true;
@@ -133,22 +136,10 @@ std::uint32_t CurrentMxcsr()
     return mxcsr;
 }
 
-std::string Hex(unsigned value)
+// What changed in the floating-point environment since the worker set it.
+std::string EnvironmentChange()
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", value);
-    return text;
-}
-
-// What changed in the floating-point environment since the worker set it,
-// "" when nothing did.
-std::string EnvironmentChange(std::uint16_t cw, std::uint32_t mxcsr)
-{
-    if (((cw ^ ControlWord) & platform::FpuControlWordMask) != 0)
-        return "it changed the x87 control word from " + Hex(ControlWord & ~0x40u) + " to " + Hex(cw);
-    if (((mxcsr ^ Mxcsr) & MxcsrControlMask) != 0)
-        return "it changed MXCSR from " + Hex(Mxcsr) + " to " + Hex(mxcsr);
-    return {};
+    return outside::EnvironmentChange(ControlWord, CurrentControlWord(), Mxcsr, CurrentMxcsr());
 }
 
 class TFrameValidationView : public IValidationView {
@@ -157,7 +148,10 @@ public:
     {
         Send(TFrameType::PassStarted, TWriter().U32(static_cast<std::uint32_t>(precision)).Text(axisCaption).Bytes());
     }
-    void PointComputed(double x, double y) override { Send(TFrameType::PointComputed, TWriter().F64(x).F64(y).Bytes()); }
+    void PointComputed(double x, double y) override
+    {
+        Send(TFrameType::PointComputed, TWriter().F64(x).F64(y).Bytes());
+    }
     void MaxErrorChanged(long double maxError) override
     {
         Send(TFrameType::MaxErrorChanged, TWriter().F80(maxError).Bytes());
@@ -168,13 +162,13 @@ public:
     }
 };
 
-// The unguarded stretch of a timed loop, with the time it may take.
+// The unguarded stretch of a timed loop: the supervisor allows it twenty
+// times the time it is expected to take beyond its own limit.
 class TUnguardedStretch {
 public:
     explicit TUnguardedStretch(double expectedSeconds)
     {
         const double ms = std::min(expectedSeconds * 20 * 1000, 3600.0 * 1000);
-        // Beyond this the supervisor's own limit applies as well.
         Page->Unguarded.BudgetMs.store(static_cast<std::uint32_t>(ms));
         Page->Unguarded.Active.store(1);
     }
@@ -193,29 +187,17 @@ struct TWorker {
     double NsPerCall = 1000;
     bool Probed = false;
 
-    // Calls the routine, guarded, at each benchmark argument: where a
-    // timed loop went wrong, the guard says at which.
     template <class T>
-    void LocateAtBenchmarkArguments()
+    std::vector<accuracy::TAccuracyRoutine<T>> Measured() const
     {
-        const TRoutineCall<T> call(Guarded);
-        for (int k = 0; k < BenchmarkInputCount; ++k)
-            (void)call(BenchmarkInputValues<T>[k]);
+        return {{accuracy::AccuracyRoutineName(Guarded), TRoutineCall<T>(Guarded)}};
     }
 
-    // After a timed loop: a change of the environment is that routine's
-    // failure, found at its argument where a guarded call meets it again.
-    void CheckAfterTimedLoop(std::uint16_t cw, std::uint32_t mxcsr, const std::string& where)
+    void SendRow(const std::vector<accuracy::TAccuracyRow>& rows)
     {
-        const std::string change = EnvironmentChange(cw, mxcsr);
-        if (change.empty())
-            return;
-        platform::Set8087CW(ControlWord);
-        asm volatile("ldmxcsr %0" ::"m"(Mxcsr));
-        ForPrecisionType(Description.Precision,
-                         [&](auto zero) { LocateAtBenchmarkArguments<decltype(zero)>(); });
-        SendText(TFrameType::Failed, change + " " + where);
-        throw std::runtime_error("reported");
+        TWriter out;
+        Encode(out, rows.at(0));
+        Send(TFrameType::Row, out.Bytes());
     }
 
     void CheckSingleRequest(TReader& in)
@@ -227,12 +209,7 @@ struct TWorker {
         control.Threads = in.I32();
         in.End();
         control.Done = &Page->Done;
-        const std::vector<accuracy::TAccuracyRoutine<float>> routines{
-            {accuracy::AccuracyRoutineName(Guarded), TRoutineCall<float>(Guarded)}};
-        const std::vector<accuracy::TAccuracyRow> rows = accuracy::CheckSingle(routines, range, control);
-        TWriter out;
-        Encode(out, rows.at(0));
-        Send(TFrameType::Row, out.Bytes());
+        SendRow(accuracy::CheckSingle(Measured<float>(), range, control));
     }
 
     template <class T>
@@ -241,14 +218,8 @@ struct TWorker {
         accuracy::TRunControl control;
         control.Threads = threads;
         control.Done = &Page->Done;
-        const std::vector<accuracy::TAccuracyRoutine<T>> routines{
-            {accuracy::AccuracyRoutineName(Guarded), TRoutineCall<T>(Guarded)}};
-        const std::vector<T> arguments = accuracy::SampleArguments<T>(samples);
-        const std::vector<accuracy::TAccuracyRow> rows =
-            accuracy::CheckSamples<T>(routines, arguments, accuracy::SampleMethod<T>(samples), control);
-        TWriter out;
-        Encode(out, rows.at(0));
-        Send(TFrameType::Row, out.Bytes());
+        SendRow(accuracy::CheckSamples<T>(Measured<T>(), accuracy::SampleArguments<T>(samples),
+                                          accuracy::SampleMethod<T>(samples), control));
     }
 
     void CheckSamplesRequest(TReader& in)
@@ -271,78 +242,86 @@ struct TWorker {
         Send(TFrameType::Done);
     }
 
-    void BenchmarkRunRequest(TReader& in)
+    // The timed loops call the routine unguarded, where a write into their
+    // frame would go unseen and a fault would name no argument: first each
+    // of their arguments once through the guard, which names it.
+    void Probe()
     {
-        const std::uint32_t loopCount = in.U32();
-        in.End();
-        class TView : public IBenchmarkView {
-        public:
-            TView(TWorker& worker, std::uint32_t loops) : worker_(worker), loops_(loops) {}
-            void RunStarted() override
-            {
-                Send(TFrameType::RunStarted);
-                stretch_.emplace(worker_.NsPerCall * 1e-9 * BenchmarkInputCount * loops_);
-            }
-            void RunFinished(const std::string& resultText, const std::string& runtimeText,
-                             const std::string& reportLine) override
-            {
-                cw_ = CurrentControlWord();
-                mxcsr_ = CurrentMxcsr();
-                stretch_.reset();
-                result_ = resultText;
-                runtime_ = runtimeText;
-                line_ = reportLine;
-            }
-            TWorker& worker_;
-            std::uint32_t loops_;
-            std::optional<TUnguardedStretch> stretch_;
-            std::uint16_t cw_ = 0;
-            std::uint32_t mxcsr_ = 0;
-            std::string result_, runtime_, line_;
-        } view(*this, loopCount);
-        // A short run first tells how long the long one may take.
-        Estimate();
-        RunBenchmark(view, Direct, loopCount);
-        CheckAfterTimedLoop(view.cw_, view.mxcsr_, "in the benchmark run");
-        Send(TFrameType::RunFinished, TWriter().Text(view.result_).Text(view.runtime_).Text(view.line_).Bytes());
+        if (Probed)
+            return;
+        Probed = true;
+        ForPrecisionType(Description.Precision, [&](auto zero) {
+            using T = decltype(zero);
+            const TRoutineCall<T> call(Guarded);
+            for (int k = 0; k < BenchmarkInputCount; ++k)
+                (void)call(BenchmarkInputValues<T>[k]);
+        });
     }
 
-    void Estimate()
+    // After a timed loop: a change of the environment there is the
+    // routine's failure, the probe having found none at the arguments.
+    void CheckAfterTimedLoop(const std::string& change, const std::string& where)
     {
-        const TRepetition r = Timed(TBenchmarkMode::Throughput, 1000);
-        NsPerCall = std::max(r.RealNsPerCall, 1.0);
+        if (change.empty())
+            return;
+        SendText(TFrameType::Failed, change + " " + where);
+        throw EReported{};
     }
 
     TRepetition Timed(TBenchmarkMode mode, std::uint32_t passes)
     {
-        // The timed loops call the routine unguarded, where a write into
-        // their frame would go unseen: first each of their arguments once
-        // through the guard.
-        if (!Probed) {
-            Probed = true;
-            ForPrecisionType(Description.Precision,
-                             [&](auto zero) { LocateAtBenchmarkArguments<decltype(zero)>(); });
-        }
+        Probe();
         TBenchmarkRow row = RoutineRow(Direct);
-        std::uint16_t cw = 0;
-        std::uint32_t mxcsr = 0;
-        const auto loop = row.Loop;
+        std::string change;
         // Read inside the loop's function, before the measurement puts the
         // control word back.
-        row.Loop = [&](TBenchmarkMode m, std::uint32_t p) {
+        row.Loop = [&, loop = row.Loop](TBenchmarkMode m, std::uint32_t p) {
             loop(m, p);
-            cw = CurrentControlWord();
-            mxcsr = CurrentMxcsr();
+            change = EnvironmentChange();
         };
         TRepetition r;
         {
             const TUnguardedStretch stretch(NsPerCall * 1e-9 * BenchmarkInputCount * passes);
             r = MeasureRepetition(row, mode, passes);
         }
-        CheckAfterTimedLoop(cw, mxcsr, "in a repetition of the benchmark");
+        CheckAfterTimedLoop(change, "in a repetition of the benchmark");
         if (r.RealNsPerCall > 0)
             NsPerCall = r.RealNsPerCall;
         return r;
+    }
+
+    void BenchmarkRunRequest(TReader& in)
+    {
+        const std::uint32_t loopCount = in.U32();
+        in.End();
+        class TView : public IBenchmarkView {
+        public:
+            explicit TView(double expectedSeconds) : expected_(expectedSeconds) {}
+            void RunStarted() override
+            {
+                Send(TFrameType::RunStarted);
+                stretch_.emplace(expected_);
+            }
+            void RunFinished(const std::string& resultText, const std::string& runtimeText,
+                             const std::string& reportLine) override
+            {
+                Change = EnvironmentChange();
+                stretch_.reset();
+                Finished = TWriter().Text(resultText).Text(runtimeText).Text(reportLine).Bytes();
+            }
+            std::string Change;
+            std::string Finished;
+
+        private:
+            double expected_;
+            std::optional<TUnguardedStretch> stretch_;
+        };
+        // A short timed run first tells how long the long one may take.
+        Timed(TBenchmarkMode::Throughput, 1000);
+        TView view(NsPerCall * 1e-9 * BenchmarkInputCount * loopCount);
+        RunBenchmark(view, Direct, loopCount);
+        CheckAfterTimedLoop(view.Change, "in the benchmark run");
+        Send(TFrameType::RunFinished, view.Finished);
     }
 
     void RepetitionRequest(TReader& in)
@@ -355,22 +334,6 @@ struct TWorker {
         TWriter out;
         Encode(out, Timed(static_cast<TBenchmarkMode>(mode), passes));
         Send(TFrameType::Measured, out.Bytes());
-    }
-
-    void LocateRequest(TReader& in)
-    {
-        const std::uint32_t count = in.U32();
-        std::vector<long double> arguments;
-        for (std::uint32_t i = 0; i < count; ++i)
-            arguments.push_back(in.F80());
-        in.End();
-        ForPrecisionType(Description.Precision, [&](auto zero) {
-            using T = decltype(zero);
-            const TRoutineCall<T> call(Guarded);
-            for (const long double x : arguments)
-                (void)call(static_cast<T>(x));
-        });
-        Send(TFrameType::Done);
     }
 
     void Serve(const TFrame& request)
@@ -387,8 +350,6 @@ struct TWorker {
             return BenchmarkRunRequest(in);
         case TFrameType::Repetition:
             return RepetitionRequest(in);
-        case TFrameType::Locate:
-            return LocateRequest(in);
         default:
             throw std::runtime_error("an unknown request");
         }
@@ -400,35 +361,16 @@ std::string Load(const TWorkerRoutine& routine, const void*& address)
 {
     const std::string library =
         routine.Library.empty() ? "/proc/self/fd/" + std::to_string(CodeDescriptor) : routine.Library;
-    const std::uint16_t cw = CurrentControlWord();
-    const std::uint32_t mxcsr = CurrentMxcsr();
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* error = ::dlerror();
-        return std::string("its library cannot be loaded: ") + (error ? error : "");
-    }
-    const std::string change = EnvironmentChange(CurrentControlWord(), CurrentMxcsr());
-    if (!change.empty())
-        return change + " while it was being loaded";
-    (void)cw;
-    (void)mxcsr;
-    ::dlerror();
-    address = ::dlsym(handle, routine.Symbol.c_str());
-    if (address == nullptr)
-        return "its library has no symbol '" + routine.Symbol + "'";
-    return {};
+    const std::string error = LoadCode(library, routine.Symbol, address);
+    if (!error.empty())
+        return error;
+    // Loading ran the library's constructors.
+    const std::string change = EnvironmentChange();
+    return change.empty() ? std::string() : change + " while it was being loaded";
 }
 
-}  // namespace
-
-bool IsWorker(int argc, char** argv) { return argc >= 2 && std::strcmp(argv[1], WorkerArgument) == 0; }
-
-int RunWorker(int argc, char**)
+int RunWorker()
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "%s is the program's own, for measuring a routine from outside\n", WorkerArgument);
-        return 2;
-    }
     // A crash is an expected end here: no core file. A worker must not
     // outlive the program that supervises it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -483,17 +425,33 @@ int RunWorker(int argc, char**)
         Page->Heartbeat.fetch_add(1);
         try {
             worker.Serve(*request);
+        } catch (const EReported&) {
         } catch (const platform::EMathError& fault) {
             platform::ResetFloatingPoint();
             SendText(TFrameType::MathError, fault.what());
         } catch (const std::exception& error) {
-            if (std::string(error.what()) != "reported")
-                SendText(TFrameType::Failed, error.what());
+            SendText(TFrameType::Failed, error.what());
         }
     }
     Ending = true;
     std::fflush(nullptr);
     ::_exit(0);
+}
+
+}  // namespace
+
+std::optional<int> RunInternalMode(int argc, char** argv)
+{
+    if (outside::IsCheckChild(argc, argv))
+        return outside::RunCheckChild(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], WorkerArgument) == 0) {
+        if (argc != 2) {
+            std::fprintf(stderr, "%s is the program's own, for measuring a routine from outside\n", WorkerArgument);
+            return 2;
+        }
+        return RunWorker();
+    }
+    return std::nullopt;
 }
 
 }  // namespace worker
@@ -507,8 +465,8 @@ extern "C" worker::TGuardSlot* ArcCosClaimSlot()
     TGuardSlot* slot = index < PageSlots ? &Page->Slots[index] : &own;
     slot->Routine = RoutineAddress;
     slot->ControlWord = static_cast<std::uint16_t>(ControlWord & platform::FpuControlWordMask);
-    slot->Mxcsr = Mxcsr & MxcsrControlMask;
     slot->CheckArgumentSlot = TakesStackArgument ? 0 : 1;
+    slot->Mxcsr = Mxcsr & platform::MxcsrControlMask;
     GiveSignalStack();
     ArcCosThreadSlot = slot;
     return slot;
@@ -518,11 +476,7 @@ extern "C" void ArcCosGuardFault(worker::TGuardSlot* slot, std::uint32_t breach)
 {
     using namespace worker;
     slot->Fault = static_cast<TGuardBreach>(breach);
-    TWorkerEnd running = TWorkerEnd::Running;
-    if (Page->End.compare_exchange_strong(running, TWorkerEnd::Breach)) {
-        Page->EndSlot.store(SlotIndex(slot));
-        Page->End.store(TWorkerEnd::Breach);
-    }
+    Record(TWorkerEnd::Breach);
     Ending = true;
     ::_exit(BreachStatus);
 }

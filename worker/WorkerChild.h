@@ -5,15 +5,19 @@
 // the routine, then answers the supervisor's requests (WorkerProcess.h)
 // with the same measuring code the program runs for a built-in, every call
 // through the guarded call (GuardedCall.h) except those the timed loops
-// make, which are checked after each repetition. main dispatches to it
-// first thing, as to the check's child.
+// make, which are checked after each repetition.
 //
 // The command line is internal to the program and may change between
 // versions: PROGRAM --internal-worker; the routine comes in the first
 // frame.
+#include <optional>
+
 namespace worker {
 
-bool IsWorker(int argc, char** argv);
-int RunWorker(int argc, char** argv);
+// The program's internal modes, which main runs first thing, right after
+// setting the floating-point environment: the check's child (and the
+// tools it limits) and the worker. Their status, or nothing when the
+// program was started as itself.
+std::optional<int> RunInternalMode(int argc, char** argv);
 
 }  // namespace worker

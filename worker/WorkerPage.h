@@ -14,9 +14,9 @@ namespace worker {
 // Why a worker is ending on its own, recorded before it goes.
 enum class TWorkerEnd : std::uint32_t {
     Running = 0,
-    Breach = 1,   // a guarded call's check failed: Slot says which
-    Signal = 2,   // a fatal signal: Signal, and Slot when it came in a call
-    Exit = 3,     // exit() called outside the worker's own end
+    Breach = 1,  // a guarded call's check failed
+    Signal = 2,  // a fatal signal
+    Exit = 3,    // exit() called outside the worker's own end
 };
 
 // A stretch of the worker's own that calls the routine unguarded (a timed
@@ -36,8 +36,8 @@ struct TWorkerPage {
     std::atomic<std::uint64_t> Heartbeat{0};
     std::atomic<std::uint32_t> SlotsTaken{0};
     std::atomic<TWorkerEnd> End{TWorkerEnd::Running};
+    // The slot of the thread that ended it (the status says the signal).
     std::atomic<std::uint32_t> EndSlot{NoSlot};
-    std::atomic<std::int32_t> EndSignal{0};
     TUnguarded Unguarded;
     alignas(64) TGuardSlot Slots[PageSlots];
 };

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -37,31 +36,48 @@ int MovedHigh(int fd)
     return high;
 }
 
-std::string SecondsText(std::chrono::milliseconds limit)
+std::string BreachText(const TGuardSlot& slot)
 {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(limit.count()) / 1000.0);
-    return std::string(text, result.ptr) + " s";
-}
-
-std::string BreachText(TGuardBreach breach, const TGuardSlot& slot)
-{
-    char text[64];
-    switch (breach) {
+    switch (slot.Fault) {
     case TGuardBreach::MovedRsp:
         return "it did not return rsp as it was";
     case TGuardBreach::ControlWord:
-        std::snprintf(text, sizeof text, "from 0x%04X to 0x%04X", slot.ControlWord, slot.ControlWordAfter);
-        return std::string("it changed the x87 control word ") + text;
     case TGuardBreach::Mxcsr:
-        std::snprintf(text, sizeof text, "from 0x%04X to 0x%04X", slot.Mxcsr, slot.MxcsrAfter);
-        return std::string("it changed MXCSR ") + text;
+        return outside::EnvironmentChange(slot.ControlWord, slot.ControlWordAfter, slot.Mxcsr, slot.MxcsrAfter);
     case TGuardBreach::WroteAboveRsp:
         return "it wrote above rsp, into its caller's frame,";
     case TGuardBreach::None:
         break;
     }
     return "it broke the calling convention";
+}
+
+// A worker that died leaves a broken pipe: the write fails with EPIPE, and
+// the SIGPIPE it raises is taken here instead of ending the program, whose
+// own handling of the signal stays as it is.
+bool WriteWithoutSigpipe(int fd, const TToken& token, const TFrame& frame)
+{
+    sigset_t pipe, before;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    const bool written = WriteFrame(fd, token, frame);
+    if (!written) {
+        const timespec none{0, 0};
+        while (::sigtimedwait(&pipe, nullptr, &none) > 0) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return written;
+}
+
+TToken TokenFor(const TRoutine& routine, const std::string& measurement)
+{
+    try {
+        return outside::NewRunToken();
+    } catch (const std::runtime_error& error) {
+        throw RoutineFailure(routine, measurement, error.what());
+    }
 }
 
 }  // namespace
@@ -78,36 +94,32 @@ std::chrono::milliseconds ProgressLimit() { return std::chrono::milliseconds(Lim
 void SetProgressLimit(std::chrono::milliseconds limit) { LimitMs.store(limit.count()); }
 
 TWorkerProcess::TWorkerProcess(const TRoutine& routine, const std::string& measurement)
-    : routine_(routine), measurement_(measurement), token_(NewToken()), buffer_(token_)
+    : routine_(routine), measurement_(measurement), token_(TokenFor(routine, measurement)), buffer_(token_)
 {
     int results[2], requests[2];
     if (::pipe2(results, O_CLOEXEC) != 0)
-        Fail(std::string("no pipe for its worker process: ") + std::strerror(errno));
+        Failed(std::string("no pipe for its worker process: ") + std::strerror(errno));
     if (::pipe2(requests, O_CLOEXEC) != 0) {
         ::close(results[0]);
         ::close(results[1]);
-        Fail(std::string("no pipe for its worker process: ") + std::strerror(errno));
+        Failed(std::string("no pipe for its worker process: ") + std::strerror(errno));
     }
     results_ = MovedHigh(results[0]);
     const int resultsWrite = MovedHigh(results[1]);
     const int requestsRead = MovedHigh(requests[0]);
     requests_ = MovedHigh(requests[1]);
-    // A worker that dies leaves a broken pipe: the write fails instead of
-    // ending the program with SIGPIPE.
-    ::signal(SIGPIPE, SIG_IGN);
-
     const int pageFd = MovedHigh(::memfd_create("arccos-worker-page", MFD_CLOEXEC));
     if (pageFd < 0 || ::ftruncate(pageFd, sizeof(TWorkerPage)) != 0) {
         ::close(resultsWrite);
         ::close(requestsRead);
-        Fail(std::string("no shared page for its worker process: ") + std::strerror(errno));
+        Failed(std::string("no shared page for its worker process: ") + std::strerror(errno));
     }
     void* page = ::mmap(nullptr, sizeof(TWorkerPage), PROT_READ, MAP_SHARED, pageFd, 0);
     if (page == MAP_FAILED) {
         ::close(pageFd);
         ::close(resultsWrite);
         ::close(requestsRead);
-        Fail(std::string("no shared page for its worker process: ") + std::strerror(errno));
+        Failed(std::string("no shared page for its worker process: ") + std::strerror(errno));
     }
     page_ = static_cast<TWorkerPage*>(page);
 
@@ -149,16 +161,14 @@ TWorkerProcess::TWorkerProcess(const TRoutine& routine, const std::string& measu
         ::close(codeFd);
     if (error != 0) {
         pid_ = -1;
-        Fail("its worker process " + words[0] + " did not start: " + std::strerror(error));
+        Failed("its worker process " + words[0] + " did not start: " + std::strerror(error));
     }
 
     lastChange_ = TClock::now();
     TWriter hello;
     Encode(hello, WorkerRoutineOf(routine));
     Send(TFrameType::Hello, hello.Bytes());
-    const TFrame ready = Receive();
-    if (ready.Type != TFrameType::Ready)
-        Fail("its worker process answered out of turn");
+    Expect(TFrameType::Ready);
 }
 
 TWorkerProcess::~TWorkerProcess()
@@ -199,11 +209,11 @@ void TWorkerProcess::Kill()
 
 void TWorkerProcess::Send(TFrameType type, const std::string& payload)
 {
-    if (!WriteFrame(requests_, token_, {type, payload}))
+    if (!WriteWithoutSigpipe(requests_, token_, {type, payload}))
         Ended();
 }
 
-void TWorkerProcess::Fail(const std::string& what)
+void TWorkerProcess::Failed(const std::string& what)
 {
     Kill();
     throw RoutineFailure(routine_, measurement_, what);
@@ -242,21 +252,18 @@ void TWorkerProcess::Ended()
     const TWorkerEnd end = page_->End.load();
     const std::uint32_t slot = page_->EndSlot.load();
     const std::string where = Where(slot);
-    namedArgument_ = !where.empty();
     if (end == TWorkerEnd::Breach && slot < PageSlots) {
-        namedArgument_ = true;
         const TGuardSlot& s = page_->Slots[slot];
-        Fail(BreachText(s.Fault, s) + " at x = " +
-             ArgumentText(routine_.Precision(), s.XmmArgument, s.StackArgument));
+        Failed(BreachText(s) + " at x = " + ArgumentText(routine_.Precision(), s.XmmArgument, s.StackArgument));
     }
     if (exited && WIFSIGNALED(status))
-        Fail("it crashed with signal " + outside::SignalText(WTERMSIG(status)) + where);
+        Failed("it crashed with signal " + outside::SignalText(WTERMSIG(status)) + where);
     if (exited && WIFEXITED(status))
-        Fail((end == TWorkerEnd::Exit ? "it called exit(" + std::to_string(WEXITSTATUS(status)) + ")"
-                                      : "it ended its worker process with exit status " +
-                                            std::to_string(WEXITSTATUS(status))) +
-             where);
-    Fail("its worker process closed its results and did not end" + where);
+        Failed((end == TWorkerEnd::Exit
+                    ? "it called exit(" + std::to_string(WEXITSTATUS(status)) + ")"
+                    : "it ended its worker process with exit status " + std::to_string(WEXITSTATUS(status))) +
+               where);
+    Failed("its worker process closed its results and did not end" + where);
 }
 
 void TWorkerProcess::Supervise()
@@ -275,9 +282,8 @@ void TWorkerProcess::Supervise()
             slotCalls_[i] = calls;
             slotSince_[i] = now;
         } else if (s.InCall != 0 && now - slotSince_[i] > limit) {
-            namedArgument_ = true;
-            Fail("it did not return within " + SecondsText(limit) + " at x = " +
-                 ArgumentText(routine_.Precision(), s.XmmArgument, s.StackArgument));
+            Failed("it did not return within " + outside::SecondsText(limit) +
+                   " at x = " + ArgumentText(routine_.Precision(), s.XmmArgument, s.StackArgument));
         }
     }
     if (total != lastTotal_) {
@@ -289,10 +295,18 @@ void TWorkerProcess::Supervise()
     if (page_->Unguarded.Active.load() != 0)
         allowed += std::chrono::milliseconds(page_->Unguarded.BudgetMs.load());
     if (now - lastChange_ > allowed) {
-        namedArgument_ = false;
-        Fail(page_->Unguarded.Active.load() != 0 ? "its timed loop did not end within " + SecondsText(allowed)
-                                                 : "it made no progress for " + SecondsText(allowed));
+        Failed(page_->Unguarded.Active.load() != 0
+                   ? "its timed loop did not end within " + outside::SecondsText(allowed)
+                   : "it made no progress for " + outside::SecondsText(allowed));
     }
+}
+
+TFrame TWorkerProcess::Expect(TFrameType type, const std::function<void()>& poll)
+{
+    TFrame frame = Receive(poll);
+    if (frame.Type != type)
+        Failed("its worker process answered out of turn");
+    return frame;
 }
 
 TFrame TWorkerProcess::Receive(const std::function<void()>& poll)
@@ -302,7 +316,7 @@ TFrame TWorkerProcess::Receive(const std::function<void()>& poll)
         try {
             frame = buffer_.Next();
         } catch (const EMalformedFrame& malformed) {
-            Fail(std::string("its worker process sent ") + malformed.what());
+            Failed(std::string("its worker process sent ") + malformed.what());
         }
         if (frame) {
             if (frame->Type == TFrameType::MathError || frame->Type == TFrameType::Failed) {
@@ -311,12 +325,11 @@ TFrame TWorkerProcess::Receive(const std::function<void()>& poll)
                     TReader in(frame->Payload);
                     text = in.Text();
                 } catch (const EMalformedFrame& malformed) {
-                    Fail(std::string("its worker process sent ") + malformed.what());
+                    Failed(std::string("its worker process sent ") + malformed.what());
                 }
                 if (frame->Type == TFrameType::MathError)
                     throw platform::EMathError(text);
-                namedArgument_ = text.find(" at x = ") != std::string::npos;
-                Fail(text);
+                Failed(text);
             }
             lastChange_ = TClock::now();
             return *frame;

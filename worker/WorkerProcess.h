@@ -45,15 +45,31 @@ public:
     // as the routine's failure.
     TFrame Receive(const std::function<void()>& poll = {});
 
+    // The next frame, which must be of the type.
+    TFrame Expect(TFrameType type, const std::function<void()>& poll = {});
+    // Reads a frame's payload to its end with read(TReader&); a payload it
+    // cannot read is the worker's failure.
+    template <class F>
+    void Decode(const TFrame& frame, F&& read)
+    {
+        try {
+            TReader in(frame.Payload);
+            read(in);
+            in.End();
+        } catch (const EMalformedFrame& malformed) {
+            Failed(std::string("its worker process sent ") + malformed.what());
+        }
+    }
+
     // The shared page, as the worker left it.
     const TWorkerPage& Page() const { return *page_; }
-    // Ends the worker at once (a cancelled measurement).
+    // Ends the worker at once (a cancelled measurement): what it is
+    // waiting for then ends as a failure.
     void Kill();
-    // Whether the last failure named an argument.
-    bool FailureNamedArgument() const { return namedArgument_; }
+    // Ends the measurement with the routine's failure.
+    [[noreturn]] void Failed(const std::string& what);
 
 private:
-    [[noreturn]] void Fail(const std::string& what);
     [[noreturn]] void Ended();
     // Where the worker was: " at x = …", or "" when no call was in progress.
     std::string Where(std::uint32_t slot) const;
@@ -67,7 +83,6 @@ private:
     int requests_ = -1;
     TWorkerPage* page_ = nullptr;
     TFrameBuffer buffer_;
-    bool namedArgument_ = false;
 
     // What the supervision saw last, and when it changed.
     using TClock = std::chrono::steady_clock;

@@ -1,12 +1,12 @@
 #include "worker/WorkerRoutine.h"
 
 #include "outside/OutsideCode.h"
+#include "outside/RoutineTexts.h"
 #include "worker/GuardedCall.h"
 
-#include <charconv>
+#include <cstring>
 #include <dlfcn.h>
 #include <stdexcept>
-#include <cstring>
 
 namespace worker {
 
@@ -55,24 +55,23 @@ namespace {
 template <class T>
 TRoutineCallable DirectCallable(outside::TRoutineForm form, const void* address)
 {
-    if (form == outside::TRoutineForm::X87)
-        return X87Callable<T>(reinterpret_cast<TArcCosFunction<T>>(const_cast<void*>(address)));
-    return CCallable<T>(reinterpret_cast<TLibraryFunction<T>>(const_cast<void*>(address)));
+    void* code = const_cast<void*>(address);
+    return outside::FormCallable<T>(form, reinterpret_cast<TArcCosFunction<T>>(code),
+                                    reinterpret_cast<TLibraryFunction<T>>(code));
 }
 
+// One symbol stands for every form and precision (GuardedCall.h).
 TRoutineCallable GuardedCallable(outside::TRoutineForm form, TPrecision precision)
 {
-    const bool x87 = form == outside::TRoutineForm::X87;
     switch (precision) {
     case TPrecision::Single:
-        return x87 ? X87Callable<float>(ArcCosGuardedCallX87F) : CCallable<float>(ArcCosGuardedCallF);
+        return outside::FormCallable<float>(form, ArcCosGuardedCallX87F, ArcCosGuardedCallF);
     case TPrecision::Double:
-        return x87 ? X87Callable<double>(ArcCosGuardedCallX87D) : CCallable<double>(ArcCosGuardedCallD);
+        return outside::FormCallable<double>(form, ArcCosGuardedCallX87D, ArcCosGuardedCallD);
     case TPrecision::Extended:
         break;
     }
-    // long double f(long double) in both forms: only the alternative differs.
-    return x87 ? X87Callable<long double>(ArcCosGuardedCallE) : CCallable<long double>(ArcCosGuardedCallE);
+    return outside::FormCallable<long double>(form, ArcCosGuardedCallE, ArcCosGuardedCallE);
 }
 
 TRoutine Named(const TWorkerRoutine& w, TRoutineCallable callable)
@@ -85,14 +84,6 @@ TRoutine Named(const TWorkerRoutine& w, TRoutineCallable callable)
     return routine;
 }
 
-template <class T>
-std::string Shortest(T x)
-{
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, x);
-    return std::string(text, result.ptr);
-}
-
 }  // namespace
 
 TRoutine DirectRoutine(const TWorkerRoutine& routine, const void* address)
@@ -102,6 +93,20 @@ TRoutine DirectRoutine(const TWorkerRoutine& routine, const void* address)
                  }));
 }
 
+std::string LoadCode(const std::string& library, const std::string& symbol, const void*& address)
+{
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* error = ::dlerror();
+        return std::string("its library cannot be loaded: ") + (error ? error : "");
+    }
+    ::dlerror();
+    address = ::dlsym(handle, symbol.c_str());
+    if (address == nullptr)
+        return "its library has no symbol '" + symbol + "'";
+    return {};
+}
+
 TRoutine LoadedHere(const TRoutine& routine)
 {
     if (!routine.Code)
@@ -109,10 +114,10 @@ TRoutine LoadedHere(const TRoutine& routine)
     const std::string library = routine.Code->Descriptor >= 0
                                     ? "/proc/self/fd/" + std::to_string(routine.Code->Descriptor)
                                     : routine.Code->Library;
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    const void* address = handle ? ::dlsym(handle, routine.Code->Symbol.c_str()) : nullptr;
-    if (address == nullptr)
-        throw std::runtime_error("cannot load " + routine.Name + ": " + (::dlerror() ? ::dlerror() : ""));
+    const void* address = nullptr;
+    const std::string error = LoadCode(library, routine.Code->Symbol, address);
+    if (!error.empty())
+        throw std::runtime_error("routine " + routine.Name + ": " + error);
     TRoutine loaded = DirectRoutine(WorkerRoutineOf(routine), address);
     loaded.Code = routine.Code;
     return loaded;
@@ -129,32 +134,19 @@ std::string ArgumentText(TPrecision precision, const unsigned char* xmm, const u
     case TPrecision::Single: {
         float x;
         std::memcpy(&x, xmm, sizeof x);
-        return Shortest(x);
+        return outside::ShortestText(x);
     }
     case TPrecision::Double: {
         double x;
         std::memcpy(&x, xmm, sizeof x);
-        return Shortest(x);
+        return outside::ShortestText(x);
     }
     case TPrecision::Extended:
         break;
     }
     long double x = 0;
     std::memcpy(&x, stack, 10);
-    return Shortest(x);
-}
-
-std::string ArgumentText(TPrecision precision, long double x)
-{
-    switch (precision) {
-    case TPrecision::Single:
-        return Shortest(static_cast<float>(x));
-    case TPrecision::Double:
-        return Shortest(static_cast<double>(x));
-    case TPrecision::Extended:
-        break;
-    }
-    return Shortest(x);
+    return outside::ShortestText(x);
 }
 
 }  // namespace worker

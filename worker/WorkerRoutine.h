@@ -38,6 +38,9 @@ TWorkerRoutine DecodeWorkerRoutine(TReader& in);
 TRoutine DirectRoutine(const TWorkerRoutine& routine, const void* address);
 TRoutine GuardedRoutine(const TWorkerRoutine& routine);
 
+// Loads the library and finds the symbol: "" and its address, or why not.
+std::string LoadCode(const std::string& library, const std::string& symbol, const void*& address);
+
 // The routine from outside loaded into this process and callable here,
 // for the tests and benchmarks that hold a worker's figures against the
 // same code called directly; the program itself never does. Throws
@@ -47,6 +50,5 @@ TRoutine LoadedHere(const TRoutine& routine);
 // The shortest decimal that reads back as the argument at its precision,
 // from the bytes a slot holds.
 std::string ArgumentText(TPrecision precision, const unsigned char* xmm, const unsigned char* stack);
-std::string ArgumentText(TPrecision precision, long double x);
 
 }  // namespace worker

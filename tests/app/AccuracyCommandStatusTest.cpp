@@ -78,10 +78,10 @@ class AccuracyCommandStatusTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ArcCosRoutines().Add(
-            {OutsideName, TRoutineKind::LibraryFunction, "libtest.so:OutsideAcos", CCallable<double>(OutsideAcos),
-             // Code of its own, so that it goes to the checker as one from outside does.
-             std::make_shared<TOutsideCode>()});
+        ArcCosRoutines().Add({OutsideName, TRoutineKind::LibraryFunction, "libtest.so:OutsideAcos",
+                              CCallable<double>(OutsideAcos),
+                              // Code of its own, so that it goes to the checker as one from outside does.
+                              std::make_shared<TOutsideCode>()});
     }
     void SetUp() override
     {

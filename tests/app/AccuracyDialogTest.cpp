@@ -132,7 +132,8 @@ void AccuracyDialogTest::rowsShownAsTheRunGivesThemAndCopied()
 void AccuracyDialogTest::choosersDecideWhatIsRun()
 {
     TRoutineRegistry routines = ArcCosRoutines();
-    routines.Add({"MyAcos", TRoutineKind::LibraryFunction, "libtest.so:MyAcos", CCallable<double>(OutsideAcos)});
+    routines.Add(
+        {"MyAcos", TRoutineKind::LibraryFunction, "libtest.so:MyAcos", CCallable<double>(OutsideAcos), nullptr});
     accuracy::TAccuracyOptions options = SmallRun();
     TAccuracyDialog dialog(nullptr, options, routines);
     dialog.show();
@@ -184,7 +185,8 @@ void AccuracyDialogTest::choosersDecideWhatIsRun()
     QCOMPARE(dialog.Chart()->axisRects().size(), 6);
 
     // A new routine in the registry shows up chosen; the others keep theirs.
-    routines.Add({"MyAcos2", TRoutineKind::LibraryFunction, "libtest.so:MyAcos2", CCallable<double>(OutsideAcos)});
+    routines.Add(
+        {"MyAcos2", TRoutineKind::LibraryFunction, "libtest.so:MyAcos2", CCallable<double>(OutsideAcos), nullptr});
     dialog.RefreshRows();
     QCOMPARE(CheckedRows(list), (std::set<QString>{"ArcCos_HRB_IA32_1", "MyAcos", "MyAcos2"}));
 

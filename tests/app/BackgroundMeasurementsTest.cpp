@@ -153,7 +153,7 @@ void BackgroundMeasurementsTest::timedCommandsDisabledWhileTheAccuracyCheckRuns(
     }
 
     const TRoutineRegistry failing(
-        std::vector<TRoutine>{{"Failing", TRoutineKind::Sequence, "failing.s", X87Callable(Failing)}});
+        std::vector<TRoutine>{{"Failing", TRoutineKind::Sequence, "failing.s", X87Callable(Failing), nullptr}});
     // The whole measurement (minutes) where the test ends it, small sets
     // where it ends by itself.
     const bool endedHere = end == "cancel" || end == "close";

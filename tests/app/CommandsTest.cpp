@@ -637,7 +637,7 @@ void CommandsTest::validateAllRunsTheAddedRoutinesAfterTheBuiltIns()
 {
     // QV's Double code under a name of its own, as a routine from outside.
     TRoutineRegistry routines;
-    routines.Add({"ArcCos_QV_outside", TRoutineKind::Sequence, "qv.s", X87Callable(ArcCosQVDouble)});
+    routines.Add({"ArcCos_QV_outside", TRoutineKind::Sequence, "qv.s", X87Callable(ArcCosQVDouble), nullptr});
     showForm(std::move(routines));
 
     // The groups list the built-ins of the registry given, then the routine
@@ -691,7 +691,7 @@ void CommandsTest::benchmarkAllRanksAndLogsTheAddedRoutine()
     // Double alone, so that the run stays short: its four built-ins and
     // QV's code under a name of its own, as a routine from outside.
     std::vector<TRoutine> routines = TRoutineRegistry().BuiltIns(TPrecision::Double);
-    routines.push_back({"ArcCos_QV_outside", TRoutineKind::Sequence, "qv.s", X87Callable(ArcCosQVDouble)});
+    routines.push_back({"ArcCos_QV_outside", TRoutineKind::Sequence, "qv.s", X87Callable(ArcCosQVDouble), nullptr});
     showForm(TRoutineRegistry(std::move(routines)));
     auto* group = control<RadioGroup>("FunctionSelectionDoubleRadioGroup");
     QCOMPARE(group->count(), 5);
@@ -789,7 +789,7 @@ void CommandsTest::routinesChangedDuringBenchmarkAllWaitForItsEnd()
             return;
         itemsAtLine << group->count();
         if (count == 1) {
-            routines_.Add({"ArcCos_QV_outside", TRoutineKind::Sequence, "qv.s", X87Callable(ArcCosQVDouble)});
+            routines_.Add({"ArcCos_QV_outside", TRoutineKind::Sequence, "qv.s", X87Callable(ArcCosQVDouble), nullptr});
             QMetaObject::invokeMethod(
                 dialog, [dialog] { emit dialog->RoutinesChanged(); }, Qt::QueuedConnection);
         }

@@ -46,7 +46,7 @@ TBenchmarkReport ReportOf(const std::vector<std::pair<TPrecision, std::vector<do
     const int repetitions = static_cast<int>(rows.front().second.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         benchmarkRows.push_back(
-            {"Row" + std::to_string(i), rows[i].first, [] {}, [](TBenchmarkMode, std::uint32_t) {}});
+            {"Row" + std::to_string(i), rows[i].first, [] {}, [](TBenchmarkMode, std::uint32_t) {}, {}});
         for (TBenchmarkMode mode : {TBenchmarkMode::Throughput, TBenchmarkMode::Latency}) {
             if (mode == TBenchmarkMode::Latency && !latencyToo)
                 continue;

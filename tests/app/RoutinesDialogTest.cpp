@@ -17,14 +17,14 @@
 
 #include "accuracy/AccuracyText.h"
 #include "cpu/KestrionCPUID.h"
-#include "worker/WorkerChild.h"
-#include "worker/WorkerRoutine.h"
 #include "outside/OutsideRoutines.h"
 #include "platform/FloatingPoint.h"
 #include "platform/TextFile.h"
 #include "variants/ArcCosUnit.h"
 #include "variants/RoutineRegistry.h"
 #include "variants/VariantTable.h"
+#include "worker/WorkerChild.h"
+#include "worker/WorkerRoutine.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -112,7 +112,7 @@ std::vector<std::string> Names(const std::vector<TRoutine>& routines)
 // have added a routine from outside.
 TRoutine OutsideCopy(const std::string& name, TArcCosFunction<double> code = ArcCosQVDouble)
 {
-    return {name, TRoutineKind::Sequence, name + ".s", X87Callable(code)};
+    return {name, TRoutineKind::Sequence, name + ".s", X87Callable(code), nullptr};
 }
 
 // Double: (x - 0.3)(x - 0.302) is negative strictly between the two, where
@@ -446,8 +446,10 @@ void RoutinesDialogTest::templatesComputeWhatTheirBuiltInsDo()
     for (int k = -64; k <= 64; ++k) {
         const long double x = k / 64.0L;
         const TArcCosVariant& builtIn = ArcCosVariants[variant];
-        QCOMPARE(TRoutineCall<float>(worker::LoadedHere(added[0]))(static_cast<float>(x)), builtIn.Single(static_cast<float>(x)));
-        QCOMPARE(TRoutineCall<double>(worker::LoadedHere(added[1]))(static_cast<double>(x)), builtIn.Double(static_cast<double>(x)));
+        QCOMPARE(TRoutineCall<float>(worker::LoadedHere(added[0]))(static_cast<float>(x)),
+                 builtIn.Single(static_cast<float>(x)));
+        QCOMPARE(TRoutineCall<double>(worker::LoadedHere(added[1]))(static_cast<double>(x)),
+                 builtIn.Double(static_cast<double>(x)));
         QCOMPARE(TRoutineCall<long double>(worker::LoadedHere(added[2]))(x), builtIn.Extended(x));
     }
 }
@@ -799,7 +801,7 @@ void RoutinesDialogTest::accuracyDialogMeasuresTheWindowsRoutines()
 {
     TRoutineRegistry routines;
     routines.Add(OutsideCopy("QV_copy"));
-    routines.Add({"acosf32", TRoutineKind::LibraryFunction, "libm.so.6:acosf32", CCallable<float>(::acosf)});
+    routines.Add({"acosf32", TRoutineKind::LibraryFunction, "libm.so.6:acosf32", CCallable<float>(::acosf), nullptr});
     showForm(std::move(routines));
 
     // A small run on the window's routines: the fifteen rows and the two added.
@@ -1007,12 +1009,9 @@ void RoutinesDialogTest::symbolPrecisionFollowsTheSuffix()
 int main(int argc, char** argv)
 {
     platform::InitFloatingPoint();
-    // The check of a routine from outside runs this program as its child.
-    if (outside::IsCheckChild(argc, argv))
-        return outside::RunCheckChild(argc, argv);
-    // And a worker measuring a routine from outside.
-    if (worker::IsWorker(argc, argv))
-        return worker::RunWorker(argc, argv);
+    // The check and the workers of a routine from outside run this program.
+    if (const std::optional<int> status = worker::RunInternalMode(argc, argv))
+        return *status;
     InitializeKestrionCPUID();
     QApplication application(argc, argv);
     SetupApplication();

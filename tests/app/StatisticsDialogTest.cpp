@@ -49,7 +49,8 @@ float PlantedAcos(float x) { return std::acos(x); }
 TRoutineRegistry WithPlanted()
 {
     TRoutineRegistry registry;
-    registry.Add({"Planted", TRoutineKind::LibraryFunction, "test:PlantedAcos", CCallable<float>(&PlantedAcos)});
+    registry.Add(
+        {"Planted", TRoutineKind::LibraryFunction, "test:PlantedAcos", CCallable<float>(&PlantedAcos), nullptr});
     return registry;
 }
 

@@ -1,8 +1,8 @@
 #include "OutsideTesting.h"
-#include "worker/WorkerRoutine.h"
 #include "outside/LibraryFunction.h"
 #include "outside/OutsideErrors.h"
 #include "platform/FloatingPoint.h"
+#include "worker/WorkerRoutine.h"
 
 #include <gtest/gtest.h>
 

@@ -6,13 +6,13 @@
 #include "accuracy/AccuracyRoutines.h"
 #include "accuracy/AccuracyRun.h"
 #include "accuracy/SingleCheck.h"
-#include "worker/OutsideMeasurements.h"
-#include "worker/WorkerRoutine.h"
 #include "outside/LibraryFunction.h"
 #include "outside/SequenceFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FloatingPoint.h"
 #include "variants/RoutineRegistry.h"
+#include "worker/OutsideMeasurements.h"
+#include "worker/WorkerRoutine.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>

@@ -1,7 +1,7 @@
 #include "OutsideTesting.h"
-#include "worker/WorkerRoutine.h"
 #include "outside/OutsideErrors.h"
 #include "outside/SequenceFile.h"
+#include "worker/WorkerRoutine.h"
 
 #include <gtest/gtest.h>
 

@@ -42,7 +42,7 @@ TEST(BenchmarkJson, PythonReadsBackPathsOfAnyBytesAndNonFiniteTimes)
 {
     if (access(Python, X_OK) != 0)
         GTEST_SKIP() << Python << " is missing";
-    TBenchmarkRow row{"Lone", TPrecision::Single, [] {}, [](TBenchmarkMode, std::uint32_t) {}};
+    TBenchmarkRow row{"Lone", TPrecision::Single, [] {}, [](TBenchmarkMode, std::uint32_t) {}, {}};
     TItemResult result;
     result.Item = {0, TBenchmarkMode::Throughput};
     result.Passes = 10;

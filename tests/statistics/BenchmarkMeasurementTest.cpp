@@ -97,13 +97,16 @@ struct TRunLog {
 
 TBenchmarkRow SpinningRow(const std::string& name, TRunLog& log)
 {
-    return {name, TPrecision::Double, [] {},
+    return {name,
+            TPrecision::Double,
+            [] {},
             [name, &log](TBenchmarkMode mode, std::uint32_t passes) {
                 volatile std::uint32_t spin = 0;
                 for (std::uint32_t i = 0; i < passes * 20; ++i)
                     spin = spin + 1;
                 log.runs.push_back(name + " " + BenchmarkModeWord(mode));
-            }};
+            },
+            {}};
 }
 
 TEST(BenchmarkMeasurementTest, RepetitionsAreTakenRoundRobinAfterTheCalibration)

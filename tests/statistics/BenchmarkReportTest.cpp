@@ -15,7 +15,7 @@ namespace {
 
 TBenchmarkRow NamedRow(const std::string& name, TPrecision precision)
 {
-    return {name, precision, [] {}, [](TBenchmarkMode, std::uint32_t) {}};
+    return {name, precision, [] {}, [](TBenchmarkMode, std::uint32_t) {}, {}};
 }
 
 TItemResult Planted(std::size_t row, TBenchmarkMode mode, std::vector<double> ns)

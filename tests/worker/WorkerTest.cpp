@@ -4,14 +4,11 @@
 // routine's measurement alone, the other rows measured as without it.
 #include "accuracy/AccuracyRun.h"
 #include "outside/LibraryFunction.h"
-#include "outside/RoutineCheck.h"
 #include "platform/Exceptions.h"
-#include "platform/FloatingPoint.h"
 #include "statistics/BenchmarkMeasurement.h"
 #include "variants/RoutineRegistry.h"
 #include "worker/Frames.h"
 #include "worker/OutsideMeasurements.h"
-#include "worker/WorkerChild.h"
 #include "worker/WorkerProcess.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +160,7 @@ TEST(WorkerTest, CorrectFunctionIsMeasuredToTheEnd)
 // Bytes without the run's token are never taken for a frame.
 TEST(WorkerTest, FrameWithoutTheRunsTokenIsRefused)
 {
-    const worker::TToken token = worker::NewToken();
+    const worker::TToken token = outside::NewRunToken();
     worker::TToken other = token;
     other[0] ^= 1;
     int ends[2];
@@ -189,14 +186,3 @@ TEST(WorkerTest, FrameWithoutTheRunsTokenIsRefused)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    platform::InitFloatingPoint();
-    if (outside::IsCheckChild(argc, argv))
-        return outside::RunCheckChild(argc, argv);
-    if (worker::IsWorker(argc, argv))
-        return worker::RunWorker(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
