@@ -51,10 +51,19 @@ ArcCosGuardedCall:
         .cfi_adjust_cfa_offset 56
 
         movdqu xmm1, xmmword ptr [rsp + 112]
-        movdqu xmmword ptr [rsp], xmm1
         movdqu xmmword ptr [r11 + 48], xmm1
         movdqu xmmword ptr [r11 + 32], xmm0
         mov rax, GuardWord
+        // A float or a double has no stack argument: where a long double
+        // would be is the caller's frame too, and holds guard words.
+        cmp word ptr [r11 + 26], 0
+        je .LStackArgument
+        mov qword ptr [rsp], rax
+        mov qword ptr [rsp + 8], rax
+        jmp .LGuards
+.LStackArgument:
+        movdqu xmmword ptr [rsp], xmm1
+.LGuards:
         mov qword ptr [rsp + 16], rax
         mov qword ptr [rsp + 24], rax
         mov qword ptr [rsp + 32], rax
@@ -104,15 +113,11 @@ ArcCosGuardedCall:
         jne .LFault
         cmp qword ptr [rsp + 40], rax
         jne .LFault
-        // A float or a double has no stack argument: the slot where a long
-        // double would be is the caller's too.
         cmp word ptr [r11 + 26], 0
         je .LPassed
-        mov rax, qword ptr [rsp]
-        cmp rax, qword ptr [r11 + 48]
+        cmp qword ptr [rsp], rax
         jne .LFault
-        mov rax, qword ptr [rsp + 8]
-        cmp rax, qword ptr [r11 + 56]
+        cmp qword ptr [rsp + 8], rax
         jne .LFault
 .LPassed:
         mov qword ptr [r11 + 8], 0

@@ -26,8 +26,8 @@ struct alignas(64) TGuardSlot {
     std::uint64_t Calls = 0;
     // What the control word and MXCSR's control bits must be after a call.
     std::uint16_t ControlWord = 0;
-    // Nonzero: the routine takes no stack argument, and its slot is checked
-    // as the guard words are.
+    // Nonzero: the routine takes no stack argument, and the slot where one
+    // would be holds guard words too.
     std::uint16_t CheckArgumentSlot = 0;
     std::uint32_t Mxcsr = 0;
     // The argument as passed: xmm0's bytes (a float or a double) and the
