@@ -30,6 +30,8 @@
 #include "statistics/BenchmarkMeasurement.h"
 #include "statistics/BenchmarkRows.h"
 #include "variants/RoutineRegistry.h"
+#include "worker/WorkerChild.h"
+#include "worker/WorkerRoutine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -236,12 +238,13 @@ bool ReadArguments(int argc, char** argv, int& rounds, std::vector<TRoutine>& ou
         std::string value;
         try {
             if (std::strncmp(argv[i], "--function=", 11) == 0) {
-                outside.push_back(outside::LoadLibraryFunction(argv[i] + 11));
+                // Loaded here: this compares the harnesses on the same call.
+                outside.push_back(worker::LoadedHere(outside::LoadLibraryFunction(argv[i] + 11)));
                 continue;
             }
             if (std::strncmp(argv[i], "--sequence=", 11) == 0) {
                 for (TRoutine& routine : outside::LoadSequence(argv[i] + 11))
-                    outside.push_back(std::move(routine));
+                    outside.push_back(worker::LoadedHere(routine));
                 continue;
             }
         } catch (const std::exception& e) {
@@ -300,8 +303,8 @@ void PrintRatioTable(const std::vector<TBenchRoutine>& routines, const char* aTi
 int main(int argc, char** argv)
 {
     platform::InitFloatingPoint();
-    if (outside::IsCheckChild(argc, argv))
-        return outside::RunCheckChild(argc, argv);
+    if (const std::optional<int> status = worker::RunInternalMode(argc, argv))
+        return *status;
     benchmark::Initialize(&argc, argv);
     int rounds = DefaultRounds;
     std::vector<TRoutine> outside;
