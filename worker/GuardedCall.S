@@ -6,9 +6,9 @@
 // routine. Around the call it publishes the argument in the thread's slot
 // of the page the supervising process reads, fills the argument registers
 // the routine does not take with values that are no address, puts guard
-// words above the return address, and afterwards checks rsp, the x87
-// control word, MXCSR and the guard words. A breach calls
-// ArcCosGuardFault, which does not return. The slot is found through the
+// words above the return address, and afterwards checks rsp and the guard
+// words, and after every GuardBlock calls the x87 control word and MXCSR.
+// A breach calls ArcCosGuardFault, which does not return. The slot is found through the
 // thread's own storage, since the routine may have overwritten every
 // register and moved rsp.
         .intel_syntax noprefix
@@ -50,18 +50,24 @@ ArcCosGuardedCall:
         sub rsp, 56
         .cfi_adjust_cfa_offset 56
 
-        movdqu xmm1, xmmword ptr [rsp + 112]
-        movdqu xmmword ptr [r11 + 48], xmm1
-        movdqu xmmword ptr [r11 + 32], xmm0
+        // The argument goes to Arguments[Calls % 64].
+        mov ecx, dword ptr [r11 + 16]
+        and ecx, 63
+        shl ecx, 4
         mov rax, GuardWord
         // A float or a double has no stack argument: where a long double
-        // would be is the caller's frame too, and holds guard words.
+        // would be is the caller's frame too, and holds guard words. The
+        // caller's bytes there are not read at all: just written in pieces,
+        // they would cost a stalled load at every call.
         cmp word ptr [r11 + 26], 0
         je .LStackArgument
+        movdqu xmmword ptr [r11 + rcx + 128], xmm0
         mov qword ptr [rsp], rax
         mov qword ptr [rsp + 8], rax
         jmp .LGuards
 .LStackArgument:
+        movdqu xmm1, xmmword ptr [rsp + 112]
+        movdqu xmmword ptr [r11 + rcx + 128], xmm1
         movdqu xmmword ptr [rsp], xmm1
 .LGuards:
         mov qword ptr [rsp + 16], rax
@@ -85,24 +91,11 @@ ArcCosGuardedCall:
         // r11 are free.
         mov rax, qword ptr [rip + ArcCosThreadSlot@GOTTPOFF]
         mov r11, qword ptr fs:[rax]
-        mov rcx, rsp
-        mov rsp, qword ptr [r11 + 80]
-        fnstcw word ptr [r11 + 64]
-        stmxcsr dword ptr [r11 + 68]
+        // rsp is compared, not reloaded: what the caller does next on the
+        // stack would wait for the loads otherwise.
         mov esi, 1
-        cmp rcx, rsp
-        jne .LFault
-        mov esi, 2
-        movzx eax, word ptr [r11 + 64]
-        and eax, 0x1F3F
-        movzx edx, word ptr [r11 + 24]
-        cmp eax, edx
-        jne .LFault
-        mov esi, 3
-        mov eax, dword ptr [r11 + 68]
-        and eax, 0xFFC0
-        cmp eax, dword ptr [r11 + 28]
-        jne .LFault
+        cmp rsp, qword ptr [r11 + 80]
+        jne .LMovedRsp
         mov esi, 4
         mov rax, GuardWord
         cmp qword ptr [rsp + 16], rax
@@ -120,6 +113,23 @@ ArcCosGuardedCall:
         cmp qword ptr [rsp + 8], rax
         jne .LFault
 .LPassed:
+        sub dword ptr [r11 + 76], 1
+        jnz .LChecked
+        mov dword ptr [r11 + 76], 64
+        fnstcw word ptr [r11 + 64]
+        stmxcsr dword ptr [r11 + 68]
+        mov esi, 2
+        movzx eax, word ptr [r11 + 64]
+        and eax, 0x1F3F
+        movzx edx, word ptr [r11 + 24]
+        cmp eax, edx
+        jne .LFault
+        mov esi, 3
+        mov eax, dword ptr [r11 + 68]
+        and eax, 0xFFC0
+        cmp eax, dword ptr [r11 + 28]
+        jne .LFault
+.LChecked:
         mov qword ptr [r11 + 8], 0
         add qword ptr [r11 + 16], 1
 
@@ -147,6 +157,8 @@ ArcCosGuardedCall:
 
         // esi: what was breached; the slot records the rest.
         .cfi_adjust_cfa_offset 104
+.LMovedRsp:
+        mov rsp, qword ptr [r11 + 80]
 .LFault:
         mov rdi, r11
         call ArcCosGuardFault@PLT

@@ -18,44 +18,55 @@ enum class TGuardBreach : std::uint32_t {
     WroteAboveRsp = 4,
 };
 
+// The calls between two checks of the control word and MXCSR: reading
+// MXCSR costs more than many a routine's whole call. A change is found
+// again, at its first argument, by calling the block's arguments anew one
+// at a time (WorkerChild.cpp).
+constexpr std::uint32_t GuardBlock = 64;
+constexpr std::uint64_t NotLocated = ~0ull;
+
 struct alignas(64) TGuardSlot {
     const void* Routine = nullptr;
     // 1 from just before the call until the checks after it passed.
     std::uint64_t InCall = 0;
-    // Calls that returned and passed the checks.
+    // Calls that returned and passed the checks; the call in progress is
+    // number Calls, its argument in Arguments[Calls % GuardBlock].
     std::uint64_t Calls = 0;
     // What the control word and MXCSR's control bits must be after a call.
     std::uint16_t ControlWord = 0;
-    // Nonzero: the routine takes no stack argument, and the slot where one
-    // would be holds guard words too.
+    // Nonzero: the routine takes no stack argument, its argument is xmm0's
+    // bytes, and the slot where a stack argument would be holds guard words.
     std::uint16_t CheckArgumentSlot = 0;
     std::uint32_t Mxcsr = 0;
-    // The argument as passed: xmm0's bytes (a float or a double) and the
-    // stack slot's (a long double); the reader knows which it is.
-    unsigned char XmmArgument[16] = {};
-    unsigned char StackArgument[16] = {};
-    // As the last call left them.
+    std::uint64_t Padding0[4] = {};
+    // As the last check read them.
     std::uint16_t ControlWordAfter = 0;
     std::uint16_t Padding1 = 0;
     std::uint32_t MxcsrAfter = 0;
     TGuardBreach Fault = TGuardBreach::None;
-    std::uint32_t Padding2 = 0;
+    // Calls left before the next check of the control word and MXCSR.
+    std::uint32_t Countdown = GuardBlock;
     std::uint64_t SavedRsp = 0;
-    std::uint64_t Padding3[5] = {};
+    // The index in Arguments of the call a breach was found at, or NotLocated.
+    std::uint64_t Located = NotLocated;
+    std::uint64_t Padding2[4] = {};
+    // The arguments of the last GuardBlock calls as passed: a float's or a
+    // double's xmm0 bytes, a long double's stack slot.
+    unsigned char Arguments[GuardBlock][16] = {};
 };
 
-static_assert(sizeof(TGuardSlot) == 128);
+static_assert(sizeof(TGuardSlot) == 128 + 16 * GuardBlock);
 static_assert(offsetof(TGuardSlot, InCall) == 8);
 static_assert(offsetof(TGuardSlot, Calls) == 16);
 static_assert(offsetof(TGuardSlot, ControlWord) == 24);
 static_assert(offsetof(TGuardSlot, CheckArgumentSlot) == 26);
 static_assert(offsetof(TGuardSlot, Mxcsr) == 28);
-static_assert(offsetof(TGuardSlot, XmmArgument) == 32);
-static_assert(offsetof(TGuardSlot, StackArgument) == 48);
 static_assert(offsetof(TGuardSlot, ControlWordAfter) == 64);
 static_assert(offsetof(TGuardSlot, MxcsrAfter) == 68);
 static_assert(offsetof(TGuardSlot, Fault) == 72);
+static_assert(offsetof(TGuardSlot, Countdown) == 76);
 static_assert(offsetof(TGuardSlot, SavedRsp) == 80);
+static_assert(offsetof(TGuardSlot, Arguments) == 128);
 
 }  // namespace worker
 

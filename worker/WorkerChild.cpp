@@ -44,6 +44,17 @@ const void* RoutineAddress = nullptr;
 std::uint16_t ControlWord = 0;
 std::uint32_t Mxcsr = 0;
 bool TakesStackArgument = false;
+// The routine called directly on an argument as a slot holds it.
+void (*CallAt)(const unsigned char* argument) = nullptr;
+TRoutine DirectCallee;
+
+template <class T>
+void CallDirectlyAt(const unsigned char* argument)
+{
+    T x{};
+    std::memcpy(&x, argument, sizeof x < 10 ? sizeof x : 10);
+    (void)TRoutineCall<T>(DirectCallee)(x);
+}
 // Set when the worker ends on purpose: an exit() before it is the routine's.
 volatile bool Ending = false;
 TToken Token{};
@@ -67,6 +78,15 @@ void Record(TWorkerEnd end)
         return;
     Page->EndSlot.store(SlotIndex(ArcCosThreadSlot));
     Page->End.store(end);
+}
+
+[[noreturn]] void EndWithBreach(TGuardSlot& slot)
+{
+    // Recorded as this slot's, whichever thread found it.
+    ArcCosThreadSlot = &slot;
+    Record(TWorkerEnd::Breach);
+    Ending = true;
+    ::_exit(BreachStatus);
 }
 
 void OnFatalSignal(int signal, siginfo_t* info, void*)
@@ -140,6 +160,69 @@ std::uint32_t CurrentMxcsr()
 std::string EnvironmentChange()
 {
     return outside::EnvironmentChange(ControlWord, CurrentControlWord(), Mxcsr, CurrentMxcsr());
+}
+
+void RestoreEnvironment()
+{
+    platform::Set8087CW(ControlWord);
+    asm volatile("ldmxcsr %0" ::"m"(Mxcsr));
+}
+
+// The slot's calls numbered first to last made again, one at a time, each
+// in the worker's own environment: the first after which the control word
+// or MXCSR differ is located, and the slot says what changed. Whether one
+// was.
+bool LocateChange(TGuardSlot& slot, std::uint64_t first, std::uint64_t last)
+{
+    for (std::uint64_t call = first; call <= last; ++call) {
+        RestoreEnvironment();
+        CallAt(slot.Arguments[call % GuardBlock]);
+        slot.ControlWordAfter = CurrentControlWord();
+        slot.MxcsrAfter = CurrentMxcsr();
+        const bool controlWord = ((slot.ControlWordAfter ^ ControlWord) & platform::FpuControlWordMask) != 0;
+        const bool mxcsr = ((slot.MxcsrAfter ^ Mxcsr) & platform::MxcsrControlMask) != 0;
+        if (controlWord || mxcsr) {
+            slot.Fault = controlWord ? TGuardBreach::ControlWord : TGuardBreach::Mxcsr;
+            slot.Located = call % GuardBlock;
+            return true;
+        }
+    }
+    RestoreEnvironment();
+    return false;
+}
+
+// The calls made since the last check of a slot's block: a change they made
+// to the control word or MXCSR is found here, at the end of a request,
+// since their thread may be gone. The calling thread's own environment
+// tells of its calls; the others' calls are made again.
+void CheckPendingCalls()
+{
+    const std::uint32_t taken = std::min<std::uint32_t>(Page->SlotsTaken.load(), PageSlots);
+    for (std::uint32_t i = 0; i < taken; ++i) {
+        TGuardSlot& slot = Page->Slots[i];
+        const std::uint64_t pending = GuardBlock - slot.Countdown;
+        if (pending == 0)
+            continue;
+        const bool own = &slot == ArcCosThreadSlot;
+        const bool changedHere = own && !EnvironmentChange().empty();
+        if (!own || changedHere) {
+            const std::uint16_t controlWord = CurrentControlWord();
+            const std::uint32_t mxcsr = CurrentMxcsr();
+            if (LocateChange(slot, slot.Calls - pending, slot.Calls - 1))
+                EndWithBreach(slot);
+            if (changedHere) {
+                // Not made again: what the thread's calls did stands.
+                slot.Fault = ((controlWord ^ ControlWord) & platform::FpuControlWordMask) != 0
+                                 ? TGuardBreach::ControlWord
+                                 : TGuardBreach::Mxcsr;
+                slot.ControlWordAfter = controlWord;
+                slot.MxcsrAfter = mxcsr;
+                slot.Located = NotLocated;
+                EndWithBreach(slot);
+            }
+        }
+        slot.Countdown = GuardBlock;
+    }
 }
 
 class TFrameValidationView : public IValidationView {
@@ -256,6 +339,7 @@ struct TWorker {
             for (int k = 0; k < BenchmarkInputCount; ++k)
                 (void)call(BenchmarkInputValues<T>[k]);
         });
+        CheckPendingCalls();
     }
 
     // After a timed loop: a change of the environment there is the
@@ -411,6 +495,8 @@ int RunWorker()
     TakesStackArgument = worker.Description.Precision == TPrecision::Extended;
     worker.Guarded = GuardedRoutine(worker.Description);
     worker.Direct = DirectRoutine(worker.Description, address);
+    DirectCallee = worker.Direct;
+    CallAt = ForPrecisionType(worker.Description.Precision, [](auto zero) { return &CallDirectlyAt<decltype(zero)>; });
     Send(TFrameType::Ready);
 
     for (;;) {
@@ -425,6 +511,7 @@ int RunWorker()
         Page->Heartbeat.fetch_add(1);
         try {
             worker.Serve(*request);
+            CheckPendingCalls();
         } catch (const EReported&) {
         } catch (const platform::EMathError& fault) {
             platform::ResetFloatingPoint();
@@ -467,6 +554,8 @@ extern "C" worker::TGuardSlot* ArcCosClaimSlot()
     slot->ControlWord = static_cast<std::uint16_t>(ControlWord & platform::FpuControlWordMask);
     slot->CheckArgumentSlot = TakesStackArgument ? 0 : 1;
     slot->Mxcsr = Mxcsr & platform::MxcsrControlMask;
+    slot->Countdown = GuardBlock;
+    slot->Located = NotLocated;
     GiveSignalStack();
     ArcCosThreadSlot = slot;
     return slot;
@@ -476,7 +565,18 @@ extern "C" void ArcCosGuardFault(worker::TGuardSlot* slot, std::uint32_t breach)
 {
     using namespace worker;
     slot->Fault = static_cast<TGuardBreach>(breach);
-    Record(TWorkerEnd::Breach);
-    Ending = true;
-    ::_exit(BreachStatus);
+    // The call in progress is number Calls; a change of the environment
+    // came in one of the block's calls up to it.
+    slot->Located = slot->Calls % GuardBlock;
+    if (slot->Fault == TGuardBreach::ControlWord || slot->Fault == TGuardBreach::Mxcsr) {
+        const std::uint64_t calls = std::min<std::uint64_t>(GuardBlock, slot->Calls + 1);
+        const std::uint16_t controlWord = slot->ControlWordAfter;
+        const std::uint32_t mxcsr = slot->MxcsrAfter;
+        if (!LocateChange(*slot, slot->Calls + 1 - calls, slot->Calls)) {
+            slot->Located = NotLocated;
+            slot->ControlWordAfter = controlWord;
+            slot->MxcsrAfter = mxcsr;
+        }
+    }
+    EndWithBreach(*slot);
 }

@@ -26,7 +26,7 @@ struct TUnguarded {
     std::atomic<std::uint32_t> BudgetMs{0};
 };
 
-constexpr int PageSlots = 1024;
+constexpr int PageSlots = 256;
 constexpr std::uint32_t NoSlot = 0xFFFFFFFFu;
 
 struct TWorkerPage {

@@ -219,12 +219,14 @@ void TWorkerProcess::Failed(const std::string& what)
     throw RoutineFailure(routine_, measurement_, what);
 }
 
+std::string TWorkerProcess::InProgress(const TGuardSlot& slot) const
+{
+    return ArgumentText(routine_.Precision(), slot.Arguments[slot.Calls % GuardBlock]);
+}
+
 std::string TWorkerProcess::Where(std::uint32_t slot) const
 {
-    const auto at = [&](std::uint32_t i) {
-        const TGuardSlot& s = page_->Slots[i];
-        return " at x = " + ArgumentText(routine_.Precision(), s.XmmArgument, s.StackArgument);
-    };
+    const auto at = [&](std::uint32_t i) { return " at x = " + InProgress(page_->Slots[i]); };
     if (slot < PageSlots && page_->Slots[slot].InCall != 0)
         return at(slot);
     const std::uint32_t taken = std::min<std::uint32_t>(page_->SlotsTaken.load(), PageSlots);
@@ -254,7 +256,14 @@ void TWorkerProcess::Ended()
     const std::string where = Where(slot);
     if (end == TWorkerEnd::Breach && slot < PageSlots) {
         const TGuardSlot& s = page_->Slots[slot];
-        Failed(BreachText(s) + " at x = " + ArgumentText(routine_.Precision(), s.XmmArgument, s.StackArgument));
+        if (s.Located != NotLocated)
+            Failed(BreachText(s) + " at x = " + ArgumentText(routine_.Precision(), s.Arguments[s.Located]));
+        // Not found again when its block's calls were made anew.
+        const std::uint64_t last = s.Calls;
+        const std::uint64_t first = last + 1 - std::min<std::uint64_t>(GuardBlock, last + 1);
+        Failed(BreachText(s) + " in one of the " + std::to_string(last - first + 1) +
+               " calls from x = " + ArgumentText(routine_.Precision(), s.Arguments[first % GuardBlock]) +
+               " to x = " + ArgumentText(routine_.Precision(), s.Arguments[last % GuardBlock]));
     }
     if (exited && WIFSIGNALED(status))
         Failed("it crashed with signal " + outside::SignalText(WTERMSIG(status)) + where);
@@ -282,8 +291,7 @@ void TWorkerProcess::Supervise()
             slotCalls_[i] = calls;
             slotSince_[i] = now;
         } else if (s.InCall != 0 && now - slotSince_[i] > limit) {
-            Failed("it did not return within " + outside::SecondsText(limit) +
-                   " at x = " + ArgumentText(routine_.Precision(), s.XmmArgument, s.StackArgument));
+            Failed("it did not return within " + outside::SecondsText(limit) + " at x = " + InProgress(s));
         }
     }
     if (total != lastTotal_) {

@@ -73,6 +73,8 @@ private:
     [[noreturn]] void Ended();
     // Where the worker was: " at x = …", or "" when no call was in progress.
     std::string Where(std::uint32_t slot) const;
+    // The argument of the call a slot has in progress.
+    std::string InProgress(const TGuardSlot& slot) const;
     void Supervise();
 
     TRoutine routine_;

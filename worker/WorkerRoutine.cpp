@@ -128,24 +128,24 @@ TRoutine GuardedRoutine(const TWorkerRoutine& routine)
     return Named(routine, GuardedCallable(routine.Form, routine.Precision));
 }
 
-std::string ArgumentText(TPrecision precision, const unsigned char* xmm, const unsigned char* stack)
+std::string ArgumentText(TPrecision precision, const unsigned char* argument)
 {
     switch (precision) {
     case TPrecision::Single: {
         float x;
-        std::memcpy(&x, xmm, sizeof x);
+        std::memcpy(&x, argument, sizeof x);
         return outside::ShortestText(x);
     }
     case TPrecision::Double: {
         double x;
-        std::memcpy(&x, xmm, sizeof x);
+        std::memcpy(&x, argument, sizeof x);
         return outside::ShortestText(x);
     }
     case TPrecision::Extended:
         break;
     }
     long double x = 0;
-    std::memcpy(&x, stack, 10);
+    std::memcpy(&x, argument, 10);
     return outside::ShortestText(x);
 }
 

@@ -49,6 +49,6 @@ TRoutine LoadedHere(const TRoutine& routine);
 
 // The shortest decimal that reads back as the argument at its precision,
 // from the bytes a slot holds.
-std::string ArgumentText(TPrecision precision, const unsigned char* xmm, const unsigned char* stack);
+std::string ArgumentText(TPrecision precision, const unsigned char* argument);
 
 }  // namespace worker
