@@ -5,9 +5,12 @@
 #include "RoutineSources.h"
 #include "SharedOptions.h"
 
+#include "platform/OptionValues.h"
 #include "variants/RoutineRegistry.h"
+#include "worker/WorkerProcess.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -226,6 +229,14 @@ std::optional<int> RunLongOptions(const TArguments& arguments)
     const std::optional<TNameFilter> keep = MakeNameFilter(parser.Shared->Filter, filterError);
     if (!keep)
         return UsageError("--filter: " + filterError);
+
+    if (!parser.Shared->WorkerLimit.empty()) {
+        const std::optional<double> seconds = ParseWorkerLimit(parser.Shared->WorkerLimit);
+        if (!seconds)
+            return UsageError("--worker-limit: " +
+                              platform::NotAllowedText(parser.Shared->WorkerLimit, "seconds above 0, at most 3600"));
+        worker::SetProgressLimit(std::chrono::milliseconds(static_cast<long long>(std::ceil(*seconds * 1000))));
+    }
 
     // Every measurement after this point, the window's included, sees the
     // routines from outside in the registry.

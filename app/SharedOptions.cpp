@@ -4,6 +4,8 @@
 
 #include "platform/OptionValues.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <regex>
 
 namespace {
@@ -73,6 +75,23 @@ void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
         ->check(CLI::Validator([](std::string&) { return std::string(); }, "", "LIBRARY:SYMBOL:PRECISION"))
         ->group(routines);
     parser.add_flag("--list", options.List, "print every routine (name, precision, source), and exit")->group(routines);
+    parser
+        .add_option("--worker-limit", options.WorkerLimit,
+                    "seconds a call of a routine from outside may take in its worker process before it counts as "
+                    "stuck (default 5)")
+        ->type_name("SECONDS")
+        ->group(routines);
+}
+
+std::optional<double> ParseWorkerLimit(const std::string& text)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+        return std::nullopt;
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(seconds > 0) || seconds > 3600)
+        return std::nullopt;
+    return seconds;
 }
 
 std::optional<TNameFilter> MakeNameFilter(const std::string& pattern, std::string& error)

@@ -20,12 +20,19 @@ struct TSharedOptions {
     std::vector<std::string> Sequences;
     std::vector<std::string> Functions;
     bool List = false;
+    // Seconds a call of a routine from outside may take in its worker
+    // process before it counts as stuck; the program's limit when empty.
+    std::string WorkerLimit;
 
     CLI::Option* JsonOption = nullptr;
     CLI::Option* CsvOption = nullptr;
     CLI::Option* PlotOption = nullptr;
     CLI::Option* FilterOption = nullptr;
 };
+
+// --worker-limit's seconds: above 0 and at most an hour, in any notation
+// strtod reads; nothing for anything else.
+std::optional<double> ParseWorkerLimit(const std::string& text);
 
 // Defines the options on the parser, bound to `options`.
 void DefineSharedOptions(CLI::App& parser, TSharedOptions& options);

@@ -174,6 +174,13 @@ void CommandLineTest::unknownLongOptionIsAnError_data()
                                      << QByteArray("--repetitions");
     QTest::newRow("signed repetitions") << BenchmarkOfOne + QStringList{"--repetitions", "+2"}
                                         << QByteArray("--repetitions");
+    // A worker's limit is seconds above 0, up to an hour.
+    QTest::newRow("no worker limit") << QStringList{"--worker-limit", "0", "--list"}
+                                     << QByteArray("--worker-limit: \"0\" is not seconds above 0");
+    QTest::newRow("worker limit beyond an hour")
+        << QStringList{"--worker-limit=3601", "--list"} << QByteArray("--worker-limit: \"3601\"");
+    QTest::newRow("worker limit not a number")
+        << QStringList{"--worker-limit", "5s", "--list"} << QByteArray("--worker-limit: \"5s\"");
 }
 
 void CommandLineTest::unknownLongOptionIsAnError()

@@ -3,6 +3,7 @@
 // failure names the routine and an argument in that range, and ends that
 // routine's measurement alone, the other rows measured as without it.
 #include "accuracy/AccuracyRun.h"
+#include "outside/ChildProcess.h"
 #include "outside/LibraryFunction.h"
 #include "platform/Exceptions.h"
 #include "statistics/BenchmarkMeasurement.h"
@@ -15,7 +16,10 @@
 
 #include <bit>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -183,6 +187,85 @@ TEST(WorkerTest, FrameWithoutTheRunsTokenIsRefused)
     worker::TFrameBuffer truncated(token);
     truncated.Add(bytes + n / 2, static_cast<std::size_t>(n - n / 2 - 1));
     EXPECT_FALSE(truncated.Next().has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// The program itself, run as a script runs it, in a folder of its own.
+struct TProgramRun {
+    int Status = -1;
+    std::string Output;  // standard output and standard error
+    std::string Folder;
+};
+
+TProgramRun RunProgram(const std::vector<std::string>& arguments)
+{
+    char pattern[] = "/tmp/arccos-worker-test-XXXXXX";
+    TProgramRun run;
+    run.Folder = ::mkdtemp(pattern);
+    outside::TProcessStart start;
+    start.Arguments = {ARCCOS_BENCH_PATH};
+    start.Arguments.insert(start.Arguments.end(), arguments.begin(), arguments.end());
+    start.Folder = run.Folder;
+    start.TimeLimit = std::chrono::seconds(120);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const outside::TProcessEnd end = outside::RunProcess(start);
+    if (WIFEXITED(end.Status))
+        run.Status = WEXITSTATUS(end.Status);
+    for (const std::string& line : end.Lines)
+        run.Output += line + "\n";
+    return run;
+}
+
+std::string FileIn(const std::string& folder, const std::string& part)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(part) != std::string::npos) {
+            std::ifstream in(entry.path());
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    return {};
+}
+
+// Validate All goes on past the routine that hangs, writes the log with
+// every other routine's lines and the failed one's, and says so with
+// status 1, within the limit given.
+TEST(WorkerProgramTest, ValidateAllLogsTheOthersAndEndsWithStatusOne)
+{
+    const TProgramRun run = RunProgram(
+        {"/V", "--worker-limit", "0.5", "--function", std::string(PLANTED_FAULTS) + ":fault_endless:single"});
+    EXPECT_EQ(run.Status, 1) << run.Output;
+    EXPECT_NE(run.Output.find("arccos-bench: routine fault_endless (Single) failed in the validation: it did not "
+                              "return within 0.5 s at x = 0.5999865"),
+              std::string::npos)
+        << run.Output;
+    const std::string log = FileIn(run.Folder, "_Validation_");
+    EXPECT_NE(log.find("ArcCos_PLW_IA32_1\tSingle\tPassed\t"), std::string::npos) << log;
+    EXPECT_NE(log.find("ArcCos_PLW_IA32_1\tExtended\tPassed\t"), std::string::npos) << log;
+    EXPECT_NE(log.find("fault_endless\tSingle\tFailed\tit did not return within 0.5 s at x = 0.5999865"),
+              std::string::npos)
+        << log;
+    std::filesystem::remove_all(run.Folder);
+}
+
+// --benchmark measures and writes the other rows, and the failed one as
+// Google Benchmark marks an error.
+TEST(WorkerProgramTest, BenchmarkWritesTheOthersAndTheFailureAndEndsWithStatusOne)
+{
+    const TProgramRun run = RunProgram({"--benchmark", "--repetitions", "2", "--min-time", "0.002", "--mode",
+                                        "throughput", "--filter", "QV|fault", "--json", "out.json", "--function",
+                                        std::string(PLANTED_FAULTS) + ":fault_segv:single"});
+    EXPECT_EQ(run.Status, 1) << run.Output;
+    const std::string expected =
+        "routine fault_segv (Single) failed in the benchmark: it crashed with signal SIGSEGV "
+        "(Segmentation fault) at x = 0.6";
+    EXPECT_NE(run.Output.find("arccos-bench: " + expected), std::string::npos) << run.Output;
+    const std::string json = FileIn(run.Folder, "out.json");
+    EXPECT_NE(json.find("\"ArcCos_QV_IA32_1/Single/throughput\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"error_message\": \"" + expected + "\""), std::string::npos) << json;
+    std::filesystem::remove_all(run.Folder);
 }
 
 }  // namespace
