@@ -86,6 +86,21 @@ QFont PlotFont(double points, bool bold = false)
     return font;
 }
 
+// A text at the left of the axis rect, on a row's line.
+QCPItemText* TextOnLine(QCustomPlot& plot, QCPAxisRect* rect, QCPAxis* x, QCPAxis* y, double line)
+{
+    auto* text = new QCPItemText(&plot);
+    text->setClipToAxisRect(true);
+    text->setClipAxisRect(rect);
+    text->position->setAxisRect(rect);
+    text->position->setAxes(x, y);
+    text->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
+    text->position->setTypeY(QCPItemPosition::ptPlotCoords);
+    text->position->setCoords(0.01, line);
+    text->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return text;
+}
+
 void StyleAxis(QCPAxis* axis)
 {
     axis->setTickLabelFont(PlotFont(8));
@@ -162,15 +177,7 @@ void DrawBenchmarkPlot(QCustomPlot& plot, const TBenchmarkReport& report)
         y->setSubTicks(false);
 
         for (const TPlotLines::THeading& h : lines.Headings) {
-            auto* text = new QCPItemText(&plot);
-            text->setClipToAxisRect(true);
-            text->setClipAxisRect(rect);
-            text->position->setAxisRect(rect);
-            text->position->setAxes(x, y);
-            text->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
-            text->position->setTypeY(QCPItemPosition::ptPlotCoords);
-            text->position->setCoords(0.01, h.Position);
-            text->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            auto* text = TextOnLine(plot, rect, x, y, h.Position);
             text->setFont(PlotFont(9, true));
             text->setColor(PrecisionColor(h.Precision));
             text->setText(FromBytes(PrecisionWord(h.Precision)));
@@ -198,15 +205,7 @@ void DrawBenchmarkPlot(QCustomPlot& plot, const TBenchmarkReport& report)
                     continue;
                 // A failed row has no times: the word on its line instead.
                 if (result.Failed()) {
-                    auto* text = new QCPItemText(&plot);
-                    text->setClipToAxisRect(true);
-                    text->setClipAxisRect(rect);
-                    text->position->setAxisRect(rect);
-                    text->position->setAxes(x, y);
-                    text->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
-                    text->position->setTypeY(QCPItemPosition::ptPlotCoords);
-                    text->position->setCoords(0.01, line);
-                    text->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                    auto* text = TextOnLine(plot, rect, x, y, line);
                     text->setFont(PlotFont(8));
                     text->setColor(QColor(200, 0, 0));
                     text->setText(QStringLiteral("failed"));
