@@ -254,6 +254,8 @@ public:
         const double ms = std::min(expectedSeconds * 20 * 1000, 3600.0 * 1000);
         Page->Unguarded.BudgetMs.store(static_cast<std::uint32_t>(ms));
         Page->Unguarded.Active.store(1);
+        // Its time counts from here.
+        Page->Heartbeat.fetch_add(1);
     }
     ~TUnguardedStretch()
     {

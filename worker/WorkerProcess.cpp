@@ -169,6 +169,7 @@ TWorkerProcess::TWorkerProcess(const TRoutine& routine, const std::string& measu
     Encode(hello, WorkerRoutineOf(routine));
     Send(TFrameType::Hello, hello.Bytes());
     Expect(TFrameType::Ready);
+    loaded_ = true;
 }
 
 TWorkerProcess::~TWorkerProcess()
@@ -299,13 +300,19 @@ void TWorkerProcess::Supervise()
         lastChange_ = now;
         return;
     }
+    // Once loaded, the worker's own work between calls takes what it takes
+    // (a reference built, MPFR's share): only the loading and the timed
+    // loops, where no call is seen, have a limit of their own.
+    const bool unguarded = page_->Unguarded.Active.load() != 0;
+    if (loaded_ && !unguarded)
+        return;
     auto allowed = limit;
-    if (page_->Unguarded.Active.load() != 0)
+    if (unguarded)
         allowed += std::chrono::milliseconds(page_->Unguarded.BudgetMs.load());
     if (now - lastChange_ > allowed) {
         Failed(page_->Unguarded.Active.load() != 0
                    ? "its timed loop did not end within " + outside::SecondsText(allowed)
-                   : "it made no progress for " + outside::SecondsText(allowed));
+                   : "it did not finish loading within " + outside::SecondsText(allowed));
     }
 }
 

@@ -85,6 +85,7 @@ private:
     int requests_ = -1;
     TWorkerPage* page_ = nullptr;
     TFrameBuffer buffer_;
+    bool loaded_ = false;
 
     // What the supervision saw last, and when it changed.
     using TClock = std::chrono::steady_clock;
