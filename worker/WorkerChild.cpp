@@ -1,6 +1,7 @@
 #include "worker/WorkerChild.h"
 
 #include "accuracy/AccuracyRoutines.h"
+#include "accuracy/FixedArcCos.h"
 #include "accuracy/SampleArguments.h"
 #include "accuracy/SampleCheck.h"
 #include "accuracy/SingleCheck.h"
@@ -294,6 +295,11 @@ struct TWorker {
         control.Threads = in.I32();
         in.End();
         control.Done = &Page->Done;
+        // Built before the routine is called, so that the end that exit()
+        // records comes before the reference's destruction (the handlers
+        // run last registered first), which the other threads still use.
+        (void)accuracy::TFixedArcCos::Instance();
+        std::atexit(OnExit);
         SendRow(accuracy::CheckSingle(Measured<float>(), range, control));
     }
 

@@ -266,13 +266,16 @@ void TWorkerProcess::Ended()
                " calls from x = " + ArgumentText(routine_.Precision(), s.Arguments[first % GuardBlock]) +
                " to x = " + ArgumentText(routine_.Precision(), s.Arguments[last % GuardBlock]));
     }
+    // exit() ends a worker whose other threads may still be measuring, and
+    // may crash them on the way: what the routine did is the exit.
+    if (end == TWorkerEnd::Exit)
+        Failed((exited && WIFEXITED(status) ? "it called exit(" + std::to_string(WEXITSTATUS(status)) + ")"
+                                            : std::string("it called exit")) +
+               where);
     if (exited && WIFSIGNALED(status))
         Failed("it crashed with signal " + outside::SignalText(WTERMSIG(status)) + where);
     if (exited && WIFEXITED(status))
-        Failed((end == TWorkerEnd::Exit
-                    ? "it called exit(" + std::to_string(WEXITSTATUS(status)) + ")"
-                    : "it ended its worker process with exit status " + std::to_string(WEXITSTATUS(status))) +
-               where);
+        Failed("it ended its worker process with exit status " + std::to_string(WEXITSTATUS(status)) + where);
     Failed("its worker process closed its results and did not end" + where);
 }
 

@@ -35,7 +35,8 @@ const TFault Faults[] = {
     {"fault_segv", "it crashed with signal SIGSEGV"},
     {"fault_above_rsp", "it wrote above rsp"},
     {"fault_through_rdi", "it crashed with signal SIGSEGV"},
-    {"fault_exit", "it called exit(0)"},
+    // exit() may crash the other threads on its way; it is named either way.
+    {"fault_exit", "it called exit"},
     {"fault_abort", "it crashed with signal SIGABRT"},
     {"fault_endless", "it did not return within"},
 };
