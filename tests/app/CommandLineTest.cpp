@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -486,7 +487,10 @@ void CommandLineTest::accuracyRunMeasuresWithoutTheLock()
     close(lock);
     QVERIFY2(waits, "the run did not wait for the lock at its end");
     // The table's last line, with the run's time: printed before the write.
-    QVERIFY2(shown.contains("ArcCos_RTL_IA32_1") && shown.contains(" threads."), shown.constData());
+    // "0.2 s on 15 threads.", or on one: "on 1 thread.".
+    QVERIFY2(shown.contains("ArcCos_RTL_IA32_1") &&
+                 QRegularExpression(QStringLiteral(" on \\d+ threads?\\.")).match(QString::fromUtf8(shown)).hasMatch(),
+             shown.constData());
 
     QVERIFY(process.waitForFinished(RunTimeoutMs));
     close(terminal);
