@@ -1,6 +1,7 @@
 #include "RoutineSources.h"
 
 #include "outside/OutsideRoutines.h"
+#include "platform/OptionValues.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,12 +43,23 @@ std::optional<int> AddRoutinesFromOutside(const std::vector<TRoutineSource>& sou
     for (const TRoutineSource& source : sources) {
         try {
             std::vector<TRoutine> routines;
+            std::string warning;
             if (source.Sequence)
                 routines = outside::LoadSequence(source.Text);
             else
-                routines.push_back(outside::LoadLibraryFunction(source.Text));
-            for (TRoutine& routine : routines)
-                registry.Add(std::move(routine));
+                routines.push_back(outside::LoadLibraryFunction(source.Text, outside::DefaultCallTimeLimit, &warning));
+            for (TRoutine& routine : routines) {
+                try {
+                    registry.Add(std::move(routine));
+                } catch (const std::invalid_argument& clash) {
+                    if (source.Sequence)
+                        throw;
+                    throw std::invalid_argument(std::string(clash.what()) +
+                                                ": give it a name of its own, --function NAME=" + source.Text);
+                }
+            }
+            if (!warning.empty())
+                std::fprintf(stderr, "arccos-bench: warning: %s\n", warning.c_str());
         } catch (const outside::ERefused& e) {
             std::fprintf(stderr, "arccos-bench: %s\n", e.what());
             return 1;
@@ -63,7 +75,7 @@ std::string RoutineListText(const TRoutineRegistry& registry, const TNameFilter&
 {
     std::size_t width = std::string("routine").size();
     for (const TRoutine& routine : registry.Routines())
-        width = std::max(width, routine.Name.size());
+        width = std::max(width, platform::ShownText(routine.Name).size());
     auto line = [width](const std::string& name, const std::string& precision, const std::string& source) {
         std::string text = name + std::string(width + 2 - name.size(), ' ') + precision;
         text += std::string(11 - precision.size(), ' ') + source;
@@ -75,8 +87,8 @@ std::string RoutineListText(const TRoutineRegistry& registry, const TNameFilter&
             continue;
         std::string source = RoutineKindWord(routine.Kind);
         if (!routine.Source.empty())
-            source += " " + routine.Source;
-        text += line(routine.Name, PrecisionWord(routine.Precision()), source);
+            source += " " + platform::ShownText(routine.Source);
+        text += line(platform::ShownText(routine.Name), PrecisionWord(routine.Precision()), source);
     }
     return text;
 }
