@@ -7,34 +7,66 @@
 #include <cstdio>
 #include <stdexcept>
 
+namespace {
+
+// A kind of routine from outside as the command line gives it: its option,
+// where the parser keeps that option's values, and what makes routines of
+// one value. A new source is a row here, beside its loader in outside/.
+struct TSourceOption {
+    const char* Option;
+    TRoutineKind Kind;
+    std::vector<std::string> TSharedOptions::*Values;
+    // May set a warning for the user about routines it still made.
+    std::vector<TRoutine> (*Load)(const std::string& text, std::string& warning);
+};
+
+const TSourceOption SourceOptions[] = {
+    {"--sequence", TRoutineKind::Sequence, &TSharedOptions::Sequences,
+     [](const std::string& text, std::string&) { return outside::LoadSequence(text); }},
+    {"--function", TRoutineKind::LibraryFunction, &TSharedOptions::Functions,
+     [](const std::string& text, std::string& warning) {
+         return std::vector<TRoutine>{outside::LoadLibraryFunction(text, outside::DefaultCallTimeLimit, &warning)};
+     }},
+};
+
+const TSourceOption& SourceOptionOf(TRoutineKind kind)
+{
+    for (const TSourceOption& source : SourceOptions)
+        if (source.Kind == kind)
+            return source;
+    throw std::logic_error(std::string("no option adds routines of kind ") + RoutineKindWord(kind));
+}
+
+}  // namespace
+
 std::vector<TRoutineSource> RoutineSourcesInOrder(const TArguments& arguments, const TSharedOptions& options)
 {
     std::vector<TRoutineSource> sources;
-    std::size_t sequence = 0;
-    std::size_t function = 0;
-    auto take = [&](bool isSequence) {
-        const std::vector<std::string>& values = isSequence ? options.Sequences : options.Functions;
-        std::size_t& next = isSequence ? sequence : function;
-        if (next < values.size())
-            sources.push_back({isSequence, values[next++]});
+    // Per source option, how many of its values are placed.
+    std::size_t taken[std::size(SourceOptions)] = {};
+    auto take = [&](std::size_t index) {
+        const std::vector<std::string>& values = options.*SourceOptions[index].Values;
+        if (taken[index] < values.size())
+            sources.push_back({SourceOptions[index].Kind, values[taken[index]++]});
     };
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--")
             break;
         const std::string name = argument.substr(0, argument.find('='));
-        if (name == "--sequence" || name == "--function") {
-            take(name == "--sequence");
+        for (std::size_t index = 0; index < std::size(SourceOptions); ++index) {
+            if (name != SourceOptions[index].Option)
+                continue;
+            take(index);
             // The value is the next argument unless it came after "=".
             if (argument.find('=') == std::string::npos)
                 ++i;
         }
     }
     // Whatever the scan could not place keeps the parser's order.
-    while (sequence < options.Sequences.size())
-        take(true);
-    while (function < options.Functions.size())
-        take(false);
+    for (std::size_t index = 0; index < std::size(SourceOptions); ++index)
+        while (taken[index] < (options.*SourceOptions[index].Values).size())
+            take(index);
     return sources;
 }
 
@@ -42,17 +74,15 @@ std::optional<int> AddRoutinesFromOutside(const std::vector<TRoutineSource>& sou
 {
     for (const TRoutineSource& source : sources) {
         try {
-            std::vector<TRoutine> routines;
             std::string warning;
-            if (source.Sequence)
-                routines = outside::LoadSequence(source.Text);
-            else
-                routines.push_back(outside::LoadLibraryFunction(source.Text, outside::DefaultCallTimeLimit, &warning));
+            std::vector<TRoutine> routines = SourceOptionOf(source.Kind).Load(source.Text, warning);
             for (TRoutine& routine : routines) {
                 try {
                     registry.Add(std::move(routine));
                 } catch (const std::invalid_argument& clash) {
-                    if (source.Sequence)
+                    // A sequence is named after its file; a function can
+                    // be given a name of its own.
+                    if (source.Kind != TRoutineKind::LibraryFunction)
                         throw;
                     throw std::invalid_argument(std::string(clash.what()) +
                                                 ": give it a name of its own, --function NAME=" + source.Text);
