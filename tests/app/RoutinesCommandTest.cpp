@@ -316,8 +316,8 @@ void RoutinesCommandTest::functionOfAnotherTypeIsListedWithAWarning()
 
 void RoutinesCommandTest::controlCharactersInAPathAreShownEscaped()
 {
-    // A newline and a tab in the folder's name, an escape in the file's.
-    const QString folder = dir_->filePath(QStringLiteral("two\nlines\tand"));
+    // A newline, a tab and an escape in the folder's name.
+    const QString folder = dir_->filePath(QStringLiteral("two\nlines\tand\x1b[0m"));
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/HalfAngle.s");
     QVERIFY(QFile::copy(HalfAngle, file));
@@ -328,7 +328,7 @@ void RoutinesCommandTest::controlCharactersInAPathAreShownEscaped()
     // The heading, fifteen rows of the program's own, three of the file's,
     // and the empty text after the last newline.
     QCOMPARE(lines.size(), 1 + 15 + 3 + 1);
-    const QByteArray shown = dir_->filePath(QStringLiteral("two\\nlines\\tand/HalfAngle.s")).toUtf8();
+    const QByteArray shown = dir_->filePath(QStringLiteral("two\\nlines\\tand\\x1B[0m/HalfAngle.s")).toUtf8();
     for (qsizetype i = 16; i < 19; ++i)
         QVERIFY2(lines[i].endsWith("sequence " + shown), lines[i].constData());
 }
