@@ -58,18 +58,21 @@ std::uint64_t ArgumentsOf(const TAccuracyOptions& options)
 // A precision is checked when it is asked for and the filter leaves it a
 // routine: an exhaustive pass over nothing would only cost minutes.
 template <class T>
-bool Checks(const TAccuracyOptions& options, bool asked)
+bool Checks(const TAccuracyOptions& options)
 {
-    return asked && !RoutinesOf<T>(options).empty();
+    return options.Precisions.Has(TPrecisionOf<T>::value) && !RoutinesOf<T>(options).empty();
 }
 
 }  // namespace
 
 std::size_t AccuracyRowCount(const TAccuracyOptions& options)
 {
-    return (options.Single ? RoutinesOf<float>(options).size() : 0) +
-           (options.Double ? RoutinesOf<double>(options).size() : 0) +
-           (options.Extended ? RoutinesOf<long double>(options).size() : 0);
+    std::size_t rows = 0;
+    for (const TPrecisionEntry& entry : PrecisionTable)
+        if (options.Precisions.Has(entry.Precision))
+            rows += ForPrecisionType(entry.Precision,
+                                     [&](auto zero) { return RoutinesOf<decltype(zero)>(options).size(); });
+    return rows;
 }
 
 std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options)
@@ -77,17 +80,16 @@ std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options)
     // The arguments of a precision once for the routines checked here
     // together, and once more for each routine checked on its own elsewhere.
     std::uint64_t total = 0;
-    auto add = [&](auto type, bool asked) {
-        using T = decltype(type);
-        if (!Checks<T>(options, asked))
-            return;
-        const TRoutinesByPlace<T> routines = ByPlace<T>(options);
-        const std::uint64_t passes = (routines.Here.empty() ? 0 : 1) + routines.Elsewhere.size();
-        total += passes * ArgumentsOf<T>(options);
-    };
-    add(float{}, options.Single);
-    add(double{}, options.Double);
-    add(static_cast<long double>(0), options.Extended);
+    for (const TPrecisionEntry& entry : PrecisionTable) {
+        ForPrecisionType(entry.Precision, [&](auto zero) {
+            using T = decltype(zero);
+            if (!Checks<T>(options))
+                return;
+            const TRoutinesByPlace<T> routines = ByPlace<T>(options);
+            const std::uint64_t passes = (routines.Here.empty() ? 0 : 1) + routines.Elsewhere.size();
+            total += passes * ArgumentsOf<T>(options);
+        });
+    }
     return total;
 }
 
@@ -158,12 +160,12 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
         return rows;
     };
 
-    if (Checks<float>(options, options.Single) && !finish(check(float{})))
-        return all;
-    if (Checks<double>(options, options.Double) && !finish(check(double{})))
-        return all;
-    if (Checks<long double>(options, options.Extended) && !finish(check(static_cast<long double>(0))))
-        return all;
+    for (const TPrecisionEntry& entry : PrecisionTable) {
+        const bool stopped = ForPrecisionType(
+            entry.Precision, [&](auto zero) { return Checks<decltype(zero)>(options) && !finish(check(zero)); });
+        if (stopped)
+            return all;
+    }
     if (callbacks.Progress) {
         progress.Done = done.load();
         callbacks.Progress(progress);

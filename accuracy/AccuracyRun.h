@@ -30,9 +30,7 @@ struct TOutsideCheck {
 using TOutsideChecker = std::function<TAccuracyRow(const TRoutine& routine, const TOutsideCheck& check)>;
 
 struct TAccuracyOptions {
-    bool Single = true;
-    bool Double = true;
-    bool Extended = true;
+    TPrecisionSet Precisions = TPrecisionSet::All();
     std::uint64_t Samples = DefaultSamples;  // the random part of each sampled set
     TSingleRange SingleRange;                // every float unless narrowed (tests)
     int Threads = 0;                         // 0: every usable processor

@@ -41,11 +41,7 @@ std::string UtcDate()
 int RunAccuracyCommand(const TAccuracyCommandOptions& options)
 {
     accuracy::TAccuracyOptions run;
-    if (!options.Precision.empty()) {
-        run.Single = options.Precision == "single";
-        run.Double = options.Precision == "double";
-        run.Extended = options.Precision == "extended";
-    }
+    run.Precisions = options.Precisions;
     if (options.SamplesGiven)
         run.Samples = options.Samples;
     run.Keep = options.Keep;

@@ -9,7 +9,7 @@
 
 struct TAccuracyCommandOptions {
     bool Asked = false;
-    std::string Precision;  // "", "single", "double" or "extended"
+    TPrecisionSet Precisions = TPrecisionSet::All();
     std::uint64_t Samples = 0;
     bool SamplesGiven = false;
     std::string JsonFile;

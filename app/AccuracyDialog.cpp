@@ -76,9 +76,9 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
     single_ = new QCheckBox(QStringLiteral("&Single (every float)"), choices);
     double_ = new QCheckBox(QStringLiteral("&Double"), choices);
     extended_ = new QCheckBox(QStringLiteral("&Extended"), choices);
-    single_->setChecked(options_.Single);
-    double_->setChecked(options_.Double);
-    extended_->setChecked(options_.Extended);
+    single_->setChecked(options_.Precisions.Has(TPrecision::Single));
+    double_->setChecked(options_.Precisions.Has(TPrecision::Double));
+    extended_->setChecked(options_.Precisions.Has(TPrecision::Extended));
     samples_ = new QSpinBox(choices);
     samples_->setRange(0, static_cast<int>(accuracy::MaxSamples));
     samples_->setSingleStep(10000);
@@ -254,9 +254,9 @@ accuracy::TAccuracyOptions TAccuracyDialog::ChosenOptions() const
     if (running_)
         return options_;
     accuracy::TAccuracyOptions options = options_;
-    options.Single = single_->isChecked();
-    options.Double = double_->isChecked();
-    options.Extended = extended_->isChecked();
+    options.Precisions.Set(TPrecision::Single, single_->isChecked());
+    options.Precisions.Set(TPrecision::Double, double_->isChecked());
+    options.Precisions.Set(TPrecision::Extended, extended_->isChecked());
     options.Samples = static_cast<std::uint64_t>(samples_->value());
     auto names = std::make_shared<std::set<std::string>>();
     for (int i = 0; i < rowList_->count(); ++i)

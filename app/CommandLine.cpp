@@ -180,6 +180,13 @@ std::optional<std::string> SplitLongOptions(CLI::App& app, const TArguments& arg
     return std::nullopt;
 }
 
+// One of the switches /C /B /V, as the batch mode reads them.
+bool IsSwitch(const std::string& argument)
+{
+    return argument.size() == 2 && (argument[0] == '-' || argument[0] == '/') &&
+           std::string("CBVcbv").find(argument[1]) != std::string::npos;
+}
+
 int UsageError(const std::string& message)
 {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", ProgramName, message.c_str(), ProgramName);
@@ -225,6 +232,15 @@ std::optional<int> RunLongOptions(const TArguments& arguments)
     if (const std::optional<std::string> misplaced =
             MisplacedSharedOption(parser, command ? parser.Asks[*command] : nullptr))
         return UsageError(*misplaced);
+    // A long command runs alone and ends the program: a switch beside it
+    // would do nothing, which a script would take for done.
+    if (command || parser.Shared->List) {
+        const std::string asked = command ? parser.Asks[*command]->get_name() : "--list";
+        for (const std::string& argument : parser.App->remaining())
+            if (IsSwitch(argument))
+                return UsageError("the switch " + argument + " cannot be given with " + asked +
+                                  ", which runs on its own");
+    }
     std::string filterError;
     const std::optional<TNameFilter> keep = MakeNameFilter(parser.Shared->Filter, filterError);
     if (!keep)

@@ -38,8 +38,6 @@ CLI::Validator Takes(TParse parse, const std::string& allowed)
         "", allowed);
 }
 
-const std::vector<std::string> PrecisionWords = {"single", "double", "extended"};
-
 std::optional<std::uint64_t> ParseSamples(const std::string& text)
 {
     return platform::ParseDecimal(text, 0, accuracy::MaxSamples);
@@ -110,12 +108,11 @@ std::vector<TLongCommand> LongCommands()
                     .add_option_function<std::string>(
                         "--precision",
                         [&options](const std::string& text) {
-                            options.Precision = PrecisionWords[*platform::FindWord(text, PrecisionWords)];
+                            options.Precisions = TPrecisionSet::Only(*FindPrecision(text));
                         },
                         "only this precision")
                     ->type_name("{single,double,extended}")
-                    ->check(Takes([](const std::string& text) { return platform::FindWord(text, PrecisionWords); },
-                                  "one of " + platform::WordList(PrecisionWords)))
+                    ->check(Takes(FindPrecision, "one of " + platform::WordList(PrecisionWords())))
                     ->needs(asks);
                 parser
                     .add_option_function<std::string>(

@@ -1,39 +1,72 @@
 #include "RoutineSources.h"
 
 #include "outside/OutsideRoutines.h"
+#include "platform/OptionValues.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
+namespace {
+
+// A kind of routine from outside as the command line gives it: its option,
+// where the parser keeps that option's values, and what makes routines of
+// one value. A new source is a row here, beside its loader in outside/.
+struct TSourceOption {
+    const char* Option;
+    TRoutineKind Kind;
+    std::vector<std::string> TSharedOptions::*Values;
+    // May set a warning for the user about routines it still made.
+    std::vector<TRoutine> (*Load)(const std::string& text, std::string& warning);
+};
+
+const TSourceOption SourceOptions[] = {
+    {"--sequence", TRoutineKind::Sequence, &TSharedOptions::Sequences,
+     [](const std::string& text, std::string&) { return outside::LoadSequence(text); }},
+    {"--function", TRoutineKind::LibraryFunction, &TSharedOptions::Functions,
+     [](const std::string& text, std::string& warning) {
+         return std::vector<TRoutine>{outside::LoadLibraryFunction(text, outside::DefaultCallTimeLimit, &warning)};
+     }},
+};
+
+const TSourceOption& SourceOptionOf(TRoutineKind kind)
+{
+    for (const TSourceOption& source : SourceOptions)
+        if (source.Kind == kind)
+            return source;
+    throw std::logic_error(std::string("no option adds routines of kind ") + RoutineKindWord(kind));
+}
+
+}  // namespace
+
 std::vector<TRoutineSource> RoutineSourcesInOrder(const TArguments& arguments, const TSharedOptions& options)
 {
     std::vector<TRoutineSource> sources;
-    std::size_t sequence = 0;
-    std::size_t function = 0;
-    auto take = [&](bool isSequence) {
-        const std::vector<std::string>& values = isSequence ? options.Sequences : options.Functions;
-        std::size_t& next = isSequence ? sequence : function;
-        if (next < values.size())
-            sources.push_back({isSequence, values[next++]});
+    // Per source option, how many of its values are placed.
+    std::size_t taken[std::size(SourceOptions)] = {};
+    auto take = [&](std::size_t index) {
+        const std::vector<std::string>& values = options.*SourceOptions[index].Values;
+        if (taken[index] < values.size())
+            sources.push_back({SourceOptions[index].Kind, values[taken[index]++]});
     };
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--")
             break;
         const std::string name = argument.substr(0, argument.find('='));
-        if (name == "--sequence" || name == "--function") {
-            take(name == "--sequence");
+        for (std::size_t index = 0; index < std::size(SourceOptions); ++index) {
+            if (name != SourceOptions[index].Option)
+                continue;
+            take(index);
             // The value is the next argument unless it came after "=".
             if (argument.find('=') == std::string::npos)
                 ++i;
         }
     }
     // Whatever the scan could not place keeps the parser's order.
-    while (sequence < options.Sequences.size())
-        take(true);
-    while (function < options.Functions.size())
-        take(false);
+    for (std::size_t index = 0; index < std::size(SourceOptions); ++index)
+        while (taken[index] < (options.*SourceOptions[index].Values).size())
+            take(index);
     return sources;
 }
 
@@ -41,13 +74,22 @@ std::optional<int> AddRoutinesFromOutside(const std::vector<TRoutineSource>& sou
 {
     for (const TRoutineSource& source : sources) {
         try {
-            std::vector<TRoutine> routines;
-            if (source.Sequence)
-                routines = outside::LoadSequence(source.Text);
-            else
-                routines.push_back(outside::LoadLibraryFunction(source.Text));
-            for (TRoutine& routine : routines)
-                registry.Add(std::move(routine));
+            std::string warning;
+            std::vector<TRoutine> routines = SourceOptionOf(source.Kind).Load(source.Text, warning);
+            for (TRoutine& routine : routines) {
+                try {
+                    registry.Add(std::move(routine));
+                } catch (const std::invalid_argument& clash) {
+                    // A sequence is named after its file; a function can
+                    // be given a name of its own.
+                    if (source.Kind != TRoutineKind::LibraryFunction)
+                        throw;
+                    throw std::invalid_argument(std::string(clash.what()) +
+                                                ": give it a name of its own, --function NAME=" + source.Text);
+                }
+            }
+            if (!warning.empty())
+                std::fprintf(stderr, "arccos-bench: warning: %s\n", warning.c_str());
         } catch (const outside::ERefused& e) {
             std::fprintf(stderr, "arccos-bench: %s\n", e.what());
             return 1;
@@ -63,7 +105,7 @@ std::string RoutineListText(const TRoutineRegistry& registry, const TNameFilter&
 {
     std::size_t width = std::string("routine").size();
     for (const TRoutine& routine : registry.Routines())
-        width = std::max(width, routine.Name.size());
+        width = std::max(width, platform::ShownText(routine.Name).size());
     auto line = [width](const std::string& name, const std::string& precision, const std::string& source) {
         std::string text = name + std::string(width + 2 - name.size(), ' ') + precision;
         text += std::string(11 - precision.size(), ' ') + source;
@@ -75,8 +117,8 @@ std::string RoutineListText(const TRoutineRegistry& registry, const TNameFilter&
             continue;
         std::string source = RoutineKindWord(routine.Kind);
         if (!routine.Source.empty())
-            source += " " + routine.Source;
-        text += line(routine.Name, PrecisionWord(routine.Precision()), source);
+            source += " " + platform::ShownText(routine.Source);
+        text += line(platform::ShownText(routine.Name), PrecisionWord(routine.Precision()), source);
     }
     return text;
 }

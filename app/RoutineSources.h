@@ -11,7 +11,9 @@
 #include <vector>
 
 struct TRoutineSource {
-    bool Sequence = false;  // a --sequence file, else a --function LIBRARY:SYMBOL:PRECISION
+    // A --sequence file (Sequence), a --function [NAME=]LIBRARY:SYMBOL:PRECISION
+    // (LibraryFunction).
+    TRoutineKind Kind = TRoutineKind::Sequence;
     std::string Text;
 };
 

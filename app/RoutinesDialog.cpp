@@ -53,11 +53,6 @@ QString ErrorText(const std::exception& e) { return FromBytes(e.what()); }
 
 std::string FileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-bool FromOutside(const TRoutine& routine)
-{
-    return routine.Kind == TRoutineKind::Sequence || routine.Kind == TRoutineKind::LibraryFunction;
-}
-
 // "Single", "Single and Double", "Single, Double and Extended".
 QString PrecisionList(const std::vector<TRoutine>& routines)
 {
@@ -425,12 +420,16 @@ QWidget* TRoutinesDialog::MakeFunctionPage()
     functionPrecision_->addItem(QStringLiteral("Extended: long double f(long double)"));
     functionPrecision_->setCurrentIndex(1);
 
+    functionNameEdit_ = new QLineEdit(page);
+    functionNameEdit_->setObjectName(QStringLiteral("FunctionNameEdit"));
+    functionNameEdit_->setPlaceholderText(QStringLiteral("the symbol's, unless named here (letters, digits, _)"));
+
     addFunctionButton_ = new QPushButton(QStringLiteral("Check and &add"), page);
     addFunctionButton_->setObjectName(QStringLiteral("AddFunctionButton"));
     auto* explanation =
         new QLabel(QStringLiteral("The function is first loaded and called in a process of its own on fixed arguments "
                                   "under the control word 0x1332, and refused if it breaks a rule of a routine; it is "
-                                  "named after its symbol, as with <tt>--function</tt>."),
+                                  "named after its symbol unless a name is given, as with <tt>--function</tt>."),
                    page);
     explanation->setWordWrap(true);
 
@@ -447,6 +446,7 @@ QWidget* TRoutinesDialog::MakeFunctionPage()
     form->addRow(label("&Library:", libraryEdit_), library);
     form->addRow(label("S&ymbol:", symbolBox_), symbol);
     form->addRow(label("&Precision:", functionPrecision_), functionPrecision_);
+    form->addRow(label("Na&me:", functionNameEdit_), functionNameEdit_);
     auto* add = new QHBoxLayout;
     add->addWidget(addFunctionButton_);
     add->addStretch(1);
@@ -481,7 +481,7 @@ void TRoutinesDialog::ShowRoutines()
 {
     table_->setRowCount(0);
     for (const TRoutine& routine : routines_.Routines()) {
-        if (!FromOutside(routine))
+        if (!routine.FromOutside())
             continue;
         const int row = table_->rowCount();
         table_->insertRow(row);
@@ -803,6 +803,7 @@ void TRoutinesDialog::AddFunction()
     name.Library = FileName(libraryEdit_->text().trimmed());
     name.Symbol = ToBytes(symbolBox_->currentText().trimmed());
     name.Precision = static_cast<TPrecision>(std::max(0, functionPrecision_->currentIndex()));
+    name.Name = ToBytes(functionNameEdit_->text().trimmed());
     functionMessages_->clear();
     QString problem;
     if (name.Library.empty())
@@ -810,7 +811,7 @@ void TRoutinesDialog::AddFunction()
     else if (name.Symbol.empty())
         problem = QStringLiteral("Choose the symbol of the function, or type it.");
     else
-        problem = ClashProblem(name.Symbol, {name.Precision});
+        problem = ClashProblem(name.Name.empty() ? name.Symbol : name.Name, {name.Precision});
     if (!problem.isEmpty()) {
         AddMessage(functionMessages_, problem, ErrorColor);
         emit TaskFinished();
@@ -827,7 +828,7 @@ void TRoutinesDialog::AddFunction()
             }
             return outcome;
         },
-        QStringLiteral("Checking %1...").arg(Text(name.Symbol)));
+        QStringLiteral("Checking %1...").arg(Text(name.Name.empty() ? name.Symbol : name.Name)));
 }
 
 void TRoutinesDialog::Start(TTask task, std::function<TOutcome()> work, const QString& what)

@@ -139,6 +139,7 @@ private:
     QComboBox* symbolBox_ = nullptr;
     QLabel* symbolNote_ = nullptr;
     QComboBox* functionPrecision_ = nullptr;
+    QLineEdit* functionNameEdit_ = nullptr;
     QPushButton* addFunctionButton_ = nullptr;
     QListWidget* functionMessages_ = nullptr;
 

@@ -66,13 +66,15 @@ void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
                     "an x87 sequence in FILE, measured in all three precisions (repeatable; see README)")
         ->type_name("FILE")
         ->check(NamesAFile("a file name"))
+        ->allow_extra_args(false)
         ->group(routines);
     parser
         .add_option("--function", options.Functions,
-                    "LIBRARY:SYMBOL:PRECISION, a function of a shared library, PRECISION single, double "
-                    "or extended (repeatable)")
+                    "[NAME=]LIBRARY:SYMBOL:PRECISION, a function of a shared library, PRECISION single, double "
+                    "or extended, named NAME or after SYMBOL (repeatable)")
         ->type_name("FUNCTION")
-        ->check(CLI::Validator([](std::string&) { return std::string(); }, "", "LIBRARY:SYMBOL:PRECISION"))
+        ->check(CLI::Validator([](std::string&) { return std::string(); }, "", "[NAME=]LIBRARY:SYMBOL:PRECISION"))
+        ->allow_extra_args(false)
         ->group(routines);
     parser.add_flag("--list", options.List, "print every routine (name, precision, source), and exit")->group(routines);
     parser

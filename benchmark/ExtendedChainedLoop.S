@@ -22,6 +22,7 @@
 // (long double f(long double)) has the same calling convention and result
 // register, so the loop serves both forms.
         .intel_syntax noprefix
+#include "platform/SavedRegisters.inc"
         .text
 
 // One link and call: ST(0) holds the result of the call before (position
@@ -44,24 +45,8 @@
         .p2align 4
 \name:
         .cfi_startproc
-        push rbx
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset rbx, 0
-        push rbp
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset rbp, 0
-        push r12
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset r12, 0
-        push r13
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset r13, 0
-        push r14
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset r14, 0
         // The outgoing argument slot, 16-byte aligned at every call.
-        sub rsp, 16
-        .cfi_adjust_cfa_offset 16
+        SAVE_REGISTERS 16, rbx, rbp, r12, r13, r14
         mov rbx, rdi                    // the routine (unused by the platform loop)
         mov r12d, esi                   // passes left
         mov rbp, rdx                    // the link's mask
@@ -84,23 +69,7 @@
         jnz 1b
 2:
         fstp tbyte ptr [r14 + 16 * 6]
-        add rsp, 16
-        .cfi_adjust_cfa_offset -16
-        pop r14
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore r14
-        pop r13
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore r13
-        pop r12
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore r12
-        pop rbp
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore rbp
-        pop rbx
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore rbx
+        RESTORE_REGISTERS 16, rbx, rbp, r12, r13, r14
         ret
         .cfi_endproc
         .size \name, . - \name

@@ -6,6 +6,7 @@
 // record's address and the way back to this frame are kept in static
 // storage, not on the stack or in a register.
         .intel_syntax noprefix
+#include "platform/SavedRegisters.inc"
 
         .bss
         .p2align 3
@@ -22,28 +23,9 @@ CallTarget:
         .p2align 4
 ArcCosCheckedCall:
         .cfi_startproc
-        push rbx
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset rbx, 0
-        push rbp
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset rbp, 0
-        push r12
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset r12, 0
-        push r13
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset r13, 0
-        push r14
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset r14, 0
-        push r15
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset r15, 0
         // 16 bytes for a long double argument at [rsp] and 8 more, so that
         // rsp is 16-byte aligned at the call as the ABI has it.
-        sub rsp, 24
-        .cfi_adjust_cfa_offset 24
+        SAVE_REGISTERS 24, rbx, rbp, r12, r13, r14, r15
 
         mov qword ptr [rip + CallRecord], rdi
         movdqa xmm0, xmmword ptr [rdi + 16]
@@ -120,26 +102,7 @@ ArcCosCheckedCall:
         fldcw word ptr [rcx + 152]
         ldmxcsr dword ptr [rcx + 144]
 
-        add rsp, 24
-        .cfi_adjust_cfa_offset -24
-        pop r15
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore r15
-        pop r14
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore r14
-        pop r13
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore r13
-        pop r12
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore r12
-        pop rbp
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore rbp
-        pop rbx
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore rbx
+        RESTORE_REGISTERS 24, rbx, rbp, r12, r13, r14, r15
         ret
         .cfi_endproc
         .size ArcCosCheckedCall, . - ArcCosCheckedCall

@@ -1,9 +1,11 @@
 #pragma once
-// A library function (--function LIBRARY:SYMBOL:PRECISION): arccos as a
-// shared library exports it, float f(float), double f(double) or
+// A library function (--function [NAME=]LIBRARY:SYMBOL:PRECISION): arccos as
+// a shared library exports it, float f(float), double f(double) or
 // long double f(long double) for PRECISION single, double or extended.
 // LIBRARY is a path or a name the dynamic loader finds (libm.so.6); it may
-// hold ':' itself, so the text is split at its last two.
+// hold ':' itself, so the text is split at its last two. NAME (letters,
+// digits, '_', then '=') names the routine, which is otherwise named after
+// SYMBOL: libm's acos beside the C library's own needs a name of its own.
 #include "outside/RoutineCheck.h"
 #include "variants/Routine.h"
 
@@ -13,6 +15,8 @@
 namespace outside {
 
 struct TFunctionName {
+    // The routine's name; the symbol's when empty.
+    std::string Name;
     std::string Library;
     std::string Symbol;
     TPrecision Precision = TPrecision::Single;
@@ -23,14 +27,18 @@ TFunctionName ParseFunctionName(const std::string& text);
 
 // Checks the function in a child process (RoutineCheck.h), since loading a
 // library already runs its code, and loads it into this process only when
-// it passed: of kind LibraryFunction, named after the symbol, its source
-// LIBRARY:SYMBOL. Throws EUsageError for a malformed text, a library that
-// cannot be loaded or a symbol it does not have; ERefused when the check
-// refused the function.
-TRoutine LoadLibraryFunction(const std::string& text, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit);
+// it passed: of kind LibraryFunction, named NAME or after the symbol, its
+// source LIBRARY:SYMBOL. Throws EUsageError for a malformed text, a library
+// that cannot be loaded or a symbol it does not have; ERefused when the
+// check refused the function. A function that passed but whose results are
+// nowhere near arccos is still added; `warning`, when given, then gets what
+// to tell the user, which names the C type it was called as.
+TRoutine LoadLibraryFunction(const std::string& text, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit,
+                             std::string* warning = nullptr);
 
 // The same for the parts given one by one (the window's fields); throws
-// EUsageError for an empty library or symbol.
-TRoutine LoadLibraryFunction(const TFunctionName& name, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit);
+// EUsageError for an empty library or symbol, or a name that is not one.
+TRoutine LoadLibraryFunction(const TFunctionName& name, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit,
+                             std::string* warning = nullptr);
 
 }  // namespace outside

@@ -21,6 +21,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -46,18 +47,7 @@ enum TChildStatus { Passed = 0, Refused = 1, BadCommandLine = 2, Unloadable = 3,
 
 const char* FormArgument(TRoutineForm form) { return form == TRoutineForm::X87 ? "x87" : "c"; }
 
-const char* PrecisionArgument(TPrecision precision)
-{
-    switch (precision) {
-    case TPrecision::Single:
-        return "single";
-    case TPrecision::Double:
-        return "double";
-    case TPrecision::Extended:
-        return "extended";
-    }
-    return "";
-}
+const char* PrecisionArgument(TPrecision precision) { return PrecisionEntry(precision).Word; }
 
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
@@ -230,9 +220,28 @@ std::optional<std::string> Fault(const TCheckedCall& call, TRoutineForm form, TP
     return std::nullopt;
 }
 
+// What a C-form routine returned, as its precision's C type has it: a
+// float or a double in xmm0, a long double in ST(0).
+template <class T>
+T ReturnedValue(const TCheckedCall& call)
+{
+    T value{};
+    if constexpr (std::is_same_v<T, long double>)
+        std::memcpy(&value, call.St0, 10);
+    else
+        std::memcpy(&value, call.Xmm0, sizeof value);
+    return value;
+}
+
+// A result this far from arccos, relatively, is no rounding error of any
+// precision's routine: far more likely the function is not of the C type
+// it is called as (a double acos called as float f(float)), or not arccos.
+constexpr long double FarFromArcCos = 1e-3L;
+
 template <class T>
 int CheckCalls(const void* routine, TRoutineForm form)
 {
+    std::string far;
     for (const T x : CheckArguments<T>()) {
         const std::string text = ShortestText(x);
         TCheckedCall call;
@@ -247,16 +256,23 @@ int CheckCalls(const void* routine, TRoutineForm form)
             Report("refused " + *fault);
             return Refused;
         }
+        // arccos(1) is 0, where no relative distance is defined.
+        const long double exact = std::acos(static_cast<long double>(x));
+        if (form == TRoutineForm::C && far.empty() && x >= -1 && x <= 1 && exact != 0) {
+            const T result = ReturnedValue<T>(call);
+            if (!(std::fabs(static_cast<long double>(result) - exact) <= FarFromArcCos * exact))
+                far = " far " + text + " " + ShortestText(result);
+        }
     }
-    Report("passed");
+    Report("passed" + far);
     return Passed;
 }
 
 std::optional<TPrecision> PrecisionFromArgument(const std::string& word)
 {
-    for (const auto precision : {TPrecision::Single, TPrecision::Double, TPrecision::Extended})
-        if (word == PrecisionArgument(precision))
-            return precision;
+    for (const TPrecisionEntry& entry : PrecisionTable)
+        if (word == entry.Word)
+            return entry.Precision;
     return std::nullopt;
 }
 
@@ -270,6 +286,46 @@ std::string Rest(const std::string& line, const std::string& word)
 }
 
 }  // namespace
+
+std::optional<std::string> OtherMachine(const std::string& library)
+{
+    // A bare name is the loader's to look up; only a path names one file.
+    if (library.find('/') == std::string::npos)
+        return std::nullopt;
+    const int descriptor = ::open(library.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return std::nullopt;
+    unsigned char header[20] = {};
+    const ssize_t got = ::read(descriptor, header, sizeof header);
+    ::close(descriptor);
+    if (got != static_cast<ssize_t>(sizeof header) || std::memcmp(header,
+                                                                  "\x7F"
+                                                                  "ELF",
+                                                                  4) != 0)
+        return std::nullopt;
+    const bool wide = header[4] == 2;       // EI_CLASS: ELFCLASS64
+    const bool bigEndian = header[5] == 2;  // EI_DATA: ELFDATA2MSB
+    const unsigned machine = bigEndian ? (header[18] << 8 | header[19]) : (header[19] << 8 | header[18]);
+    constexpr unsigned X86_64 = 62;
+    if (machine == X86_64 && wide && !bigEndian)
+        return std::nullopt;
+    struct TMachine {
+        unsigned Number;
+        const char* Name;
+    };
+    static constexpr TMachine Machines[] = {{2, "SPARC"},      {3, "i386"},    {8, "MIPS"},      {20, "PowerPC"},
+                                            {21, "PowerPC64"}, {22, "S/390"},  {40, "ARM"},      {43, "SPARC V9"},
+                                            {50, "IA-64"},     {62, "x86-64"}, {183, "AArch64"}, {243, "RISC-V"},
+                                            {258, "LoongArch"}};
+    std::string name = "machine " + std::to_string(machine);
+    for (const TMachine& known : Machines)
+        if (known.Number == machine)
+            name = known.Name;
+    // x86-64 in a 32-bit file is the x32 ABI.
+    if (machine == X86_64 && !wide)
+        name = "x32";
+    return std::string("an ELF file for ") + name + " (" + (wide ? "64" : "32") + "-bit)";
+}
 
 bool IsCheckChild(int argc, char** argv)
 {
@@ -341,7 +397,7 @@ int RunCheckChild(int argc, char** argv)
     return ForPrecisionType(*precision, [&](auto zero) { return CheckCalls<decltype(zero)>(routine, form); });
 }
 
-void CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds timeLimit)
+std::string CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds timeLimit)
 {
     const std::string refused = "routine " + routine.Name + " (" + PrecisionWord(routine.Precision) + ") refused: ";
     const std::string unchecked =
@@ -419,11 +475,22 @@ void CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds time
         throw ERefused(refused + "it crashed with signal " + SignalText(WTERMSIG(end.Status)) + where);
     const int status = WIFEXITED(end.Status) ? WEXITSTATUS(end.Status) : -1;
     if (status == Passed && verdict == "passed")
-        return;
+        return {};
+    if (status == Passed && StartsWith(verdict, "passed far ")) {
+        const std::string far = Rest(verdict, "passed far");
+        const std::size_t blank = far.find(' ');
+        return "it returned " + far.substr(blank + 1) + " at x = " + far.substr(0, blank);
+    }
     if (status == Refused && StartsWith(verdict, "refused "))
         throw ERefused(refused + Rest(verdict, "refused"));
-    if (status == Unloadable && StartsWith(verdict, "unloadable "))
+    if (status == Unloadable && StartsWith(verdict, "unloadable ")) {
+        // The loader says "No such file or directory" of a library that is
+        // there but built for another processor.
+        if (const std::optional<std::string> machine = OtherMachine(routine.Library))
+            throw EUsageError(routine.LibraryText + " cannot be loaded: it is " + *machine +
+                              ", and this program runs on x86-64");
         throw EUsageError(routine.LibraryText + " cannot be loaded: " + Rest(verdict, "unloadable"));
+    }
     if (status == NoSymbol && StartsWith(verdict, "no-symbol "))
         throw EUsageError(routine.LibraryText + " has no symbol '" + routine.Symbol + "'");
     // The routine ended the process itself (exit, _exit), wrote over the

@@ -24,6 +24,7 @@
 #include "variants/Precision.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace outside {
@@ -46,10 +47,17 @@ struct TCheckedRoutine {
     std::string LibraryText;
 };
 
-// Returns when the routine passed. Throws ERefused when it broke a rule, or
-// could not be checked; EUsageError when the library cannot be loaded or
-// lacks the symbol.
-void CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit);
+// Returns when the routine passed: nothing, or for a routine of the C form
+// whose result at one of the check's arguments is nowhere near arccos (1e-3
+// relative), what it returned there ("it returned 3.37E+12 at x = 0.5").
+// Throws ERefused when it broke a rule, or could not be checked; EUsageError
+// when the library cannot be loaded or lacks the symbol.
+std::string CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit);
+
+// For a path to an ELF file built for another processor than x86-64 (an
+// aarch64 or an i386 library): "an ELF file for AArch64 (64-bit)". Nothing
+// for an x86-64 file, a bare name the loader looks up, or anything else.
+std::optional<std::string> OtherMachine(const std::string& library);
 
 // Whether this process was started as the check's child, or as the
 // wrapper that starts the assembler and the linker with a limit on what

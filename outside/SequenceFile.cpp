@@ -46,7 +46,6 @@ constexpr const char* LibraryName = "seq.so";
 
 struct TWidth {
     TPrecision Precision;
-    const char* Word;
     // LOAD_X for this width, as the built-in routines load their argument:
     // float and double arrive in xmm0 and go through the red zone, a long
     // double is in memory above the return address.
@@ -54,18 +53,19 @@ struct TWidth {
 };
 
 constexpr TWidth Widths[] = {
-    {TPrecision::Single, "single",
+    {TPrecision::Single,
      "        movss dword ptr [rsp - 4], xmm0\n"
      "        fld dword ptr [rsp - 4]\n"},
-    {TPrecision::Double, "double",
+    {TPrecision::Double,
      "        movsd qword ptr [rsp - 8], xmm0\n"
      "        fld qword ptr [rsp - 8]\n"},
-    {TPrecision::Extended, "extended", "        fld tbyte ptr [rsp + 8]\n"},
+    {TPrecision::Extended, "        fld tbyte ptr [rsp + 8]\n"},
 };
 
-std::string SymbolOf(const TWidth& width) { return std::string("arccos_sequence_") + width.Word; }
-std::string WrapperOf(const TWidth& width) { return std::string("seq_") + width.Word + ".s"; }
-std::string ObjectOf(const TWidth& width) { return std::string("seq_") + width.Word + ".o"; }
+const char* WordOf(const TWidth& width) { return PrecisionEntry(width.Precision).Word; }
+std::string SymbolOf(const TWidth& width) { return std::string("arccos_sequence_") + WordOf(width); }
+std::string WrapperOf(const TWidth& width) { return std::string("seq_") + WordOf(width) + ".s"; }
+std::string ObjectOf(const TWidth& width) { return std::string("seq_") + WordOf(width) + ".o"; }
 
 std::string Wrapper(const TWidth& width)
 {

@@ -30,4 +30,9 @@ std::string WordList(const std::vector<std::string>& words);
 // "\"quad\" is not one of single, double, extended".
 std::string NotAllowedText(const std::string& given, const std::string& allowed);
 
+// The text as one line of a table shows it: a control character (a newline
+// in a file name) written as \n, \r, \t or \xHH, so that it can neither
+// break the table's lines nor hide in them; everything else as it stands.
+std::string ShownText(const std::string& text);
+
 }  // namespace platform

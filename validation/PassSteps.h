@@ -21,12 +21,7 @@ namespace validation {
 template <class T>
 class TPassCall {
 public:
-    explicit TPassCall(const TRoutine& routine)
-        : call_(routine),
-          routine_(routine),
-          outside_(routine.Kind == TRoutineKind::Sequence || routine.Kind == TRoutineKind::LibraryFunction)
-    {
-    }
+    explicit TPassCall(const TRoutine& routine) : call_(routine), routine_(routine), outside_(routine.FromOutside()) {}
 
     long double operator()(T x) const
     {

@@ -7,14 +7,40 @@
 // precision follows from the callable, so the two cannot disagree.
 #include "variants/Precision.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <variant>
 
 enum class TRoutineKind { BuiltIn, CLibrary, Sequence, LibraryFunction };
 
+// What follows from a routine's kind, in one place: a new source of routines
+// is a row here (and its loader in outside/, its option in
+// app/RoutineSources.cpp).
+struct TRoutineKindEntry {
+    TRoutineKind Kind;
+    // As --list, the tips and the Routines dialog show it: "sequence".
+    const char* Word;
+    // Added from outside: checked in a child process before anything calls
+    // it, measured in a worker process, never in the measuring one, and
+    // removable again.
+    bool FromOutside;
+};
+
+inline constexpr std::array<TRoutineKindEntry, 4> RoutineKinds = {{
+    {TRoutineKind::BuiltIn, "built-in", false},
+    {TRoutineKind::CLibrary, "C library", false},
+    {TRoutineKind::Sequence, "sequence", true},
+    {TRoutineKind::LibraryFunction, "library function", true},
+}};
+
+constexpr const TRoutineKindEntry& RoutineKindEntry(TRoutineKind kind)
+{
+    return RoutineKinds[static_cast<std::size_t>(kind)];
+}
+
 // "built-in", "C library", "sequence", "library function".
-const char* RoutineKindWord(TRoutineKind kind);
+constexpr const char* RoutineKindWord(TRoutineKind kind) { return RoutineKindEntry(kind).Word; }
 
 template <class T>
 using TLibraryFunction = T (*)(T x);
@@ -74,7 +100,7 @@ struct TRoutine {
     TPrecision Precision() const;
     // Added from outside (a sequence, a library function): measured in a
     // worker process, never in the measuring one.
-    bool FromOutside() const { return Kind == TRoutineKind::Sequence || Kind == TRoutineKind::LibraryFunction; }
+    bool FromOutside() const { return RoutineKindEntry(Kind).FromOutside; }
     // Measured in a worker process: a routine from outside with its code.
     // One without (planted by a test on a callable of this process) is
     // called here.

@@ -8,21 +8,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-const char* RoutineKindWord(TRoutineKind kind)
-{
-    switch (kind) {
-    case TRoutineKind::BuiltIn:
-        return "built-in";
-    case TRoutineKind::CLibrary:
-        return "C library";
-    case TRoutineKind::Sequence:
-        return "sequence";
-    case TRoutineKind::LibraryFunction:
-        return "library function";
-    }
-    return "";
-}
-
 TOutsideCode::~TOutsideCode()
 {
     if (Descriptor >= 0)

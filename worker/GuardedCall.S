@@ -12,6 +12,7 @@
 // thread's own storage, since the routine may have overwritten every
 // register and moved rsp.
         .intel_syntax noprefix
+#include "platform/SavedRegisters.inc"
 
         .set GuardWord, 0x5EB1C0DEBADD0A7A
         .set NotAnAddress, 0xDEAD5EB1C0DE0000
@@ -27,28 +28,9 @@ ArcCosGuardedCall:
         test r11, r11
         jz .LClaim
 .LHaveSlot:
-        push rbp
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset rbp, 0
-        push rbx
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset rbx, 0
-        push r12
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset r12, 0
-        push r13
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset r13, 0
-        push r14
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset r14, 0
-        push r15
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset r15, 0
         // [rsp] the long double argument as the routine finds it, then four
         // guard words, then 8 bytes to keep the call 16-byte aligned.
-        sub rsp, 56
-        .cfi_adjust_cfa_offset 56
+        SAVE_REGISTERS 56, rbp, rbx, r12, r13, r14, r15
 
         // The argument goes to Arguments[Calls % 64].
         mov ecx, dword ptr [r11 + 16]
@@ -133,26 +115,7 @@ ArcCosGuardedCall:
         mov qword ptr [r11 + 8], 0
         add qword ptr [r11 + 16], 1
 
-        add rsp, 56
-        .cfi_adjust_cfa_offset -56
-        pop r15
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore r15
-        pop r14
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore r14
-        pop r13
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore r13
-        pop r12
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore r12
-        pop rbx
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore rbx
-        pop rbp
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore rbp
+        RESTORE_REGISTERS 56, rbp, rbx, r12, r13, r14, r15
         ret
 
         // esi: what was breached; the slot records the rest.

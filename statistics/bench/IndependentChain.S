@@ -10,6 +10,7 @@
 //                               std::uint32_t passes, const long double* inputs,
 //                               long double* results, std::uint64_t zero);
         .intel_syntax noprefix
+#include "platform/SavedRegisters.inc"
         .text
 
 .macro CHAIN_LINK prev, next
@@ -30,23 +31,7 @@
         .p2align 4
 IndependentExtendedChain:
         .cfi_startproc
-        push rbx
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset rbx, 0
-        push rbp
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset rbp, 0
-        push r12
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset r12, 0
-        push r13
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset r13, 0
-        push r14
-        .cfi_adjust_cfa_offset 8
-        .cfi_rel_offset r14, 0
-        sub rsp, 16
-        .cfi_adjust_cfa_offset 16
+        SAVE_REGISTERS 16, rbx, rbp, r12, r13, r14
         mov rbx, rdi
         mov r12d, esi
         mov r13, rdx
@@ -67,23 +52,7 @@ IndependentExtendedChain:
         jnz 1b
 2:
         fstp tbyte ptr [r14 + 16 * 6]
-        add rsp, 16
-        .cfi_adjust_cfa_offset -16
-        pop r14
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore r14
-        pop r13
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore r13
-        pop r12
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore r12
-        pop rbp
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore rbp
-        pop rbx
-        .cfi_adjust_cfa_offset -8
-        .cfi_restore rbx
+        RESTORE_REGISTERS 16, rbx, rbp, r12, r13, r14
         ret
         .cfi_endproc
         .size IndependentExtendedChain, . - IndependentExtendedChain

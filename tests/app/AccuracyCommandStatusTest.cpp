@@ -106,7 +106,7 @@ TEST_F(AccuracyCommandStatusTest, FailedRowIsPrintedWrittenAndEndsWithStatusOne)
         SCOPED_TRACE(c.Name);
         TAccuracyCommandOptions options;
         options.Asked = true;
-        options.Precision = "double";
+        options.Precisions = TPrecisionSet::Only(TPrecision::Double);
         options.Samples = 100;
         options.SamplesGiven = true;
         options.JsonFile = (dir_ / "accuracy.json").string();

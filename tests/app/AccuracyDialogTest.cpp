@@ -162,7 +162,7 @@ void AccuracyDialogTest::choosersDecideWhatIsRun()
     QVERIFY(finished.wait(RunTimeoutMs));
 
     accuracy::TAccuracyOptions same = options;
-    same.Single = false;
+    same.Precisions.Set(TPrecision::Single, false);
     same.Samples = 300;
     same.Routines = &routines;
     same.Keep = [](const std::string& name) { return name == "ArcCos_HRB_IA32_1" || name == "MyAcos"; };
@@ -236,8 +236,8 @@ void AccuracyDialogTest::failedRowInRedWithItsMessage()
         "routine MyAcos (Double) failed in the accuracy check: its worker process made no "
         "progress within 10 s at x = 0.5";
     accuracy::TAccuracyOptions options = SmallRun();
-    options.Single = false;
-    options.Extended = false;
+    options.Precisions.Set(TPrecision::Single, false);
+    options.Precisions.Set(TPrecision::Extended, false);
     options.Samples = 300;
     options.CheckOutside = [message](const TRoutine&, const accuracy::TOutsideCheck&) -> accuracy::TAccuracyRow {
         throw platform::ERoutineFailure(message);
@@ -314,7 +314,7 @@ void AccuracyDialogTest::tableNumbersWithAPointUnderADecimalComma()
     const QByteArray comma = probe;
 
     accuracy::TAccuracyOptions options = SmallRun();
-    options.Double = options.Extended = false;
+    options.Precisions = TPrecisionSet::Only(TPrecision::Single);
     TAccuracyDialog dialog(nullptr, options);
     dialog.show();
     QSignalSpy finished(&dialog, &TAccuracyDialog::Finished);

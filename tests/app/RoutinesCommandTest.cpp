@@ -82,7 +82,10 @@ private slots:
     void usageErrorExitsTwoAndWritesNothing();
     void refusedRoutineExitsOneAndWritesNothing_data();
     void refusedRoutineExitsOneAndWritesNothing();
+    void functionOfAnotherTypeIsListedWithAWarning();
+    void controlCharactersInAPathAreShownEscaped();
     void benchmarkTimesTheFilteredRowsWithTheSequence();
+    void validateAllReportsTheSequenceAfterEachPrecisionsBuiltIns_data();
     void validateAllReportsTheSequenceAfterEachPrecisionsBuiltIns();
 
 private:
@@ -131,6 +134,13 @@ void RoutinesCommandTest::listShowsAddedRoutinesAfterTheBuiltInsInTheirOrder_dat
     // In the order given, whichever kind comes first, "=" or not.
     QTest::newRow("function, then sequence")
         << QStringList{"--function=" + function, "--list", "--sequence", HalfAngle} << planted + halfAngle;
+    // Each takes one value: what follows is an option again, or ignored.
+    QTest::newRow("one value each") << QStringList{"--sequence", HalfAngle, "other", "--function", function, "--list"}
+                                    << halfAngle + planted;
+    QTest::newRow("named function") << QStringList{"--list", "--function", "Mine=" + function}
+                                    << QList<TListRow>{{QStringLiteral("Mine"), QStringLiteral("Single"),
+                                                        QStringLiteral("library function ") + Planted +
+                                                            QStringLiteral(":planted_acosf")}};
 }
 
 void RoutinesCommandTest::listShowsAddedRoutinesAfterTheBuiltInsInTheirOrder()
@@ -197,6 +207,16 @@ void RoutinesCommandTest::usageErrorExitsTwoAndWritesNothing_data()
     QTest::newRow("name of the C library's acosf")
         << QStringList{"--benchmark", "--json", "b.json", "--function", "libm.so.6:acosf:single"}
         << QList<QByteArray>{"Single", "acosf", "already"};
+    // The clash names the way out.
+    QTest::newRow("name of the C library's acos")
+        << QStringList{"--list", "--function", "libm.so.6:acos:double"}
+        << QList<QByteArray>{"Double", "acos", "already", "--function NAME=libm.so.6:acos:double"};
+    // A long command runs alone: a switch beside it is no silent no-op.
+    QTest::newRow("/V with --list") << QStringList{"--list", "/V"} << QList<QByteArray>{"/V", "--list"};
+    QTest::newRow("-c with --accuracy") << QStringList{"-c", "--accuracy", "--precision", "double"}
+                                        << QList<QByteArray>{"-c", "--accuracy"};
+    QTest::newRow("/b with --benchmark, after a sequence")
+        << QStringList{"--benchmark", "--sequence", HalfAngle, "/b"} << QList<QByteArray>{"/b", "--benchmark"};
     QTest::newRow("name of a sequence given twice")
         << QStringList{"--list", "--sequence", HalfAngle, "--sequence", HalfAngle}
         << QList<QByteArray>{"HalfAngle", "already"};
@@ -278,6 +298,41 @@ void RoutinesCommandTest::refusedRoutineExitsOneAndWritesNothing()
     QCOMPARE(files(), QStringList());
 }
 
+void RoutinesCommandTest::functionOfAnotherTypeIsListedWithAWarning()
+{
+    // libm's acos is a double function; as Single it passes the check's
+    // rules and yet returns garbage.
+    const TRun list = run({"--list", "--function", "libm.so.6:acos:single"});
+    QCOMPARE(list.ExitCode, 0);
+    QVERIFY2(list.Err.startsWith("arccos-bench: warning: routine acos (Single) added, but it returned "),
+             list.Err.constData());
+    QVERIFY2(list.Err.contains("calls it as float acos(float)"), list.Err.constData());
+    QCOMPARE(list.Err.count('\n'), 1);
+    const QList<TListRow> rows = ListRows(list.Out);
+    QCOMPARE(rows.size(), 16);
+    QCOMPARE(rows.last(), (TListRow{QStringLiteral("acos"), QStringLiteral("Single"),
+                                    QStringLiteral("library function libm.so.6:acos")}));
+}
+
+void RoutinesCommandTest::controlCharactersInAPathAreShownEscaped()
+{
+    // A newline, a tab and an escape in the folder's name.
+    const QString folder = dir_->filePath(QStringLiteral("two\nlines\tand\x1b[0m"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/HalfAngle.s");
+    QVERIFY(QFile::copy(HalfAngle, file));
+    const TRun list = run({"--list", "--sequence", file});
+    QCOMPARE(list.ExitCode, 0);
+    QVERIFY2(list.Err.isEmpty(), list.Err.constData());
+    const QList<QByteArray> lines = list.Out.split('\n');
+    // The heading, fifteen rows of the program's own, three of the file's,
+    // and the empty text after the last newline.
+    QCOMPARE(lines.size(), 1 + 15 + 3 + 1);
+    const QByteArray shown = dir_->filePath(QStringLiteral("two\\nlines\\tand\\x1B[0m/HalfAngle.s")).toUtf8();
+    for (qsizetype i = 16; i < 19; ++i)
+        QVERIFY2(lines[i].endsWith("sequence " + shown), lines[i].constData());
+}
+
 void RoutinesCommandTest::benchmarkTimesTheFilteredRowsWithTheSequence()
 {
     const TRun bench = run({"--benchmark", "--repetitions", "2", "--min-time", "0.01", "--mode", "throughput",
@@ -331,12 +386,21 @@ void RoutinesCommandTest::benchmarkTimesTheFilteredRowsWithTheSequence()
     QCOMPARE(repetitions, expected);
 }
 
+void RoutinesCommandTest::validateAllReportsTheSequenceAfterEachPrecisionsBuiltIns_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("switch first") << QStringList{"/V", "--sequence", HalfAngle};
+    // The option takes its one value; the switch after it stays a switch.
+    QTest::newRow("switch after the file") << QStringList{"--sequence", HalfAngle, "/V"};
+}
+
 void RoutinesCommandTest::validateAllReportsTheSequenceAfterEachPrecisionsBuiltIns()
 {
+    QFETCH(QStringList, arguments);
     const QList<TListRow> own = ownRows();
     QCOMPARE(own.size(), 15);
 
-    const TRun validate = run({"/V", "--sequence", HalfAngle}, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+    const TRun validate = run(arguments, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
     QCOMPARE(validate.ExitCode, 0);
     const QStringList logs = files();
     QCOMPARE(logs.size(), 1);

@@ -183,6 +183,7 @@ private slots:
     void routineThatFaultsInAPassEndsThePassWithTheMessage();
     void openedFileNamesTheRoutineAndTheMessagesAndSaveWritesIt();
     void libraryFunctionIsChosenFromItsExportsCheckedAndAdded();
+    void libraryFunctionNamedInItsFieldStandsBesideTheCLibrarys();
     void removingTheSelectedItemSelectsThePlatformRoutine();
     void accuracyDialogMeasuresTheWindowsRoutines();
     void radioColumnGrowsAndKeepsClearOfClose_data();
@@ -680,6 +681,31 @@ void RoutinesDialogTest::openedFileNamesTheRoutineAndTheMessagesAndSaveWritesIt(
     QCOMPARE(QString::fromStdString(added[0].Source), saved);
     QVERIFY(routines_.Added(TPrecision::Single).empty());
     QCOMPARE(inDialog<QTableWidget>("RoutineTable")->item(0, 2)->text(), QStringLiteral("sequence ") + saved);
+}
+
+void RoutinesDialogTest::libraryFunctionNamedInItsFieldStandsBesideTheCLibrarys()
+{
+    openDialog();
+    dialog_->findChild<QTabWidget*>("AddTabs")->setCurrentIndex(1);
+    auto* libraryEdit = inDialog<QLineEdit>("LibraryEdit");
+    libraryEdit->setText(QStringLiteral("libm.so.6"));
+    emit libraryEdit->editingFinished();
+    inDialog<QComboBox>("SymbolBox")->setEditText(QStringLiteral("acos"));
+    inDialog<QComboBox>("FunctionPrecisionBox")->setCurrentIndex(static_cast<int>(TPrecision::Double));
+    // Under its symbol's name it clashes with the C library's own acos.
+    clickAndWait("AddFunctionButton");
+    QVERIFY2(Items(inDialog<QListWidget>("FunctionMessages")).join('\n').contains(QStringLiteral("already")),
+             qPrintable(Items(inDialog<QListWidget>("FunctionMessages")).join('\n')));
+    QCOMPARE(inDialog<QTableWidget>("RoutineTable")->rowCount(), 0);
+
+    inDialog<QLineEdit>("FunctionNameEdit")->setText(QStringLiteral("LibmAcos"));
+    clickAndWait("AddFunctionButton");
+    auto* table = inDialog<QTableWidget>("RoutineTable");
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("LibmAcos"));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Double"));
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("library function libm.so.6:acos"));
+    QCOMPARE(itemsOf(TPrecision::Double).back(), QStringLiteral("LibmAcos"));
 }
 
 void RoutinesDialogTest::libraryFunctionIsChosenFromItsExportsCheckedAndAdded()

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 using namespace outside;
 using namespace outside_testing;
@@ -169,7 +171,7 @@ TEST(LibraryFunction, RoutineSlowAtEveryArgumentIsRefusedAtTheCheckDeadline)
 
 TEST(LibraryFunction, MalformedTextsMissingLibrariesAndSymbolsSayWhich)
 {
-    const std::string form = " (LIBRARY:SYMBOL:PRECISION, PRECISION single, double or extended)";
+    const std::string form = " ([NAME=]LIBRARY:SYMBOL:PRECISION, PRECISION single, double or extended)";
     const std::string noColons = "no library, symbol and precision separated by ':'";
     const std::pair<std::string, std::string> cases[] = {
         {"planted_acosf", "--function 'planted_acosf': " + noColons + form},
@@ -178,6 +180,7 @@ TEST(LibraryFunction, MalformedTextsMissingLibrariesAndSymbolsSayWhich)
         {"libm.so.6:acos:", "--function 'libm.so.6:acos:': unknown precision ''" + form},
         {":acos:double", "--function ':acos:double': no library" + form},
         {"libm.so.6::double", "--function 'libm.so.6::double': no symbol" + form},
+        {"Mine=libm.so.6:acos", "--function 'libm.so.6:acos': " + noColons + form},
         {"libm.so.6:no_such_arccos:double", "the library 'libm.so.6' has no symbol 'no_such_arccos'"},
     };
     for (const auto& [text, message] : cases)
@@ -187,6 +190,92 @@ TEST(LibraryFunction, MalformedTextsMissingLibrariesAndSymbolsSayWhich)
     const std::string message = MessageOf<EUsageError>([&] { LoadLibraryFunction(missing + ":acos:double"); });
     EXPECT_EQ(message.rfind("the library '" + missing + "' cannot be loaded: ", 0), 0u) << message;
     EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+}
+
+TEST(LibraryFunction, NameBeforeAnEqualsSignNamesTheRoutineAndOnlyWhereItCanBeOne)
+{
+    struct TCase {
+        std::string Text, Name, Library, Symbol;
+    };
+    const TCase cases[] = {
+        {"Mine=libm.so.6:acos:double", "Mine", "libm.so.6", "acos"},
+        {"libm.so.6:acos:double", "", "libm.so.6", "acos"},
+        // Not a name before the '=': the library's path keeps it.
+        {"./a=b.so:acos:double", "", "./a=b.so", "acos"},
+        {"x_1=/lib/a=b.so:acos:double", "x_1", "/lib/a=b.so", "acos"},
+    };
+    for (const TCase& c : cases) {
+        const TFunctionName name = ParseFunctionName(c.Text);
+        EXPECT_EQ(name.Name, c.Name) << c.Text;
+        EXPECT_EQ(name.Library, c.Library) << c.Text;
+        EXPECT_EQ(name.Symbol, c.Symbol) << c.Text;
+    }
+    const TRoutine named = LoadLibraryFunction("Mine=" + Planted + ":planted_acos:double");
+    EXPECT_EQ(named.Name, "Mine");
+    EXPECT_EQ(named.Source, Planted + ":planted_acos");
+    EXPECT_EQ(named.Precision(), TPrecision::Double);
+    // The window's fields give the name apart; one that is none is refused.
+    EXPECT_EQ(MessageOf<EUsageError>([&] {
+                  LoadLibraryFunction(TFunctionName{"my acos", Planted, "planted_acos", TPrecision::Double});
+              }),
+              "'my acos' cannot name a routine: a name is letters, digits and _ only");
+}
+
+TEST(LibraryFunction, FunctionOfAnotherTypeIsAddedWithAWarningThatNamesTheCType)
+{
+    // libm's acos is a double function; called as float acos(float) its
+    // results are garbage, though it breaks no rule of the call.
+    std::string warning;
+    const TRoutine wrong = LoadLibraryFunction("libm.so.6:acos:single", DefaultCallTimeLimit, &warning);
+    EXPECT_EQ(wrong.Precision(), TPrecision::Single);
+    EXPECT_EQ(warning.rfind("routine acos (Single) added, but it returned ", 0), 0u) << warning;
+    EXPECT_NE(warning.find("nowhere near arccos: PRECISION single calls it as float acos(float)"), std::string::npos)
+        << warning;
+    // One ulp off at one argument is near: no warning, at every precision.
+    for (const char* text : {":planted_acosf:single", ":planted_acos:double", ":planted_acosl:extended"}) {
+        std::string none;
+        LoadLibraryFunction(Planted + text, DefaultCallTimeLimit, &none);
+        EXPECT_EQ(none, "") << text;
+    }
+}
+
+TEST(LibraryFunction, ElfFileOfAnotherMachineIsNamedAsSuch)
+{
+    // The ELF identification and e_machine of a library built elsewhere;
+    // the rest of the file does not matter to the message.
+    struct TCase {
+        unsigned char Class;
+        unsigned short Machine;
+        std::string Named;
+    };
+    const TCase cases[] = {
+        {2, 183, "an ELF file for AArch64 (64-bit)"},
+        {1, 3, "an ELF file for i386 (32-bit)"},
+        {2, 243, "an ELF file for RISC-V (64-bit)"},
+        {1, 62, "an ELF file for x32 (32-bit)"},
+    };
+    const TScratchFolder scratch;
+    for (const TCase& c : cases) {
+        unsigned char header[64] = {0x7F, 'E', 'L', 'F', c.Class, 1, 1};
+        header[16] = 3;  // ET_DYN
+        header[18] = static_cast<unsigned char>(c.Machine & 0xFF);
+        header[19] = static_cast<unsigned char>(c.Machine >> 8);
+        const std::string path = scratch.File("libother.so");
+        {
+            std::ofstream file(path, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(header), sizeof header);
+        }
+        EXPECT_EQ(OtherMachine(path), c.Named);
+        EXPECT_EQ(
+            MessageOf<EUsageError>([&] { LoadLibraryFunction(path + ":acos:double"); }),
+            "the library '" + path + "' cannot be loaded: it is " + c.Named + ", and this program runs on x86-64");
+    }
+    // This machine's own library, a bare name and a file that is no ELF say nothing.
+    EXPECT_EQ(OtherMachine(Planted), std::nullopt);
+    EXPECT_EQ(OtherMachine("libm.so.6"), std::nullopt);
+    const std::string text = scratch.File("text.so");
+    std::ofstream(text) << "not a library at all, but long enough\n";
+    EXPECT_EQ(OtherMachine(text), std::nullopt);
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST(OutsideAccuracy, WorkerGivesTheRowOfTheSameCodeCheckedHere)
     TRoutineRegistry inThisProcess(here);
 
     TAccuracyOptions options;
-    options.Extended = false;
+    options.Precisions.Set(TPrecision::Extended, false);
     options.Samples = 2000;
     options.SingleRange = Slice;
     options.Routines = &inWorkers;

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,4 +47,38 @@ TEST(PrecisionTraits, ForPrecisionTypeCallsWithTheType)
     for (const TPrecision precision : {TPrecision::Single, TPrecision::Double, TPrecision::Extended})
         EXPECT_EQ(ForPrecisionType(precision, [](auto zero) { return TPrecisionOf<decltype(zero)>::value; }),
                   precision);
+}
+
+TEST(PrecisionTable, WordsFindTheirPrecisionInAnyCaseAndNothingElse)
+{
+    const std::pair<std::string, std::optional<TPrecision>> cases[] = {
+        {"single", TPrecision::Single}, {"Double", TPrecision::Double}, {"EXTENDED", TPrecision::Extended},
+        {"float", std::nullopt},        {"doubles", std::nullopt},      {"", std::nullopt},
+        {"singl", std::nullopt},
+    };
+    for (const auto& [text, precision] : cases)
+        EXPECT_EQ(FindPrecision(text), precision) << text;
+    // Each row is at its own precision's place, which PrecisionEntry reads.
+    for (const TPrecisionEntry& entry : PrecisionTable)
+        EXPECT_EQ(&PrecisionEntry(entry.Precision), &entry);
+    EXPECT_EQ(PrecisionWords(), (std::vector<std::string>{"single", "double", "extended"}));
+    EXPECT_STREQ(PrecisionEntry(TPrecision::Extended).CType, "long double");
+}
+
+TEST(PrecisionTable, SetHoldsExactlyWhatWasAsked)
+{
+    const TPrecisionSet all = TPrecisionSet::All();
+    const TPrecisionSet none;
+    for (const TPrecisionEntry& entry : PrecisionTable) {
+        EXPECT_TRUE(all.Has(entry.Precision));
+        EXPECT_FALSE(none.Has(entry.Precision));
+        const TPrecisionSet only = TPrecisionSet::Only(entry.Precision);
+        for (const TPrecisionEntry& other : PrecisionTable)
+            EXPECT_EQ(only.Has(other.Precision), other.Precision == entry.Precision);
+        TPrecisionSet without = all;
+        without.Set(entry.Precision, false);
+        EXPECT_FALSE(without.Has(entry.Precision));
+        without.Set(entry.Precision, true);
+        EXPECT_EQ(without, all);
+    }
 }

@@ -83,7 +83,7 @@ std::vector<accuracy::TAccuracyRow> Rows(const std::vector<TRoutine>& routines)
 {
     const TRoutineRegistry registry(routines);
     accuracy::TAccuracyOptions options;
-    options.Double = options.Extended = false;
+    options.Precisions = TPrecisionSet::Only(TPrecision::Single);
     options.SingleRange = AroundPointSix;
     options.Routines = &registry;
     options.CheckOutside = worker::CheckOutside;

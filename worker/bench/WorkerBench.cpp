@@ -61,7 +61,7 @@ accuracy::TAccuracyRow Check(const TRoutine& routine, bool inWorker, accuracy::T
 {
     const TRoutineRegistry registry({routine});
     accuracy::TAccuracyOptions options;
-    options.Double = options.Extended = false;
+    options.Precisions = TPrecisionSet::Only(TPrecision::Single);
     options.SingleRange = range;
     options.Routines = &registry;
     if (inWorker)
