@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -227,34 +228,45 @@ void BatchModeTest::unwritableLogExitsWithStatusOne_data()
     // The log is read-only (0444) in both. A folder nobody may write to: the
     // new log cannot be created beside the old one. A folder everyone may
     // write to would let a new file take the old one's name.
+    // Either switch finds out before it measures: nothing but the one line
+    // reaches stderr, where a log written at the end would have kept the
+    // entry the write lost.
     QTest::addColumn<bool>("folderWritable");
-    QTest::newRow("read-only folder") << false;
-    QTest::newRow("writable folder") << true;
+    QTest::addColumn<QString>("batchSwitch");
+    for (const char* batchSwitch : {"/V", "/B"}) {
+        QTest::addRow("read-only folder, %s", batchSwitch) << false << QString::fromLatin1(batchSwitch);
+        QTest::addRow("writable folder, %s", batchSwitch) << true << QString::fromLatin1(batchSwitch);
+    }
 }
 
 void BatchModeTest::unwritableLogExitsWithStatusOne()
 {
     QFETCH(bool, folderWritable);
+    QFETCH(QString, batchSwitch);
     writeOldLogs();
-    const QByteArray old = ReadAll(validationLog());
+    const bool benchmark = batchSwitch == QStringLiteral("/B");
+    const QString log = benchmark ? benchmarkLog() : validationLog();
+    const QByteArray old = ReadAll(log);
     // Root may write anywhere, so the program runs as nobody.
     const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     const QFile::Permissions enterable = readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
     const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    QVERIFY(QFile::setPermissions(validationLog(), readable));
+    QVERIFY(QFile::setPermissions(log, readable));
     QVERIFY(QFile::setPermissions(dir_->path(), folderWritable ? enterable | writable : enterable));
     QProcess process;
-    prepare(process, {QStringLiteral("/V")}, false);
+    prepare(process, {batchSwitch}, false);
     QTemporaryDir programDir;
     runAsNobody(process, programDir);
     process.start();
     QVERIFY2(process.waitForFinished(BatchRunTimeoutMs), qPrintable(process.errorString()));
     QCOMPARE(process.exitCode(), 1);
     const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-    QVERIFY2(errors.contains(QStringLiteral("arccos-bench: Cannot create file \"")) &&
-                 errors.contains(QString::fromStdString(names_.ValidationFileName)),
-             qPrintable(errors));
-    QCOMPARE(ReadAll(validationLog()), old);
+    const QString name = QString::fromStdString(benchmark ? names_.BenchmarkFileName : names_.ValidationFileName);
+    const QString folder = QFileInfo(dir_->path()).canonicalFilePath();
+    QCOMPARE(errors, QStringLiteral("arccos-bench: Cannot create file \"") + name +
+                         QStringLiteral("\". Permission denied. The log's folder: \"") + folder +
+                         QStringLiteral("\". Nothing was measured.\n"));
+    QCOMPARE(ReadAll(log), old);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
