@@ -15,21 +15,145 @@ namespace {
 using accuracy::TAccuracyRow;
 using accuracy::TErrorProfile;
 
-// Routines of one precision told apart by colour, and where two give the
-// same line (RTL and QV, HRB and PLW mostly do) by the dashes of the one
-// drawn over the other.
-const QColor LineColors[] = {QColor(31, 119, 180),  QColor(255, 127, 14), QColor(214, 39, 40),   QColor(44, 160, 44),
-                             QColor(148, 103, 189), QColor(140, 86, 75),  QColor(227, 119, 194), QColor(127, 127, 127),
-                             QColor(188, 189, 34),  QColor(23, 190, 207)};
-const Qt::PenStyle LineStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::SolidLine, Qt::DashLine, Qt::DotLine};
+// Routines of one precision told apart by colour and by dashes, both: the
+// colours are Okabe and Ito's, which readers with any common colour vision
+// tell apart, and where two routines give the same line (RTL and QV, HRB
+// and PLW mostly do) the dashes of the one drawn over the other let the
+// first show through. Seven colours against five dashes: 35 rows before a
+// pair repeats.
+const QColor LineColors[] = {QColor(0x00, 0x72, 0xB2), QColor(0xE6, 0x9F, 0x00), QColor(0x00, 0x9E, 0x73),
+                             QColor(0xCC, 0x79, 0xA7), QColor(0x00, 0x00, 0x00), QColor(0x56, 0xB4, 0xE9),
+                             QColor(0xD5, 0x5E, 0x00)};
+const Qt::PenStyle LineStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DashDotLine, Qt::DotLine, Qt::DashDotDotLine};
 
 QPen LinePen(int index)
 {
     QPen pen(LineColors[index % std::size(LineColors)]);
-    pen.setWidthF(1.4);
+    pen.setWidthF(1.6);
     pen.setStyle(LineStyles[index % std::size(LineStyles)]);
     return pen;
 }
+
+QPen HalfUlpPen()
+{
+    QPen pen(QColor(90, 90, 90));
+    pen.setStyle(Qt::DashDotLine);
+    return pen;
+}
+
+// A logarithmic axis labelled at every first, second, third, ... decade,
+// the smallest step at which no two labels meet on the axis's length as
+// the last layout left it; the decades between carry unlabelled ticks.
+class TSpacedLogTicker : public QCPAxisTickerLog {
+public:
+    explicit TSpacedLogTicker(QCPAxis* axis) : axis_(axis) { setLogBase(10); }
+
+protected:
+    QVector<double> createTickVector(double, const QCPRange& range) override
+    {
+        const int low = static_cast<int>(std::floor(std::log10(range.lower)));
+        const int high = static_cast<int>(std::ceil(std::log10(range.upper)));
+        step_ = DecadeStep(range, std::max(std::abs(low), std::abs(high)));
+        // One step beyond each end, so that the unlabelled decades reach
+        // the ends too; the caller drops the ticks outside the range.
+        int first = low - step_;
+        first -= ((first % step_) + step_) % step_;
+        QVector<double> ticks;
+        for (int decade = first; decade <= high + step_; decade += step_)
+            ticks << std::pow(10.0, decade);
+        return ticks;
+    }
+
+    QVector<double> createSubTickVector(int, const QVector<double>& ticks) override
+    {
+        QVector<double> subTicks;
+        for (int i = 0; i + 1 < ticks.size(); ++i) {
+            if (step_ == 1) {
+                for (int m = 2; m <= 9; ++m)
+                    subTicks << ticks[i] * m;
+            } else {
+                for (int d = 1; d < step_; ++d)
+                    subTicks << ticks[i] * std::pow(10.0, d);
+            }
+        }
+        return subTicks;
+    }
+
+private:
+    int DecadeStep(const QCPRange& range, int widestExponent) const
+    {
+        const double decades = std::log10(range.upper / range.lower);
+        const bool across = axis_->orientation() == Qt::Horizontal;
+        const QRect rect = axis_->axisRect()->rect();
+        const double length = across ? rect.width() : rect.height();
+        const QFontMetrics metrics(axis_->tickLabelFont());
+        // "10" and the exponent, raised and a little smaller, with a gap.
+        const double label =
+            across ? metrics.horizontalAdvance(QStringLiteral("10")) +
+                         0.8 * metrics.horizontalAdvance(QStringLiteral("-") + QString::number(widestExponent)) + 14
+                   : 1.8 * metrics.height();
+        // Before the first layout there is no length: about six labels.
+        const double needed = length > 0 ? decades * label / length : decades / 6;
+        const int steps[] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 15, 20, 25, 50, 100};
+        std::size_t i = 0;
+        while (i + 1 < std::size(steps) && steps[i] < needed)
+            ++i;
+        // An axis of one label has no scale: two, if they have to be closer.
+        while (i > 0 && LabelledDecades(range, steps[i]) < 2)
+            --i;
+        return steps[i];
+    }
+
+    static int LabelledDecades(const QCPRange& range, int step)
+    {
+        const int low = static_cast<int>(std::ceil(std::log10(range.lower) - 1e-9));
+        const int high = static_cast<int>(std::floor(std::log10(range.upper) + 1e-9));
+        int count = 0;
+        for (int decade = low; decade <= high; ++decade)
+            count += decade % step == 0 ? 1 : 0;
+        return count;
+    }
+
+    QCPAxis* axis_;
+    int step_ = 1;
+};
+
+// The legend's entry for the 0.5-ulp line, which is an item, not a graph.
+class THalfUlpLegendItem : public QCPAbstractLegendItem {
+public:
+    explicit THalfUlpLegendItem(QCPLegend* legend) : QCPAbstractLegendItem(legend) {}
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        painter->setFont(mParentLegend->font());
+        painter->setPen(mParentLegend->textColor());
+        const QSize icon = mParentLegend->iconSize();
+        const QRect text = TextRect(painter->fontMetrics());
+        const int height = std::max(text.height(), icon.height());
+        painter->drawText(mRect.x() + icon.width() + mParentLegend->iconTextPadding(), mRect.y(), text.width(), height,
+                          Qt::TextDontClip, Text());
+        const double y = mRect.y() + height / 2.0;
+        painter->setPen(HalfUlpPen());
+        painter->drawLine(QLineF(mRect.x(), y, mRect.x() + icon.width(), y));
+    }
+
+    QSize minimumOuterSizeHint() const override
+    {
+        const QSize icon = mParentLegend->iconSize();
+        const QRect text = TextRect(QFontMetrics(mParentLegend->font()));
+        return QSize(
+            icon.width() + mParentLegend->iconTextPadding() + text.width() + mMargins.left() + mMargins.right(),
+            std::max(text.height(), icon.height()) + mMargins.top() + mMargins.bottom());
+    }
+
+private:
+    static QString Text() { return QStringLiteral("0.5 ulp: the most a correctly rounded result is off"); }
+    QRect TextRect(const QFontMetrics& metrics) const
+    {
+        return metrics.boundingRect(0, 0, 0, mParentLegend->iconSize().height(), Qt::TextDontClip, Text());
+    }
+};
 
 // The y range all panels of a band share: from the decade below the
 // smallest error shown (no lower than 10^-3; an exact result, 0 ulps, is
@@ -69,10 +193,7 @@ double Shown(long double value, const TYRange& range)
 void SetLogAxis(QCPAxis* axis)
 {
     axis->setScaleType(QCPAxis::stLogarithmic);
-    QSharedPointer<QCPAxisTickerLog> ticker(new QCPAxisTickerLog);
-    ticker->setLogBase(10);
-    ticker->setSubTickCount(8);
-    axis->setTicker(ticker);
+    axis->setTicker(QSharedPointer<QCPAxisTicker>(new TSpacedLogTicker(axis)));
     axis->setNumberFormat("eb");
     axis->setNumberPrecision(0);
 }
@@ -89,9 +210,7 @@ void MarkHalfUlp(QCustomPlot& plot, QCPAxisRect* rect, double xLow, double xHigh
     }
     line->start->setCoords(xLow, 0.5);
     line->end->setCoords(xHigh, 0.5);
-    QPen pen(QColor(90, 90, 90));
-    pen.setStyle(Qt::DashDotLine);
-    line->setPen(pen);
+    line->setPen(HalfUlpPen());
 }
 
 void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::vector<const TAccuracyRow*>& rows)
@@ -104,9 +223,19 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::v
                                      QStringLiteral("%1: largest error of the stored result in each argument bin")
                                          .arg(FromBytes(PrecisionWord(precision))),
                                      QFont(QStringLiteral("sans"), 10, QFont::Bold));
-    plot.plotLayout()->addElement(2 * gridRow, 0, title);
+    plot.plotLayout()->addElement(3 * gridRow, 0, title);
+    // The legend in a row of its own between the title and the panels:
+    // over the data it would hide what matters most, the peaks at the ends.
+    // Centred: as wide as its entries, between two spacers that share the
+    // rest.
+    auto* legendRow = new QCPLayoutGrid;
+    plot.plotLayout()->addElement(3 * gridRow + 1, 0, legendRow);
+    auto* legend = new QCPLegend;
+    legendRow->addElement(0, 0, new QCPLayoutElement(&plot));
+    legendRow->addElement(0, 1, legend);
+    legendRow->addElement(0, 2, new QCPLayoutElement(&plot));
     auto* band = new QCPLayoutGrid;
-    plot.plotLayout()->addElement(2 * gridRow + 1, 0, band);
+    plot.plotLayout()->addElement(3 * gridRow + 2, 0, band);
 
     auto* nearMinus = new QCPAxisRect(&plot);
     auto* middle = new QCPAxisRect(&plot);
@@ -148,20 +277,14 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::v
     MarkHalfUlp(plot, nearMinus, nearest, 0.5);
     MarkHalfUlp(plot, middle, -1, 1);
     MarkHalfUlp(plot, nearPlus, nearest, 0.5);
-    auto* half = new QCPItemText(&plot);
-    half->setClipAxisRect(middle);
-    half->position->setAxes(middle->axis(QCPAxis::atBottom), middle->axis(QCPAxis::atLeft));
-    half->position->setAxisRect(middle);
-    half->position->setCoords(-0.98, 0.5);
-    half->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    half->setText(QStringLiteral("0.5 ulp"));
-    half->setColor(QColor(90, 90, 90));
-
-    auto* legend = new QCPLegend;
-    middle->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignRight);
     legend->setLayer(QStringLiteral("legend"));
-    legend->setBrush(QColor(255, 255, 255, 220));
+    legend->setBorderPen(Qt::NoPen);
+    legend->setBrush(Qt::NoBrush);
     legend->setFont(QFont(QStringLiteral("sans"), 8));
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setWrap(6);
+    legend->setColumnSpacing(16);
+    legend->setIconSize(40, 12);
 
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const TErrorProfile& profile = rows[i]->Profile;
@@ -194,6 +317,13 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::v
             graph->setPen(pen);
         }
     }
+    legend->addItem(new THalfUlpLegendItem(legend));
+    // As high as its lines, no more: the panels take the rest.
+    // The few pixels more leave the descenders of the names (the
+    // underscores) inside the row.
+    const QSize entries = legend->minimumOuterSizeHint();
+    legend->setMaximumSize(entries.width(), QWIDGETSIZE_MAX);
+    legendRow->setMaximumSize(QWIDGETSIZE_MAX, entries.height() + 4);
 }
 
 template <class F>
