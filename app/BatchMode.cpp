@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,11 @@ bool CanWriteLogFile(const std::string& fileName, std::string& message)
             reason = "Not a regular file";
         else if (!platform::MayWriteFile(target, info))
             reason = std::strerror(errno);
+        // The entry is appended to what the log holds: it is read first.
+        else if (::faccessat(AT_FDCWD, target.c_str(), R_OK, AT_EACCESS) != 0) {
+            what = "Cannot open file";
+            reason = std::strerror(errno);
+        }
     } else if (errno != ENOENT) {
         what = "Cannot open file";
         reason = std::strerror(errno);

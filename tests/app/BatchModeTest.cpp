@@ -231,18 +231,23 @@ void BatchModeTest::unwritableLogExitsWithStatusOne_data()
     // Either switch finds out before it measures: nothing but the one line
     // reaches stderr, where a log written at the end would have kept the
     // entry the write lost.
+    // A log that may be written but not read fails too: the entry is
+    // appended to what it holds.
     QTest::addColumn<bool>("folderWritable");
     QTest::addColumn<QString>("batchSwitch");
+    QTest::addColumn<bool>("writeOnly");
     for (const char* batchSwitch : {"/V", "/B"}) {
-        QTest::addRow("read-only folder, %s", batchSwitch) << false << QString::fromLatin1(batchSwitch);
-        QTest::addRow("writable folder, %s", batchSwitch) << true << QString::fromLatin1(batchSwitch);
+        QTest::addRow("read-only folder, %s", batchSwitch) << false << QString::fromLatin1(batchSwitch) << false;
+        QTest::addRow("writable folder, %s", batchSwitch) << true << QString::fromLatin1(batchSwitch) << false;
     }
+    QTest::addRow("write-only log, /V") << true << QStringLiteral("/V") << true;
 }
 
 void BatchModeTest::unwritableLogExitsWithStatusOne()
 {
     QFETCH(bool, folderWritable);
     QFETCH(QString, batchSwitch);
+    QFETCH(bool, writeOnly);
     writeOldLogs();
     const bool benchmark = batchSwitch == QStringLiteral("/B");
     const QString log = benchmark ? benchmarkLog() : validationLog();
@@ -251,7 +256,8 @@ void BatchModeTest::unwritableLogExitsWithStatusOne()
     const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     const QFile::Permissions enterable = readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
     const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    QVERIFY(QFile::setPermissions(log, readable));
+    QVERIFY(
+        QFile::setPermissions(log, writeOnly ? QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther : readable));
     QVERIFY(QFile::setPermissions(dir_->path(), folderWritable ? enterable | writable : enterable));
     QProcess process;
     prepare(process, {batchSwitch}, false);
@@ -263,9 +269,10 @@ void BatchModeTest::unwritableLogExitsWithStatusOne()
     const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
     const QString name = QString::fromStdString(benchmark ? names_.BenchmarkFileName : names_.ValidationFileName);
     const QString folder = QFileInfo(dir_->path()).canonicalFilePath();
-    QCOMPARE(errors, QStringLiteral("arccos-bench: Cannot create file \"") + name +
+    QCOMPARE(errors, QStringLiteral("arccos-bench: Cannot %1 file \"").arg(writeOnly ? "open" : "create") + name +
                          QStringLiteral("\". Permission denied. The log's folder: \"") + folder +
                          QStringLiteral("\". Nothing was measured.\n"));
+    QVERIFY(QFile::setPermissions(log, readable));
     QCOMPARE(ReadAll(log), old);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
