@@ -213,6 +213,40 @@ void MarkHalfUlp(QCustomPlot& plot, QCPAxisRect* rect, double xLow, double xHigh
     line->setPen(HalfUlpPen());
 }
 
+// As many entries in a line as the width takes, as wide as they are and as
+// high as their lines: the panels take the rest.
+void FitLegend(QCPLegend* legend, QCPLayoutGrid* row, int width)
+{
+    // The count is of the grid's cells; the last line's may be empty.
+    std::vector<int> widths;
+    for (int i = 0; i < legend->itemCount(); ++i)
+        if (const QCPAbstractLegendItem* item = legend->item(i))
+            widths.push_back(item->minimumOuterSizeHint().width());
+    const int room = width - legend->margins().left() - legend->margins().right();
+    // The most entries a line that fit: each column as wide as its widest.
+    int perLine = std::max<int>(1, static_cast<int>(widths.size()));
+    for (; perLine > 1; --perLine) {
+        int needed = legend->columnSpacing() * (perLine - 1);
+        for (int column = 0; column < perLine; ++column) {
+            int widest = 0;
+            for (std::size_t i = static_cast<std::size_t>(column); i < widths.size(); i += perLine)
+                widest = std::max(widest, widths[i]);
+            needed += widest;
+        }
+        if (needed <= room)
+            break;
+    }
+    if (perLine != legend->wrap()) {
+        legend->setWrap(perLine);
+        legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+    }
+    const QSize entries = legend->minimumOuterSizeHint();
+    legend->setMaximumSize(entries.width(), QWIDGETSIZE_MAX);
+    // The few pixels more keep the names' descenders (the underscores)
+    // inside the row.
+    row->setMaximumSize(QWIDGETSIZE_MAX, entries.height() + 4);
+}
+
 void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::vector<const TAccuracyRow*>& rows)
 {
     const int p = rows.front()->Profile.SignificandBits;
@@ -282,7 +316,6 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::v
     legend->setBrush(Qt::NoBrush);
     legend->setFont(QFont(QStringLiteral("sans"), 8));
     legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
-    legend->setWrap(6);
     legend->setColumnSpacing(16);
     legend->setIconSize(40, 12);
 
@@ -318,12 +351,11 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::v
         }
     }
     legend->addItem(new THalfUlpLegendItem(legend));
-    // As high as its lines, no more: the panels take the rest.
-    // The few pixels more leave the descenders of the names (the
-    // underscores) inside the row.
-    const QSize entries = legend->minimumOuterSizeHint();
-    legend->setMaximumSize(entries.width(), QWIDGETSIZE_MAX);
-    legendRow->setMaximumSize(QWIDGETSIZE_MAX, entries.height() + 4);
+    FitLegend(legend, legendRow, plot.viewport().width());
+    // Fitted again whenever the plot is drawn at another width (a dialog
+    // resized, a file of its own size).
+    QObject::connect(&plot, &QCustomPlot::beforeReplot, legend,
+                     [&plot, legend, legendRow] { FitLegend(legend, legendRow, plot.viewport().width()); });
 }
 
 template <class F>

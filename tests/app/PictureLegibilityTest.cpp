@@ -197,7 +197,15 @@ void PictureLegibilityTest::legendIsBesideTheData()
         if (!legend)
             continue;
         ++legends;
-        QCOMPARE(legend->itemCount(), 6);
+        int entries = 0;
+        for (int i = 0; i < legend->itemCount(); ++i)
+            entries += legend->item(i) ? 1 : 0;
+        QCOMPARE(entries, 6);
+        // Whole, within the picture.
+        QVERIFY(QRect(QPoint(0, 0), size).contains(legend->outerRect()));
+        for (int i = 0; i < legend->itemCount(); ++i)
+            if (QCPAbstractLegendItem* item = legend->item(i))
+                QVERIFY2(item->outerRect().width() >= item->minimumOuterSizeHint().width(), "an entry cut short");
         for (QCPAxisRect* rect : plot.axisRects())
             QVERIFY2(!legend->outerRect().intersects(rect->rect()), "the legend lies over a panel");
     }
