@@ -72,6 +72,7 @@ private slots:
     void specialFileAsLogExitsWithStatusOne_data();
     void specialFileAsLogExitsWithStatusOne();
     void runWaitsForTheLogsLockAndKeepsTheOtherEntry();
+    void entryOfALogThatFailsAtTheEndGoesToStandardError();
 
 private:
     QString validationLog() const { return dir_->filePath(QString::fromStdString(names_.ValidationFileName)); }
@@ -509,6 +510,54 @@ void BatchModeTest::runWaitsForTheLogsLockAndKeepsTheOtherEntry()
     const platform::TStringList lines = platform::LoadLines(validationLog().toStdString());
     QCOMPARE(lines.size(), std::size_t(2 + 39));
     QVERIFY(QString::fromStdString(lines[2]).contains(QStringLiteral("\" validation version 1.7.1 ")));
+}
+
+// The log passes the check before the run and fails the write after it: a
+// writer holds its lock meanwhile and, once the run waits for it, makes
+// the log read-only (which stops root too). The entry reaches stderr
+// whole before the error, and the log keeps its old content.
+void BatchModeTest::entryOfALogThatFailsAtTheEndGoesToStandardError()
+{
+    writeOldLogs();
+    const QByteArray old = ReadAll(validationLog());
+    const QByteArray log = QFile::encodeName(validationLog());
+    const int other = open(log.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    QCOMPARE(flock(other, LOCK_EX), 0);
+    struct stat st;
+    QCOMPARE(fstat(other, &st), 0);
+
+    QProcess process;
+    prepare(process, {QStringLiteral("/V")}, false);
+    process.start();
+    QVERIFY(process.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!WaitsForFlock(process.processId(), st.st_ino) && process.state() != QProcess::NotRunning &&
+           waited.elapsed() < BatchRunTimeoutMs)
+        process.waitForFinished(20);
+    QCOMPARE(fchmod(other, 0444), 0);
+    close(other);
+
+    QVERIFY(process.waitForFinished(BatchRunTimeoutMs));
+    QCOMPARE(process.exitCode(), 1);
+    const QStringList errors = QString::fromLocal8Bit(process.readAllStandardError()).split(QLatin1Char('\n'));
+    const QString name = QString::fromStdString(names_.ValidationFileName);
+    // The lead line, the two header lines, 36 report lines, the error and
+    // the empty string after the last line feed.
+    QCOMPARE(errors.size(), 1 + 2 + 36 + 1 + 1);
+    QCOMPARE(errors[0], QStringLiteral("arccos-bench: the validation log \"") + name +
+                            QStringLiteral("\" was not written; its new entry:"));
+    QVERIFY2(errors[1].contains(QStringLiteral("\" validation version 1.7.1 ")), qPrintable(errors[1]));
+    QVERIFY2(errors[2].startsWith(QStringLiteral("OS: \"")), qPrintable(errors[2]));
+    QVERIFY2(errors[3].startsWith(QStringLiteral("ArcCos_RTL_IA32_1\tSingle\tPassed\tMaxError : ")),
+             qPrintable(errors[3]));
+    QVERIFY2(errors[38].startsWith(QStringLiteral("ArcCos_PLW_IA32_1\tExtended\t")), qPrintable(errors[38]));
+    QVERIFY2(
+        errors[39].startsWith(QStringLiteral("arccos-bench: Cannot create file \"") + name + QStringLiteral("\". ")),
+        qPrintable(errors[39]));
+    QVERIFY(QFile::setPermissions(validationLog(), QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(ReadAll(validationLog()), old);
 }
 
 int main(int argc, char** argv)
