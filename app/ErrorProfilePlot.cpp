@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -48,12 +49,18 @@ class TSpacedLogTicker : public QCPAxisTickerLog {
 public:
     explicit TSpacedLogTicker(QCPAxis* axis) : axis_(axis) { setLogBase(10); }
 
+    // Whether the lengths of the layout just made ask for another step than
+    // the ticks of this replot have (a plot drawn for the first time, or at
+    // another size): then the next replot has the right one.
+    bool StepIsStale() const { return DecadeStep(axis_->range(), widestExponent_) != step_; }
+
 protected:
     QVector<double> createTickVector(double, const QCPRange& range) override
     {
         const int low = static_cast<int>(std::floor(std::log10(range.lower)));
         const int high = static_cast<int>(std::ceil(std::log10(range.upper)));
-        step_ = DecadeStep(range, std::max(std::abs(low), std::abs(high)));
+        widestExponent_ = std::max(std::abs(low), std::abs(high));
+        step_ = DecadeStep(range, widestExponent_);
         // One step beyond each end, so that the unlabelled decades reach
         // the ends too; the caller drops the ticks outside the range.
         int first = low - step_;
@@ -87,10 +94,10 @@ private:
         const QRect rect = axis_->axisRect()->rect();
         const double length = across ? rect.width() : rect.height();
         const QFontMetrics metrics(axis_->tickLabelFont());
-        // "10" and the exponent, raised and a little smaller, with a gap.
+        // A label is drawn as 10 with its exponent raised and smaller: no
+        // wider than its text ("1e-15"), which is taken, with a gap.
         const double label =
-            across ? metrics.horizontalAdvance(QStringLiteral("10")) +
-                         0.8 * metrics.horizontalAdvance(QStringLiteral("-") + QString::number(widestExponent)) + 14
+            across ? metrics.horizontalAdvance(QStringLiteral("1e-%1").arg(widestExponent, 2, 10, QLatin1Char('0'))) + 8
                    : 1.8 * metrics.height();
         // Before the first layout there is no length: about six labels.
         const double needed = length > 0 ? decades * label / length : decades / 6;
@@ -116,6 +123,7 @@ private:
 
     QCPAxis* axis_;
     int step_ = 1;
+    int widestExponent_ = 0;
 };
 
 // The legend's entry for the 0.5-ulp line, which is an item, not a graph.
@@ -193,7 +201,21 @@ double Shown(long double value, const TYRange& range)
 void SetLogAxis(QCPAxis* axis)
 {
     axis->setScaleType(QCPAxis::stLogarithmic);
-    axis->setTicker(QSharedPointer<QCPAxisTicker>(new TSpacedLogTicker(axis)));
+    QSharedPointer<TSpacedLogTicker> ticker(new TSpacedLogTicker(axis));
+    axis->setTicker(ticker);
+    // The ticks are made before the layout, from the lengths of the one
+    // before: a replot whose layout changed them asks for one more, a few
+    // times in a row at most, in case the labels' own margins keep moving
+    // the lengths across a step. The connection goes with the axis.
+    QCustomPlot* plot = axis->parentPlot();
+    auto asked = std::make_shared<int>(0);
+    QObject::connect(plot, &QCustomPlot::afterLayout, axis, [plot, ticker, asked] {
+        if (!ticker->StepIsStale()) {
+            *asked = 0;
+        } else if (++*asked <= 3) {
+            plot->replot(QCustomPlot::rpQueuedReplot);
+        }
+    });
     axis->setNumberFormat("eb");
     axis->setNumberPrecision(0);
 }

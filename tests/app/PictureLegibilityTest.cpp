@@ -237,6 +237,17 @@ void PictureLegibilityTest::tickLabelsDoNotMeet()
     LayOut(resized, ErrorProfilePictureSize(3));
     LayOut(resized, size);
     ExpectNoLabelsMeet(resized, "error profiles, resized");
+
+    // As a dialog shows it: drawn once, at the widget's size, and left to
+    // the event loop for what follows.
+    QCustomPlot shown;
+    shown.resize(size);
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    DrawErrorProfiles(shown, ThreeBands());
+    for (int i = 0; i < 5; ++i)
+        QTest::qWait(20);
+    ExpectNoLabelsMeet(shown, "error profiles, shown");
 }
 
 // The lines of the first seven rows of a band: colours apart for every
