@@ -24,7 +24,7 @@ deps:
 	@scripts/install-deps $(DEPS)
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
 	  -DBUILD_TESTING=$(TESTING) -DARCCOS_BUILD_BENCHMARKS=$(TESTING) > /dev/null
 
 build: configure

@@ -3,6 +3,7 @@
 #include "BatchMode.h"
 #include "MainUnit.h"
 
+#include "platform/Exceptions.h"
 #include "platform/ProgressLine.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,10 @@ void TMainForm::WMBatchMode()
     else if (switches.Validate)
         command = &TMainForm::ValidateAllButtonClick;
     if (!command)
+        return;
+    // A log that cannot take the entry is said before the minutes of
+    // measuring, not after them.
+    if (!RunCommand(&TMainForm::CheckBatchLog))
         return;
 
     show();
@@ -45,4 +50,12 @@ void TMainForm::WMBatchMode()
         std::fflush(nullptr);
         std::exit(0);
     }
+}
+
+void TMainForm::CheckBatchLog()
+{
+    const bool benchmark = ReadBatchSwitches(ProgramArguments()).Benchmark;
+    std::string message;
+    if (!CanWriteLogFile(benchmark ? BenchmarkFileName : ValidationFileName, message))
+        throw platform::EInOutError(message);
 }

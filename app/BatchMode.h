@@ -23,3 +23,12 @@ TBatchSwitches ReadBatchSwitches(const TArguments& arguments);
 // Switch C: each log that exists is deleted; one that cannot be stays, and
 // nothing is reported.
 void DeleteLogFiles(const std::string& validationFileName, const std::string& benchmarkFileName);
+
+// Before B or V measures anything: whether its log can be written at the
+// end, judged as the write will judge it (links followed under the same
+// rule, anything but a regular file refused, a file the writer may not
+// change refused, a new file only where the folder takes one). When not,
+// message is the error the write would raise, with the folder the log is in
+// and that nothing was measured. What this cannot foresee (a full disk, a
+// folder made read-only meanwhile) the write still reports.
+bool CanWriteLogFile(const std::string& fileName, std::string& message);

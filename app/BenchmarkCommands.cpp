@@ -11,6 +11,8 @@
 #include "report/ReportOrdering.h"
 #include "worker/OutsideMeasurements.h"
 
+#include <iostream>
+
 void TMainForm::RunSingleButtonClick() { BenchmarkRoutine(SelectedRoutine(TPrecision::Single), BenchmarkLoopCount); }
 
 void TMainForm::RunDoubleButtonClick() { BenchmarkRoutine(SelectedRoutine(TPrecision::Double), BenchmarkLoopCount); }
@@ -74,6 +76,8 @@ void TMainForm::BenchmarkAllButtonClick()
     // An entry stands for a whole command: none for a part of one.
     if (stopped)
         return;
-    WriteLogEntry(BenchmarkFileName, BenchmarkLogWord, CurrentLogHeader, ReportLines(), *LogLines);
+    // A batch run's entry is kept on standard error when the log fails it.
+    WriteLogEntry(BenchmarkFileName, BenchmarkLogWord, CurrentLogHeader, ReportLines(), *LogLines,
+                  batchRun_ ? &std::cerr : nullptr);
     TellRoutineFailures();
 }

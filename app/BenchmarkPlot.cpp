@@ -17,17 +17,34 @@ namespace {
 
 constexpr TPrecision Precisions[] = {TPrecision::Single, TPrecision::Double, TPrecision::Extended};
 
+// A precision told apart by colour and by the points' shape, both: the
+// colours are three of Okabe and Ito's, which readers with any common
+// colour vision tell apart (the blue, green and red before were two alike
+// to many), and the shapes stand without the colours, in print too.
 QColor PrecisionColor(TPrecision precision)
 {
     switch (precision) {
     case TPrecision::Single:
-        return QColor(31, 119, 180);
+        return QColor(0x00, 0x72, 0xB2);
     case TPrecision::Double:
-        return QColor(44, 160, 44);
+        return QColor(0xD5, 0x5E, 0x00);
     case TPrecision::Extended:
-        return QColor(214, 39, 40);
+        return QColor(0x00, 0x9E, 0x73);
     }
     return Qt::black;
+}
+
+QCPScatterStyle::ScatterShape PrecisionShape(TPrecision precision)
+{
+    switch (precision) {
+    case TPrecision::Single:
+        return QCPScatterStyle::ssDisc;
+    case TPrecision::Double:
+        return QCPScatterStyle::ssSquare;
+    case TPrecision::Extended:
+        return QCPScatterStyle::ssTriangle;
+    }
+    return QCPScatterStyle::ssDisc;
 }
 
 // The lines of the panels, top to bottom: a heading per precision, then
@@ -196,7 +213,7 @@ void DrawBenchmarkPlot(QCustomPlot& plot, const TBenchmarkReport& report)
             boxes->setWidth(0.62);
             auto* points = new QCPGraph(x, y);
             points->setLineStyle(QCPGraph::lsNone);
-            points->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, color.darker(150), color, 4.5));
+            points->setScatterStyle(QCPScatterStyle(PrecisionShape(precision), color.darker(150), color, 5));
             bool any = false;
             for (std::size_t i = 0; i < report.Results.size(); ++i) {
                 const TItemResult& result = report.Results[i];

@@ -48,7 +48,10 @@ const char* const UsageText =
     "  registers a System V function keeps, the control word and MXCSR stay.\n"
     "Every routine from outside is first run in a process of its own on fixed\n"
     "arguments and refused if it breaks these rules; --sequence needs 'as' and\n"
-    "'ld' (Debian's binutils).\n";
+    "'ld' (Debian's binutils).\n"
+    "\n"
+    "The README and an example sequence (examples/HalfAngle.s) are in\n"
+    "  " ARCCOS_DOC_DIR "/\n";
 
 struct TParser {
     std::unique_ptr<CLI::App> App;

@@ -128,6 +128,7 @@ public slots:
     void RoutinesSpeedButtonClick();
 
     void WMBatchMode();
+    void CheckBatchLog();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

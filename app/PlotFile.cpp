@@ -115,9 +115,20 @@ bool CanWritePlotFile(const std::string& fileName, std::string& error)
 std::optional<std::string> PlotFileBytes(QCustomPlot& plot, TPlotFormat format, int width, int height,
                                          std::string& error)
 {
-    if (format == TPlotFormat::Svg)
-        return SvgBytes(plot, width, height, error);
-    return SavedByQCustomPlot(plot, format, width, height, error);
+    // An axis chooses its ticks from the lengths the layout before gave it
+    // (the pictures space their labels by them): laid out at the file's
+    // size first, and after the file at the shown size again, twice, for
+    // the same reason.
+    const QRect shown = plot.viewport();
+    plot.setViewport(QRect(0, 0, width, height));
+    plot.replot(QCustomPlot::rpImmediateRefresh);
+    std::optional<std::string> bytes = format == TPlotFormat::Svg
+                                           ? SvgBytes(plot, width, height, error)
+                                           : SavedByQCustomPlot(plot, format, width, height, error);
+    plot.setViewport(shown);
+    plot.replot(QCustomPlot::rpImmediateRefresh);
+    plot.replot(QCustomPlot::rpImmediateRefresh);
+    return bytes;
 }
 
 bool WritePlotFile(QCustomPlot& plot, const std::string& fileName, int width, int height, std::string& error)

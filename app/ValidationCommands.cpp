@@ -9,6 +9,8 @@
 #include "sysinfo/SystemInfoUnit.h"
 #include "worker/OutsideMeasurements.h"
 
+#include <iostream>
+
 void TMainForm::ValidateSinglePrecisionButtonClick() { ValidateRoutine(SelectedRoutine(TPrecision::Single)); }
 
 void TMainForm::ValidateDoublePrecisionButtonClick() { ValidateRoutine(SelectedRoutine(TPrecision::Double)); }
@@ -86,6 +88,6 @@ void TMainForm::ValidateAllButtonClick()
             clock.Join();
             return CurrentLogHeader();
         },
-        ReportLines(), *LogLines);
+        ReportLines(), *LogLines, batchRun_ ? &std::cerr : nullptr);
     TellRoutineFailures();
 }

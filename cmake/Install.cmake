@@ -12,14 +12,16 @@ set(ARCCOS_ICON_SIZES 16 22 24 32 48 64 128 256)
 
 install(TARGETS arccos-bench RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The manual page is made from the built program's --help and --version.
+# The manual page is made from the built program's --help and --version;
+# its other sections name the installed documentation's folder.
 set(_man ${ARCCOS_DATA_BINARY}/arccos-bench.1)
+configure_file(${ARCCOS_DATA_SOURCE}/arccos-bench.h2m ${ARCCOS_DATA_BINARY}/arccos-bench.h2m @ONLY)
 add_custom_command(
   OUTPUT ${_man} ${_man}.gz
   COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${HELP2MAN} -DPROGRAM=$<TARGET_FILE:arccos-bench>
-          -DINCLUDE=${ARCCOS_DATA_SOURCE}/arccos-bench.h2m -DOUTPUT=${_man}
+          -DINCLUDE=${ARCCOS_DATA_BINARY}/arccos-bench.h2m -DOUTPUT=${_man}
           -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
-  DEPENDS arccos-bench ${ARCCOS_DATA_SOURCE}/arccos-bench.h2m ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+  DEPENDS arccos-bench ${ARCCOS_DATA_BINARY}/arccos-bench.h2m ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
   COMMENT "Making the manual page"
   VERBATIM)
 install(FILES ${_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -51,3 +53,10 @@ configure_file(${ARCCOS_DATA_SOURCE}/arccos-bench.metainfo.xml.in
 install(FILES ${ARCCOS_DATA_BINARY}/${ARCCOS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ARCCOS_DATA_BINARY}/${ARCCOS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# The README (which --help and the manual page point to), the pictures it
+# shows and the page it links for the program's layers, and the example
+# sequences it works through.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+        FILES_MATCHING PATTERN "*.png" PATTERN "*.md")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -5,6 +5,7 @@
 #include "report/ReportPanel.h"
 
 #include <functional>
+#include <iosfwd>
 #include <string>
 
 inline constexpr const char* BenchmarkLogWord = "benchmark";
@@ -32,11 +33,13 @@ std::string LogHeaderLine2(const TLogHeader& header);
 // entry and saves the whole list over the file, holding the file's lock from
 // the loading to the saving, so that another writer's entry is never lost.
 // A file that cannot be read or written raises EInOutError, and the old file
-// stays as it was.
+// stays as it was; the entry then goes to unsaved (when given) before the
+// error leaves, one line of its own naming the file, then the entry's lines,
+// so that a run nobody watches is not lost with the log.
 void WriteLogEntry(const std::string& fileName, const std::string& word, const TLogHeader& header,
-                   const IReportLines& report, platform::TTextLines& logLines);
+                   const IReportLines& report, platform::TTextLines& logLines, std::ostream* unsaved = nullptr);
 
 // The same with the header texts read after the existing file is loaded,
 // the order in which a log entry is made.
 void WriteLogEntry(const std::string& fileName, const std::string& word, const std::function<TLogHeader()>& readHeader,
-                   const IReportLines& report, platform::TTextLines& logLines);
+                   const IReportLines& report, platform::TTextLines& logLines, std::ostream* unsaved = nullptr);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -71,6 +72,7 @@ private slots:
     void specialFileAsLogExitsWithStatusOne_data();
     void specialFileAsLogExitsWithStatusOne();
     void runWaitsForTheLogsLockAndKeepsTheOtherEntry();
+    void entryOfALogThatFailsAtTheEndGoesToStandardError();
 
 private:
     QString validationLog() const { return dir_->filePath(QString::fromStdString(names_.ValidationFileName)); }
@@ -227,34 +229,52 @@ void BatchModeTest::unwritableLogExitsWithStatusOne_data()
     // The log is read-only (0444) in both. A folder nobody may write to: the
     // new log cannot be created beside the old one. A folder everyone may
     // write to would let a new file take the old one's name.
+    // Either switch finds out before it measures: nothing but the one line
+    // reaches stderr, where a log written at the end would have kept the
+    // entry the write lost.
+    // A log that may be written but not read fails too: the entry is
+    // appended to what it holds.
     QTest::addColumn<bool>("folderWritable");
-    QTest::newRow("read-only folder") << false;
-    QTest::newRow("writable folder") << true;
+    QTest::addColumn<QString>("batchSwitch");
+    QTest::addColumn<bool>("writeOnly");
+    for (const char* batchSwitch : {"/V", "/B"}) {
+        QTest::addRow("read-only folder, %s", batchSwitch) << false << QString::fromLatin1(batchSwitch) << false;
+        QTest::addRow("writable folder, %s", batchSwitch) << true << QString::fromLatin1(batchSwitch) << false;
+    }
+    QTest::addRow("write-only log, /V") << true << QStringLiteral("/V") << true;
 }
 
 void BatchModeTest::unwritableLogExitsWithStatusOne()
 {
     QFETCH(bool, folderWritable);
+    QFETCH(QString, batchSwitch);
+    QFETCH(bool, writeOnly);
     writeOldLogs();
-    const QByteArray old = ReadAll(validationLog());
+    const bool benchmark = batchSwitch == QStringLiteral("/B");
+    const QString log = benchmark ? benchmarkLog() : validationLog();
+    const QByteArray old = ReadAll(log);
     // Root may write anywhere, so the program runs as nobody.
     const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     const QFile::Permissions enterable = readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
     const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    QVERIFY(QFile::setPermissions(validationLog(), readable));
+    QVERIFY(
+        QFile::setPermissions(log, writeOnly ? QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther : readable));
     QVERIFY(QFile::setPermissions(dir_->path(), folderWritable ? enterable | writable : enterable));
     QProcess process;
-    prepare(process, {QStringLiteral("/V")}, false);
+    prepare(process, {batchSwitch}, false);
     QTemporaryDir programDir;
     runAsNobody(process, programDir);
     process.start();
     QVERIFY2(process.waitForFinished(BatchRunTimeoutMs), qPrintable(process.errorString()));
     QCOMPARE(process.exitCode(), 1);
     const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-    QVERIFY2(errors.contains(QStringLiteral("arccos-bench: Cannot create file \"")) &&
-                 errors.contains(QString::fromStdString(names_.ValidationFileName)),
-             qPrintable(errors));
-    QCOMPARE(ReadAll(validationLog()), old);
+    const QString name = QString::fromStdString(benchmark ? names_.BenchmarkFileName : names_.ValidationFileName);
+    const QString folder = QFileInfo(dir_->path()).canonicalFilePath();
+    QCOMPARE(errors, QStringLiteral("arccos-bench: Cannot %1 file \"").arg(writeOnly ? "open" : "create") + name +
+                         QStringLiteral("\". Permission denied. The log's folder: \"") + folder +
+                         QStringLiteral("\". Nothing was measured.\n"));
+    QVERIFY(QFile::setPermissions(log, readable));
+    QCOMPARE(ReadAll(log), old);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
@@ -490,6 +510,54 @@ void BatchModeTest::runWaitsForTheLogsLockAndKeepsTheOtherEntry()
     const platform::TStringList lines = platform::LoadLines(validationLog().toStdString());
     QCOMPARE(lines.size(), std::size_t(2 + 39));
     QVERIFY(QString::fromStdString(lines[2]).contains(QStringLiteral("\" validation version 1.7.1 ")));
+}
+
+// The log passes the check before the run and fails the write after it: a
+// writer holds its lock meanwhile and, once the run waits for it, makes
+// the log read-only (which stops root too). The entry reaches stderr
+// whole before the error, and the log keeps its old content.
+void BatchModeTest::entryOfALogThatFailsAtTheEndGoesToStandardError()
+{
+    writeOldLogs();
+    const QByteArray old = ReadAll(validationLog());
+    const QByteArray log = QFile::encodeName(validationLog());
+    const int other = open(log.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    QCOMPARE(flock(other, LOCK_EX), 0);
+    struct stat st;
+    QCOMPARE(fstat(other, &st), 0);
+
+    QProcess process;
+    prepare(process, {QStringLiteral("/V")}, false);
+    process.start();
+    QVERIFY(process.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!WaitsForFlock(process.processId(), st.st_ino) && process.state() != QProcess::NotRunning &&
+           waited.elapsed() < BatchRunTimeoutMs)
+        process.waitForFinished(20);
+    QCOMPARE(fchmod(other, 0444), 0);
+    close(other);
+
+    QVERIFY(process.waitForFinished(BatchRunTimeoutMs));
+    QCOMPARE(process.exitCode(), 1);
+    const QStringList errors = QString::fromLocal8Bit(process.readAllStandardError()).split(QLatin1Char('\n'));
+    const QString name = QString::fromStdString(names_.ValidationFileName);
+    // The lead line, the two header lines, 36 report lines, the error and
+    // the empty string after the last line feed.
+    QCOMPARE(errors.size(), 1 + 2 + 36 + 1 + 1);
+    QCOMPARE(errors[0], QStringLiteral("arccos-bench: the validation log \"") + name +
+                            QStringLiteral("\" was not written; its new entry:"));
+    QVERIFY2(errors[1].contains(QStringLiteral("\" validation version 1.7.1 ")), qPrintable(errors[1]));
+    QVERIFY2(errors[2].startsWith(QStringLiteral("OS: \"")), qPrintable(errors[2]));
+    QVERIFY2(errors[3].startsWith(QStringLiteral("ArcCos_RTL_IA32_1\tSingle\tPassed\tMaxError : ")),
+             qPrintable(errors[3]));
+    QVERIFY2(errors[38].startsWith(QStringLiteral("ArcCos_PLW_IA32_1\tExtended\t")), qPrintable(errors[38]));
+    QVERIFY2(
+        errors[39].startsWith(QStringLiteral("arccos-bench: Cannot create file \"") + name + QStringLiteral("\". ")),
+        qPrintable(errors[39]));
+    QVERIFY(QFile::setPermissions(validationLog(), QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(ReadAll(validationLog()), old);
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 # Shared by the install and the package tests: sourced, with build,
 # version, id and sizes set.
 
+tree=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -20,6 +21,13 @@ installed_files() {
     echo "share/icons/hicolor/${size}x${size}/apps/$id.png"
   done
   echo share/doc/arccos-bench/copyright
+  echo share/doc/arccos-bench/README.md
+  echo share/doc/arccos-bench/docs/architecture.md
+  echo share/doc/arccos-bench/examples/HalfAngle.s
+  local picture
+  while read -r picture; do
+    echo "share/doc/arccos-bench/$picture"
+  done < <(sed -n 's/^!\[.*\](\(docs\/[^)]*\))$/\1/p' "$tree/README.md")
 }
 
 # Each PNG icon is a picture of the size its folder names.

@@ -14,6 +14,7 @@
 #include <functional>
 #include <grp.h>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -175,6 +176,60 @@ TEST_F(LogEntryTest, DirectoryInPlaceOfTheFileRaisesAndStaysAsItWas)
     EXPECT_EQ(ReadBytes(log / "inside"), "kept");
     // Nothing left behind beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// A batch run's entry outlives a log that fails it: on the stream given,
+// with its header, each report line and the file named; on success nothing
+// goes there. The header is the one the entry would have had, read once.
+TEST_F(LogEntryTest, EntryOfAFailedWriteGoesToTheStreamGiven)
+{
+    TReportLinesFake report({"ArcCos_RTL_IA32_1\tSingle\t60", "ArcCos_QV_IA32_1\tSingle\t61"});
+    int headerReads = 0;
+    const auto readHeader = [&headerReads] {
+        ++headerReads;
+        return Header;
+    };
+    const std::string entry =
+        Header1Benchmark + "\n" + Header2 + "\n" + "ArcCos_RTL_IA32_1\tSingle\t60\n" + "ArcCos_QV_IA32_1\tSingle\t61\n";
+
+    std::ostringstream unsaved;
+    WriteLogEntry(log.string(), BenchmarkLogWord, readHeader, report, logLines, &unsaved);
+    EXPECT_EQ(unsaved.str(), "");
+
+    // Failing where the file is opened (before the header is read) and
+    // where it is replaced (after): a folder in its place, and a file no
+    // one may write.
+    struct TCase {
+        const char* description;
+        std::function<void()> prepare;
+    };
+    const TCase cases[] = {
+        {"a folder in the log's place",
+         [&] {
+             fs::remove(log);
+             fs::create_directory(log);
+         }},
+        {"a log no one may write",
+         [&] {
+             fs::remove_all(log);
+             WriteBytes(log, "old entry\r\n");
+             fs::permissions(log, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         }},
+    };
+    for (const TCase& c : cases) {
+        c.prepare();
+        headerReads = 0;
+        std::ostringstream stream;
+        EXPECT_THROW(WriteLogEntry(log.string(), BenchmarkLogWord, readHeader, report, logLines, &stream),
+                     platform::EInOutError)
+            << c.description;
+        EXPECT_EQ(stream.str(),
+                  "arccos-bench: the benchmark log \"" + log.string() + "\" was not written; its new entry:\n" + entry)
+            << c.description;
+        EXPECT_EQ(headerReads, 1) << c.description;
+    }
+    fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadBytes(log), "old entry\r\n");
 }
 
 // Runs body in a child process without root's privileges, which ignore file

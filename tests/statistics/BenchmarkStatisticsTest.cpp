@@ -100,7 +100,9 @@ TEST(BenchmarkStatisticsTest, RanksShareWhereTheUTestCannotTellRowsApart)
 {
     const std::vector<double> fast = {1.0, 1.1, 1.2, 1.3, 1.4};
     const std::vector<double> alsoFast = {1.05, 1.15, 1.25, 1.35, 1.45};  // interleaved with fast
-    const std::vector<double> between = {1.36, 1.46, 1.5, 1.55, 1.6};     // like alsoFast, not like fast
+    // Like alsoFast (p = 0.0556), not like fast (p = 0.0317): a chain of
+    // neighbours would tie it with both.
+    const std::vector<double> between = {1.32, 1.36, 1.46, 1.5, 1.6};
     const std::vector<double> slow = {2.0, 2.1, 2.2, 2.3, 2.4};
     const std::vector<double> alsoSlow = {2.05, 2.15, 2.25, 2.35, 2.45};
     const struct {
@@ -115,6 +117,10 @@ TEST(BenchmarkStatisticsTest, RanksShareWhereTheUTestCannotTellRowsApart)
         {"a second group after a gap", {fast, alsoFast, slow, alsoSlow}, "1= 1= 3= 3= "},
         {"one row", {fast}, "1 "},
     };
+    // The data above say what their comments say, so that the case that
+    // needs it separates the leader rule from the chain.
+    ASSERT_GE(MannWhitneyPValue(alsoFast, between), MannWhitneyLevel);
+    ASSERT_LT(MannWhitneyPValue(fast, between), MannWhitneyLevel);
     for (const auto& c : cases) {
         bool tested = false;
         EXPECT_EQ(RankText(RanksByTest(c.rows, tested)), c.ranks) << c.name;
@@ -122,6 +128,41 @@ TEST(BenchmarkStatisticsTest, RanksShareWhereTheUTestCannotTellRowsApart)
     }
     bool tested = true;
     EXPECT_TRUE(RanksByTest({}, tested).empty());
+}
+
+// The level is 5 %, neither 10 % nor 2.5 %: pairs on both sides of it and
+// close to it, from the exact distribution (5 and 5 repetitions) and from
+// the normal approximation (9 and 9). The p-values are SciPy's, as above.
+TEST(BenchmarkStatisticsTest, RowsTieFromTheFivePercentLevelOn)
+{
+    const std::vector<double> five = {1.0, 1.1, 1.2, 1.3, 1.4};
+    const std::vector<double> nine = {10.0, 10.1, 10.2, 10.3, 10.4, 10.5, 10.6, 10.7, 10.8};
+    const struct {
+        const char* name;
+        std::vector<double> fast, slow;
+        double p;
+        const char* ranks;
+    } cases[] = {
+        {"5 and 5, p = 0.0952", five, {1.15, 1.35, 1.45, 1.5, 1.6}, 0.09523809523809523, "1= 1= "},
+        {"5 and 5, p = 0.0556", five, {1.25, 1.35, 1.45, 1.5, 1.6}, 0.05555555555555555, "1= 1= "},
+        {"5 and 5, p = 0.0317", five, {1.32, 1.36, 1.45, 1.5, 1.6}, 0.031746031746031744, "1 2 "},
+        {"9 and 9, p = 0.0521",
+         nine,
+         {10.35, 10.45, 10.55, 10.57, 10.65, 10.75, 10.85, 10.95, 11.05},
+         0.052058768750600205,
+         "1= 1= "},
+        {"9 and 9, p = 0.0423",
+         nine,
+         {10.35, 10.45, 10.55, 10.65, 10.67, 10.75, 10.85, 10.95, 11.05},
+         0.04226010608395664,
+         "1 2 "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(MannWhitneyPValue(c.fast, c.slow), c.p, 1e-12) << c.name;
+        bool tested = false;
+        EXPECT_EQ(RankText(RanksByTest({c.fast, c.slow}, tested)), c.ranks) << c.name;
+        EXPECT_TRUE(tested) << c.name;
+    }
 }
 
 TEST(BenchmarkStatisticsTest, TooFewRepetitionsRankByMedianAlone)
