@@ -1,19 +1,12 @@
 #pragma once
 // The accuracy results as JSON: a context object and one object per row.
+#include "accuracy/AccuracyContext.h"
 #include "accuracy/AccuracyRow.h"
 
 #include <string>
 #include <vector>
 
 namespace accuracy {
-
-struct TAccuracyContext {
-    std::string ProgramVersion;
-    std::string CpuDescription;
-    std::string Date;  // ISO 8601, UTC
-    int Threads = 0;
-    double WallSeconds = 0;
-};
 
 // {"context": {...}, "rows": [{...}, ...]}, written by nlohmann's JSON:
 // valid UTF-8 whatever the texts hold (a byte that is not UTF-8 becomes

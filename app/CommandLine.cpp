@@ -101,8 +101,10 @@ TParser MakeParser()
 // command: what it needs, as the parser says it of a command's own options.
 std::optional<std::string> MisplacedSharedOption(const TParser& parser, const CLI::Option* ran)
 {
-    for (const CLI::Option* shared : {parser.Shared->JsonOption, parser.Shared->CsvOption, parser.Shared->PlotOption,
-                                      parser.Shared->FilterOption}) {
+    std::vector<const CLI::Option*> shareds(parser.Shared->ResultOptionsDefined.begin(),
+                                            parser.Shared->ResultOptionsDefined.end());
+    shareds.push_back(parser.Shared->FilterOption);
+    for (const CLI::Option* shared : shareds) {
         if (shared->count() == 0)
             continue;
         const std::string name = "--" + shared->get_lnames().front();
