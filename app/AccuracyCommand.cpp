@@ -90,8 +90,8 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
     // Checked first, so a file that cannot be written is found before the
     // run rather than after it; written at the end, holding nothing while
     // the run goes on.
-    if (platform::CheckResultFiles(options.Results, std::cerr) != 0)
-        return 1;
+    if (const int status = platform::CheckResultFiles(options.Results, std::cerr); status != 0)
+        return status;
 
     // Standard output that holds a result file holds nothing else: the
     // table goes to stderr, where a reader of the pipe does not see it.

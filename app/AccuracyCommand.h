@@ -26,8 +26,9 @@ struct TAccuracyCommandOptions {
     accuracy::TOutsideChecker CheckOutside;
 };
 
-// 0 when the table was printed (and the JSON and the picture written); 1
-// when the run or a file failed, with the message on stderr, and 1 when a
+// 0 when the table was printed (and the JSON and the picture written); 2
+// when two result files are one, before the run; 1 when the run or a file
+// failed, with the message on stderr, and 1 when a
 // row failed, after everything else is printed and written, each failed
 // row's message on stderr too.
 int RunAccuracyCommand(const TAccuracyCommandOptions& options);

@@ -57,7 +57,8 @@ std::string Report(TReporter<TContext, TRows>& reporter, const TContext& context
 std::vector<std::string> OptionsOnStandardOutput(const std::vector<TResultFile>& files);
 
 // Before anything is measured: 2 for files that would mix on standard
-// output, 1 for a file that cannot be written, the message on err after the
+// output and for two options that name one file (also by different paths
+// to it), 1 for a file that cannot be written, the message on err after the
 // program's name; 0 when every file can be written.
 int CheckResultFiles(const std::vector<TResultFile>& files, std::ostream& err);
 

@@ -57,7 +57,8 @@ std::optional<double> ParseMinSeconds(const std::string& text);
 
 // Runs the benchmark and prints its table to out; errors go to err with the
 // program's name. Returns the exit status: 0, 1 when a result file cannot be
-// written or the measurement fails, 2 for options out of range. A row that
+// written or the measurement fails, 2 for options out of range and for two
+// result files that are one. A row that
 // failed in a mode (a routine from outside whose worker failed) is in the
 // table and the files as failed, its message on err too, and makes the
 // status 1 after everything else is written.

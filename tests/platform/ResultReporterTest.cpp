@@ -99,4 +99,40 @@ TEST_F(ResultReporterTest, TheCheckBeforeTheRunRefusesWhatTheWriteWould)
     EXPECT_EQ(err.str(), "");
 }
 
+// Two options that name one file, however spelled, are a usage error that
+// names it; different files, and /dev/null twice, are not.
+TEST_F(ResultReporterTest, TwoOptionsNamingOneFileAreRefused)
+{
+    const std::string a = (dir / "a.json").string();
+    WriteBytes(dir / "old.json", "old");
+    fs::create_directory(dir / "sub");
+    fs::create_symlink(dir / "old.json", dir / "link.json");
+    fs::create_hard_link(dir / "old.json", dir / "hard.json");
+    const struct {
+        std::string First, Second;
+        bool Refused;
+    } cases[] = {
+        {a, a, true},
+        {a, (dir / "." / "a.json").string(), true},
+        {a, (dir / "sub" / ".." / "a.json").string(), true},
+        {(dir / "old.json").string(), (dir / "link.json").string(), true},
+        {(dir / "old.json").string(), (dir / "hard.json").string(), true},
+        {a, (dir / "sub" / "a.json").string(), false},
+        {a, (dir / "old.json").string(), false},
+        {"/dev/null", "/dev/null", false},
+        {"results.json", "./results.json", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.First + " " + c.Second);
+        std::ostringstream err;
+        EXPECT_EQ(platform::CheckResultFiles({{"--json", c.First}, {"--csv", c.Second}}, err), c.Refused ? 2 : 0);
+        if (c.Refused)
+            EXPECT_EQ(err.str().rfind("arccos-bench: --json and --csv both name " + c.First, 0), 0u) << err.str();
+        else
+            EXPECT_EQ(err.str(), "");
+    }
+    EXPECT_EQ(ReadBytes(dir / "old.json"), "old");
+    EXPECT_FALSE(fs::exists(a));
+}
+
 }  // namespace

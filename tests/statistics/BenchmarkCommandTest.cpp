@@ -165,6 +165,23 @@ TEST_F(ResultFileTest, AFileThatCannotBeWrittenFailsAtOnceAndLosesNothing)
     EXPECT_EQ(content, "old results");
 }
 
+// The JSON and the CSV in one file would leave the CSV alone: refused
+// before anything is measured, the old file kept.
+TEST_F(ResultFileTest, TwoResultOptionsNamingOneFileAreAUsageError)
+{
+    const std::string file = dir_ + "/results";
+    std::ofstream(file) << "old results";
+    TBenchmarkOptions options;
+    Give(options, "--json", file);
+    Give(options, "--csv", dir_ + "/./results");
+    const TRun run = RunCommand(options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_NE(run.err.find("--json and --csv both name " + file), std::string::npos) << run.err;
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old results");
+}
+
 // A routine whose measurement fails (as a worker's would) in its
 // calibration or in a later repetition: the other rows are measured, the
 // table and both files written with the row failed, the message on err,
