@@ -6,6 +6,7 @@
 #include "SharedOptions.h"
 
 #include "platform/OptionValues.h"
+#include "statistics/BenchmarkReport.h"
 #include "variants/RoutineRegistry.h"
 #include "worker/WorkerProcess.h"
 
@@ -67,6 +68,8 @@ TParser MakeParser()
     // Anything that is not one of our long options is left for the switches.
     app.allow_extras();
     app.set_help_flag("--help", "print this help and exit");
+    // What the benchmark's table says, which its header leaves to this.
+    app.footer(BenchmarkExplanation());
 
     DefineSharedOptions(app, *parser.Shared);
     parser.List = app.get_option("--list");

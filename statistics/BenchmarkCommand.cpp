@@ -124,12 +124,11 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
         return 1;
     }
 
-    TBenchmarkContext context;
-    if (!options.Results.empty()) {
-        context = ReadBenchmarkContext(platform::ProgramFilePath(), report.TscHz * 1e-6);
-        context.CoreClockMhz = report.CoreClock.Hz * 1e-6;
-        context.CoreClockMethod = CoreClockMethodText(report.CoreClock.Method);
-    }
+    report.WallSeconds = progress.ElapsedSeconds();
+    TBenchmarkContext context = ReadBenchmarkContext(platform::ProgramFilePath(), report.TscHz * 1e-6);
+    context.Processor = GetCpuDescriptionText();
+    context.CoreClockMhz = report.CoreClock.Hz * 1e-6;
+    context.CoreClockMethod = CoreClockMethodText(report.CoreClock.Method);
     out << platform::Report(*BenchmarkTableReporter(), context, report);
     out.flush();
     // Below the table as well, but said where errors go, for a script that

@@ -24,7 +24,7 @@ public:
     std::string Finish() override
     {
         std::ostringstream out;
-        WriteBenchmarkTable(out, *report_);
+        WriteBenchmarkTable(out, *report_, context_);
         return out.str();
     }
 };
