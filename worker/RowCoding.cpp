@@ -74,6 +74,7 @@ accuracy::TAccuracyRow DecodeRow(TReader& in)
 void Encode(TWriter& out, const TRepetition& repetition)
 {
     out.U64(repetition.Calls).F64(repetition.RealNsPerCall).F64(repetition.CpuNsPerCall);
+    out.U64(repetition.InvoluntarySwitches);
 }
 
 TRepetition DecodeRepetition(TReader& in)
@@ -82,6 +83,7 @@ TRepetition DecodeRepetition(TReader& in)
     r.Calls = in.U64();
     r.RealNsPerCall = in.F64();
     r.CpuNsPerCall = in.F64();
+    r.InvoluntarySwitches = in.U64();
     return r;
 }
 
