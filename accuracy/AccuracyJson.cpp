@@ -22,8 +22,24 @@ using TJson = nlohmann::ordered_json;
 
 TJson Argument(long double x) { return ExactDecimal(x); }
 
-// A non-finite double is written as null.
-TJson Ulps(long double ulps) { return static_cast<double>(ulps); }
+// A figure that is no finite number as the string "inf" or "nan": JSON has
+// no such number, and null is an empty bin.
+TJson Ulps(long double ulps)
+{
+    if (std::isnan(ulps))
+        return "nan";
+    if (std::isinf(ulps))
+        return ulps < 0 ? "-inf" : "inf";
+    return static_cast<double>(ulps);
+}
+
+// The exact error as a decimal string, null where the row has not the
+// result it comes from.
+TJson ExactUlps(const TAccuracyRow& row, bool unrounded)
+{
+    const std::string text = MaxUlpText(row, unrounded, -1);
+    return text.empty() ? TJson() : TJson(text);
+}
 
 // The bins' edges and each bin's largest error, null where no argument
 // fell (or the error is no finite number).
@@ -70,9 +86,10 @@ TJson FailedRow(const TAccuracyRow& r)
     row["precision"] = PrecisionWord(r.Precision);
     row["form"] = r.Unrounded ? "x87" : "C";
     row["error"] = r.Error;
-    for (const char* key : {"arguments", "max_ulp", "max_ulp_argument_hex", "max_ulp_argument", "not_correctly_rounded",
-                            "unrounded_max_ulp", "unrounded_max_ulp_argument_hex", "unrounded_max_ulp_argument",
-                            "mpfr_evaluations", "classes", "search", "method", "profile"})
+    for (const char* key :
+         {"arguments", "max_ulp", "max_ulp_exact", "max_ulp_argument_hex", "max_ulp_argument", "not_correctly_rounded",
+          "unrounded_max_ulp", "unrounded_max_ulp_exact", "unrounded_max_ulp_argument_hex",
+          "unrounded_max_ulp_argument", "mpfr_evaluations", "classes", "search", "method", "profile"})
         row[key] = TJson();
     return row;
 }
@@ -87,10 +104,12 @@ TJson Row(const TAccuracyRow& r)
     row["form"] = r.Unrounded ? "x87" : "C";
     row["arguments"] = r.Arguments;
     row["max_ulp"] = Ulps(r.MaxStoredUlps);
+    row["max_ulp_exact"] = ExactUlps(r, false);
     row["max_ulp_argument_hex"] = ArgumentHex(r.Precision, r.MaxStoredArgument);
     row["max_ulp_argument"] = Argument(r.MaxStoredArgument);
     row["not_correctly_rounded"] = r.NotCorrectlyRounded;
     row["unrounded_max_ulp"] = r.Unrounded ? Ulps(r.MaxUnroundedUlps) : TJson();
+    row["unrounded_max_ulp_exact"] = r.Unrounded ? ExactUlps(r, true) : TJson();
     row["unrounded_max_ulp_argument_hex"] =
         r.Unrounded ? TJson(ArgumentHex(r.Precision, r.MaxUnroundedArgument)) : TJson();
     row["unrounded_max_ulp_argument"] = r.Unrounded ? Argument(r.MaxUnroundedArgument) : TJson();

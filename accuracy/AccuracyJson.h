@@ -1,5 +1,6 @@
 #pragma once
 // The accuracy results as JSON: a context object and one object per row.
+#include "accuracy/AccuracyContext.h"
 #include "accuracy/AccuracyRow.h"
 
 #include <string>
@@ -7,17 +8,14 @@
 
 namespace accuracy {
 
-struct TAccuracyContext {
-    std::string ProgramVersion;
-    std::string CpuDescription;
-    std::string Date;  // ISO 8601, UTC
-    int Threads = 0;
-    double WallSeconds = 0;
-};
-
 // {"context": {...}, "rows": [{...}, ...]}, written by nlohmann's JSON:
 // valid UTF-8 whatever the texts hold (a byte that is not UTF-8 becomes
-// U+FFFD), a figure that is no finite number null. Each argument is given as
+// U+FFFD), a figure that is no finite number the string "inf", "-inf" or
+// "nan" (null is an empty bin of a profile, or a figure a row has not). The
+// largest errors are also given exactly, in "max_ulp_exact" and
+// "unrounded_max_ulp_exact": decimal strings correctly rounded from MPFR's
+// error at the argument to 20 significant digits (at least 4 decimals),
+// where a double keeps 53 bits. Each argument is given as
 // its bit pattern in a hex string and as its value in a decimal string with
 // every digit (ExactDecimal): no JSON reader keeps a 64-bit significand in a
 // number, and a number read back as a double would be a false value. The

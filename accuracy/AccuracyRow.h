@@ -4,6 +4,7 @@
 #include "variants/Precision.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct TAccuracyRow {
     // check's order) where the largest error occurs; a value of T widened.
     long double MaxStoredUlps = 0;
     long double MaxStoredArgument = 0;
+    // The stored result there, from which the exact error is written
+    // (UlpErrorDecimal): every check keeps it; a row put together by hand
+    // may have none, and its error is then written from MaxStoredUlps.
+    std::optional<long double> MaxStoredResult;
     std::uint64_t NotCorrectlyRounded = 0;
     // The result as returned, unrounded, in ulps of a 64-bit significand.
     // Meaningful only when Unrounded: for the C form it is the stored
@@ -56,6 +61,7 @@ struct TAccuracyRow {
     // no view shows it.
     long double MaxUnroundedUlps = 0;
     long double MaxUnroundedArgument = 0;
+    std::optional<long double> MaxUnroundedResult;  // as MaxStoredResult
     // Arguments whose figures MPFR computed itself: every argument of a
     // sampled check; for Single the filter's undecided cases and the
     // candidates for the largest errors and the arguments of the largest

@@ -1,5 +1,6 @@
 #include "accuracy/AccuracyText.h"
 
+#include "accuracy/ExactMeasure.h"
 #include "platform/CLocaleFormat.h"
 #include "variants/PrecisionTraits.h"
 
@@ -46,6 +47,21 @@ std::string UlpText(long double ulps)
     if (!std::isfinite(ulps))
         return "inf";
     return platform::FormatInCLocale("%.4Lf", ulps);
+}
+
+std::string MaxUlpText(const TAccuracyRow& row, bool unrounded, int decimals)
+{
+    const std::optional<long double>& result = unrounded ? row.MaxUnroundedResult : row.MaxStoredResult;
+    if (!result)
+        return decimals < 0 ? std::string() : UlpText(unrounded ? row.MaxUnroundedUlps : row.MaxStoredUlps);
+    if (unrounded)
+        return UlpErrorDecimal(row.MaxUnroundedArgument, *result, 64,
+                               TPrecisionTraits<long double>::MinSubnormalExponent, decimals);
+    return ForPrecisionType(row.Precision, [&](auto zero) {
+        using TTraits = TPrecisionTraits<decltype(zero)>;
+        return UlpErrorDecimal(row.MaxStoredArgument, *result, TTraits::SignificandBits, TTraits::MinSubnormalExponent,
+                               decimals);
+    });
 }
 
 namespace {
@@ -117,12 +133,12 @@ std::vector<std::string> AccuracyCells(const TAccuracyRow& row)
     return {row.Routine,
             PrecisionWord(row.Precision),
             std::to_string(row.Arguments),
-            UlpText(row.MaxStoredUlps),
+            MaxUlpText(row, false),
             ArgumentHex(row.Precision, row.MaxStoredArgument),
             ArgumentDecimal(row.Precision, row.MaxStoredArgument),
             std::to_string(row.NotCorrectlyRounded),
             MisroundedRateText(row),
-            row.Unrounded ? UlpText(row.MaxUnroundedUlps) : Missing};
+            row.Unrounded ? MaxUlpText(row, true) : Missing};
 }
 
 std::string AccuracyLegend()

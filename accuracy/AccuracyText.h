@@ -23,6 +23,14 @@ std::string ArgumentDecimal(TPrecision precision, long double x);
 // An error in ulps to 4 decimals ("inf" for a result that is no number).
 std::string UlpText(long double ulps);
 
+// The row's largest error (of the stored result, or of the unrounded one)
+// as a decimal correctly rounded from the exact error at its argument
+// (UlpErrorDecimal): to `decimals` places, or with decimals < 0 to 20
+// significant digits. A row without the result there (one put together by
+// hand) has its long double written: to 4 places, or, with decimals < 0,
+// nothing.
+std::string MaxUlpText(const TAccuracyRow& row, bool unrounded, int decimals = 4);
+
 // What a routine misrounds in ordinary use, in percent to 4 decimals,
 // correctly rounded: among the random arguments of a sampled check, among
 // every float of the Single check ("0.0230 %"); "–" where it has none.

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <locale.h>
 
 namespace accuracy {
 namespace {
@@ -332,6 +335,91 @@ T CorrectlyRoundedArcCos(T x)
     TExactArcCos<T> exact;
     exact.SetArgument(x);
     return exact.CorrectlyRounded();
+}
+
+namespace {
+
+// One bound of |result - arccos(x)| / 2^ulpExponent as a decimal.
+std::string DecimalText(mpfr_srcptr value, int decimals)
+{
+    // With a point under any locale, as the table's other numbers
+    // (platform/CLocaleFormat.h).
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t previous = uselocale(c);
+    char* text = nullptr;
+    const int written = mpfr_asprintf(&text, "%.*RNf", decimals, value);
+    uselocale(previous);
+    if (written < 0)
+        return std::string();
+    std::string out(text);
+    mpfr_free_str(text);
+    return out;
+}
+
+// Digits before the point of a value at least 0.
+int IntegerDigits(mpfr_srcptr value)
+{
+    if (mpfr_cmp_ui(value, 1) < 0)
+        return 0;
+    char* text = nullptr;
+    if (mpfr_asprintf(&text, "%.0RZf", value) < 0)
+        return 0;
+    const int digits = static_cast<int>(std::strlen(text));
+    mpfr_free_str(text);
+    return digits;
+}
+
+}  // namespace
+
+std::string UlpErrorDecimal(long double x, long double result, int p, long minExponent, int decimals)
+{
+    if (!std::isfinite(result))
+        return "inf";
+    // arccos(x) is transcendental but at x = 1, where it is 0: between
+    // bounds from MPFR's directed roundings, which narrow as the precision
+    // grows, the error is known to a decimal once both bounds round to it
+    // alike (rounding to nearest keeps their order). An error that lies
+    // between the bounds' binades, or whose sign the bounds leave open,
+    // takes more bits the same way.
+    mpfr_t argument, low, high, lower, upper, r;
+    mpfr_init2(argument, 64);
+    mpfr_init2(r, 64);
+    mpfr_set_ld(argument, x, MPFR_RNDN);
+    mpfr_set_ld(r, result, MPFR_RNDN);
+    std::string text;
+    for (mpfr_prec_t bits = 256; text.empty(); bits *= 2) {
+        mpfr_inits2(bits, low, high, static_cast<mpfr_ptr>(nullptr));
+        mpfr_inits2(bits + 128, lower, upper, static_cast<mpfr_ptr>(nullptr));
+        mpfr_acos(low, argument, MPFR_RNDD);
+        mpfr_acos(high, argument, MPFR_RNDU);
+        long ulpExponent = minExponent;
+        bool known = true;
+        if (!mpfr_zero_p(high)) {
+            known = !mpfr_zero_p(low) && mpfr_get_exp(low) == mpfr_get_exp(high);
+            ulpExponent = std::max<long>(mpfr_get_exp(high) - p, minExponent);
+        }
+        // result - arccos(x) lies in [result - high, result - low].
+        mpfr_sub(lower, r, high, MPFR_RNDD);
+        mpfr_sub(upper, r, low, MPFR_RNDU);
+        if (mpfr_sgn(lower) < 0 && mpfr_sgn(upper) > 0)
+            known = false;
+        else if (mpfr_sgn(upper) <= 0) {
+            mpfr_neg(lower, lower, MPFR_RNDN);
+            mpfr_neg(upper, upper, MPFR_RNDN);
+            mpfr_swap(lower, upper);
+        }
+        mpfr_mul_2si(lower, lower, -ulpExponent, MPFR_RNDN);
+        mpfr_mul_2si(upper, upper, -ulpExponent, MPFR_RNDN);
+        if (known || bits >= 65536) {
+            const int places = decimals >= 0 ? decimals : std::max(4, 20 - IntegerDigits(upper));
+            const std::string below = DecimalText(lower, places), above = DecimalText(upper, places);
+            if ((known && below == above) || bits >= 65536)
+                text = above;
+        }
+        mpfr_clears(low, high, lower, upper, static_cast<mpfr_ptr>(nullptr));
+    }
+    mpfr_clears(argument, r, static_cast<mpfr_ptr>(nullptr));
+    return text;
 }
 
 template class TExactArcCos<float>;

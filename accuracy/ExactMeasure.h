@@ -14,6 +14,7 @@
 #include <mpfr.h>
 
 #include <cstdint>
+#include <string>
 
 namespace accuracy {
 
@@ -79,6 +80,16 @@ long double RoundLimbsToLongDouble(const std::uint64_t (&limbs)[6], long scale);
 // One measurement with a fresh TExactArcCos.
 template <class T>
 TExactMeasure MeasureExactly(T x, T stored, long double unrounded);
+
+// The error of `result` at x, in ulps of p significant bits down to
+// 2^minExponent (the stored result's: the precision's; the unrounded
+// result's: 64 and Extended's), as Measure defines it, as a decimal
+// correctly rounded from the exact error, not from its long double: an
+// error of 2^53 ulps keeps but 11 bits of its fraction in a long double.
+// `decimals` digits after the point, or with decimals < 0, 20 significant
+// digits and never fewer than 4 decimals. "inf" for a result that is no
+// finite number.
+std::string UlpErrorDecimal(long double x, long double result, int p, long minExponent, int decimals);
 
 // arccos(x) correctly rounded to nearest in T.
 template <class T>

@@ -26,13 +26,15 @@ struct TWorst {
     long double Ulps = -1;
     std::uint64_t Order = std::numeric_limits<std::uint64_t>::max();
     T Argument = 0;
+    long double Result = 0;  // the result measured there
 
-    void Offer(long double ulps, std::uint64_t order, T x)
+    void Offer(long double ulps, std::uint64_t order, T x, long double result)
     {
         if (ulps > Ulps || (ulps == Ulps && order < Order)) {
             Ulps = ulps;
             Order = order;
             Argument = x;
+            Result = result;
         }
     }
 };
@@ -45,15 +47,16 @@ struct TTally {
     TSearchStarts<T> StoredStarts, UnroundedStarts;
     TProfileTally<T> Profile;
 
-    void Add(TArgumentClass kind, const TExactMeasure& m, std::uint64_t order, T x, bool unrounded)
+    // y is the routine's result as returned.
+    void Add(TArgumentClass kind, const TExactMeasure& m, std::uint64_t order, T x, long double y, bool unrounded)
     {
         Profile.Note(ProfileBinsOf(x), m.StoredUlps, order, x);
         const auto c = static_cast<std::size_t>(kind);
         ++Arguments[c];
         NotCorrectlyRounded[c] += m.CorrectlyRounded ? 0 : 1;
-        Stored.Offer(m.StoredUlps, order, x);
+        Stored.Offer(m.StoredUlps, order, x, static_cast<T>(y));
         StoredStarts.Offer(m.StoredUlps, order, x);
-        Unrounded.Offer(m.UnroundedUlps, order, x);
+        Unrounded.Offer(m.UnroundedUlps, order, x, y);
         if (unrounded)
             UnroundedStarts.Offer(m.UnroundedUlps, order, x);
     }
@@ -64,8 +67,8 @@ struct TTally {
             Arguments[c] += other.Arguments[c];
             NotCorrectlyRounded[c] += other.NotCorrectlyRounded[c];
         }
-        Stored.Offer(other.Stored.Ulps, other.Stored.Order, other.Stored.Argument);
-        Unrounded.Offer(other.Unrounded.Ulps, other.Unrounded.Order, other.Unrounded.Argument);
+        Stored.Offer(other.Stored.Ulps, other.Stored.Order, other.Stored.Argument, other.Stored.Result);
+        Unrounded.Offer(other.Unrounded.Ulps, other.Unrounded.Order, other.Unrounded.Argument, other.Unrounded.Result);
         StoredStarts.Merge(other.StoredStarts);
         UnroundedStarts.Merge(other.UnroundedStarts);
         Profile.Merge(other.Profile);
@@ -132,7 +135,7 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
             try {
                 for (; k < routineCount; ++k) {
                     const long double y = routines[k].Routine(x);
-                    tally[k].Add(layout[part].Class, exact.Measure(static_cast<T>(y), y), i, x,
+                    tally[k].Add(layout[part].Class, exact.Measure(static_cast<T>(y), y), i, x, y,
                                  routines[k].Routine.ReturnsUnrounded());
                 }
             } catch (const platform::EMathError& fault) {
@@ -175,7 +178,7 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
                 exact.SetArgument(x);
                 const TExactMeasure m = exact.Measure(static_cast<T>(y), y);
                 // After every argument before it in the check's order.
-                tally.Add(TArgumentClass::LocalSearch, m, total + measured.size(), x, false);
+                tally.Add(TArgumentClass::LocalSearch, m, total + measured.size(), x, y, false);
                 return measured.emplace(index, m).first->second;
             };
             const auto stop = [&] { return Cancelled(control); };
@@ -215,6 +218,11 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
         row.MaxStoredArgument = t.Stored.Argument;
         row.MaxUnroundedUlps = std::max(t.Unrounded.Ulps, 0.0L);
         row.MaxUnroundedArgument = t.Unrounded.Argument;
+        // A check without arguments has no worst one.
+        if (t.Stored.Ulps >= 0)
+            row.MaxStoredResult = t.Stored.Result;
+        if (t.Unrounded.Ulps >= 0)
+            row.MaxUnroundedResult = t.Unrounded.Result;
         row.ExactEvaluations = row.Arguments;
         row.Search = searches[k];
         row.Profile = t.Profile.Profile();

@@ -1123,11 +1123,13 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
             if (!haveStored || m.StoredUlps > row.MaxStoredUlps) {
                 row.MaxStoredUlps = m.StoredUlps;
                 row.MaxStoredArgument = x;
+                row.MaxStoredResult = static_cast<float>(y);
                 haveStored = true;
             }
             if (!haveUnrounded || m.UnroundedUlps > row.MaxUnroundedUlps) {
                 row.MaxUnroundedUlps = m.UnroundedUlps;
                 row.MaxUnroundedArgument = x;
+                row.MaxUnroundedResult = y;
                 haveUnrounded = true;
             }
         }

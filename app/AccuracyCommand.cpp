@@ -5,12 +5,11 @@
 #include "PlotFile.h"
 #include "VersionCommand.h"
 
-#include "accuracy/AccuracyJson.h"
 #include "accuracy/AccuracyRun.h"
 #include "accuracy/AccuracyText.h"
 #include "platform/CLocaleFormat.h"
 #include "platform/ProgressLine.h"
-#include "platform/ResultFile.h"
+#include "platform/ResultReporter.h"
 #include "sysinfo/SystemInfoUnit.h"
 
 #include <cerrno>
@@ -20,7 +19,8 @@
 #include <exception>
 #include <iostream>
 #include <memory>
-#include <set>
+#include <optional>
+#include <stdexcept>
 
 #include <qcustomplot.h>
 
@@ -36,7 +36,43 @@ std::string UtcDate()
     return text;
 }
 
+// The error profiles as a picture in the format the file's name asks for.
+class TProfilesReporter : public accuracy::TAccuracyReporter {
+public:
+    explicit TProfilesReporter(const std::string& file) : file_(file) {}
+    void Context(const accuracy::TAccuracyContext&) override {}
+    void Rows(const std::vector<accuracy::TAccuracyRow>& rows) override { rows_ = &rows; }
+    std::string Finish() override
+    {
+        const std::optional<TPlotFormat> format = PlotFormatOf(file_);
+        if (!format)
+            throw std::runtime_error(PlotNameError(file_));
+        const TPlotApplication application;
+        QCustomPlot plot;
+        DrawErrorProfiles(plot, *rows_);
+        const QSize size = ErrorProfilePictureSize(ErrorProfileBands(*rows_));
+        std::string error;
+        const std::optional<std::string> bytes = PlotFileBytes(plot, *format, size.width(), size.height(), error);
+        if (!bytes)
+            throw std::runtime_error(error);
+        return *bytes;
+    }
+
+private:
+    std::string file_;
+    const std::vector<accuracy::TAccuracyRow>* rows_ = nullptr;
+};
+
 }  // namespace
+
+accuracy::TAccuracyReporters AccuracyCommandReporters()
+{
+    accuracy::TAccuracyReporters reporters = accuracy::AccuracyReporters();
+    reporters.push_back({"--plot", [](const std::string& file) -> std::unique_ptr<accuracy::TAccuracyReporter> {
+                             return std::make_unique<TProfilesReporter>(file);
+                         }});
+    return reporters;
+}
 
 int RunAccuracyCommand(const TAccuracyCommandOptions& options)
 {
@@ -50,20 +86,12 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
     // Checked first, so a file that cannot be written is found before the
     // run rather than after it; written at the end, holding nothing while
     // the run goes on.
-    std::string error;
-    if (!options.JsonFile.empty() && !platform::CanWriteResultFile(options.JsonFile, error)) {
-        std::fprintf(stderr, "arccos-bench: cannot write %s: %s\n", options.JsonFile.c_str(), error.c_str());
-        return 1;
-    }
-    if (!options.PlotFile.empty() && !CanWritePlotFile(options.PlotFile, error)) {
-        std::fprintf(stderr, "arccos-bench: cannot write %s: %s\n", options.PlotFile.c_str(), error.c_str());
-        return 1;
-    }
+    if (const int status = platform::CheckResultFiles(options.Results, std::cerr); status != 0)
+        return status;
 
-    // Standard output that holds the JSON holds nothing else: the table
-    // goes to stderr, where a reader of the pipe does not see it.
-    std::FILE* const table =
-        !options.JsonFile.empty() && platform::IsStandardOutput(options.JsonFile) ? stderr : stdout;
+    // Standard output that holds a result file holds nothing else: the
+    // table goes to stderr, where a reader of the pipe does not see it.
+    std::FILE* const table = platform::OptionsOnStandardOutput(options.Results).empty() ? stdout : stderr;
     bool failed = false;
     try {
         TProgressLine progressLine(std::cerr, StandardErrorIsTerminal());
@@ -91,20 +119,15 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
         progressLine.Finish();
         failed = accuracy::AnyAccuracyRowFailed(rows);
 
-        std::fputs(accuracy::AccuracyTableText(rows).c_str(), table);
-        const std::string failures = accuracy::AccuracyFailuresText(rows);
-        if (!failures.empty())
-            std::fprintf(table, "\n%s", failures.c_str());
-        std::fprintf(table, "\n%s", accuracy::AccuracyLegend().c_str());
-        std::set<std::string> methods;
-        for (const accuracy::TAccuracyRow& row : rows)
-            if (!row.Failed() && methods.insert(row.Method).second)
-                std::fprintf(table, "%s: %s.\n", PrecisionWord(row.Precision), row.Method.c_str());
-        const int threads = accuracy::UsableProcessorCount();
-        std::fputs(
-            platform::FormatInCLocale("%.1f s on %d %s.\n", seconds, threads, threads == 1 ? "thread" : "threads")
-                .c_str(),
-            table);
+        accuracy::TAccuracyContext context;
+        context.Threads = accuracy::UsableProcessorCount();
+        context.WallSeconds = seconds;
+        if (!options.Results.empty()) {
+            context.ProgramVersion = ProgramVersionLine();
+            context.CpuDescription = GetCpuDescriptionText();
+            context.Date = UtcDate();
+        }
+        std::fputs(platform::Report(*accuracy::AccuracyTableReporter(), context, rows).c_str(), table);
         std::fflush(table);
         // Said where errors go as well, for a script that reads stdout only
         // for the table or the JSON.
@@ -112,31 +135,8 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
             if (row.Failed())
                 std::fprintf(stderr, "arccos-bench: %s\n", row.Error.c_str());
 
-        if (!options.JsonFile.empty()) {
-            accuracy::TAccuracyContext context;
-            context.ProgramVersion = ProgramVersionLine();
-            context.CpuDescription = GetCpuDescriptionText();
-            context.Date = UtcDate();
-            context.Threads = threads;
-            context.WallSeconds = seconds;
-            if (!platform::WriteResultFile(options.JsonFile, accuracy::AccuracyJson(context, rows), error)) {
-                std::fprintf(stderr, "arccos-bench: %s\n", error.c_str());
-                return 1;
-            }
-        }
-        if (!options.PlotFile.empty()) {
-            // Drawn last: the application a plot needs sets the C
-            // library's locale, and nothing is printed after it.
-            std::fflush(table);
-            const TPlotApplication application;
-            QCustomPlot plot;
-            DrawErrorProfiles(plot, rows);
-            const QSize size = ErrorProfilePictureSize(ErrorProfileBands(rows));
-            if (!WritePlotFile(plot, options.PlotFile, size.width(), size.height(), error)) {
-                std::fprintf(stderr, "arccos-bench: %s\n", error.c_str());
-                return 1;
-            }
-        }
+        if (!platform::WriteResultFiles(options.Results, AccuracyCommandReporters(), context, rows, std::cerr))
+            return 1;
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "arccos-bench: %s\n", e.what());

@@ -1,19 +1,23 @@
 #pragma once
 // --accuracy: the accuracy table on stdout, optionally as JSON and as a
 // picture of the error profiles too; runs without a window or display.
+#include "accuracy/AccuracyReporters.h"
 #include "accuracy/AccuracyRun.h"
+#include "platform/ResultReporter.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct TAccuracyCommandOptions {
     bool Asked = false;
     TPrecisionSet Precisions = TPrecisionSet::All();
     std::uint64_t Samples = 0;
     bool SamplesGiven = false;
-    std::string JsonFile;
-    std::string PlotFile;  // .png, .pdf or .svg; none when empty
+    // The result files asked for, in the order they are written, each by
+    // the reporter of its option in AccuracyCommandReporters().
+    std::vector<platform::TResultFile> Results;
     // Which routines, by name; every one when empty.
     std::function<bool(const std::string&)> Keep;
     // Where the routines from outside are checked: here, with the others,
@@ -22,8 +26,14 @@ struct TAccuracyCommandOptions {
     accuracy::TOutsideChecker CheckOutside;
 };
 
-// 0 when the table was printed (and the JSON and the picture written); 1
-// when the run or a file failed, with the message on stderr, and 1 when a
+// 0 when the table was printed (and the JSON and the picture written); 2
+// when two result files are one, before the run; 1 when the run or a file
+// failed, with the message on stderr, and 1 when a
 // row failed, after everything else is printed and written, each failed
 // row's message on stderr too.
 int RunAccuracyCommand(const TAccuracyCommandOptions& options);
+
+// The formats --accuracy writes: the JSON and the picture of the error
+// profiles (drawn offscreen, last: the application a plot needs sets the C
+// library's locale).
+accuracy::TAccuracyReporters AccuracyCommandReporters();

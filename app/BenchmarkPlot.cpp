@@ -261,3 +261,30 @@ std::string BenchmarkPlotBytes(const TBenchmarkReport& report, TPlotFormat forma
         throw std::runtime_error(error);
     return *bytes;
 }
+
+namespace {
+
+class TPlotReporter : public TBenchmarkReporter {
+public:
+    explicit TPlotReporter(const std::string& file) : file_(file) {}
+    void Context(const TBenchmarkContext&) override {}
+    void Rows(const TBenchmarkReport& report) override { report_ = &report; }
+    std::string Finish() override
+    {
+        const std::optional<TPlotFormat> format = PlotFormatOf(file_);
+        if (!format)
+            throw std::runtime_error(PlotNameError(file_));
+        return BenchmarkPlotBytes(*report_, *format);
+    }
+
+private:
+    std::string file_;
+    const TBenchmarkReport* report_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<TBenchmarkReporter> BenchmarkPlotReporter(const std::string& file)
+{
+    return std::make_unique<TPlotReporter>(file);
+}

@@ -7,9 +7,11 @@
 #include "PlotFile.h"
 
 #include "statistics/BenchmarkReport.h"
+#include "statistics/BenchmarkReporters.h"
 
 #include <QSize>
 
+#include <memory>
 #include <string>
 
 class QCustomPlot;
@@ -30,3 +32,7 @@ double RepetitionOffset(int index);
 // For --benchmark --plot: the picture in the format, drawn offscreen;
 // raises when Qt cannot draw it.
 std::string BenchmarkPlotBytes(const TBenchmarkReport& report, TPlotFormat format);
+
+// --benchmark --plot as a reporter: the picture in the format the file's
+// name asks for (which raises when it names none), drawn at the end.
+std::unique_ptr<TBenchmarkReporter> BenchmarkPlotReporter(const std::string& file);

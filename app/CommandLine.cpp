@@ -6,6 +6,7 @@
 #include "SharedOptions.h"
 
 #include "platform/OptionValues.h"
+#include "statistics/BenchmarkReport.h"
 #include "variants/RoutineRegistry.h"
 #include "worker/WorkerProcess.h"
 
@@ -70,6 +71,8 @@ TParser MakeParser()
     // Anything that is not one of our long options is left for the switches.
     app.allow_extras();
     app.set_help_flag("--help", "print this help and exit");
+    // What the benchmark's table says, which its header leaves to this.
+    app.footer(BenchmarkExplanation());
 
     DefineSharedOptions(app, *parser.Shared);
     parser.List = app.get_option("--list");
@@ -104,8 +107,10 @@ TParser MakeParser()
 // command: what it needs, as the parser says it of a command's own options.
 std::optional<std::string> MisplacedSharedOption(const TParser& parser, const CLI::Option* ran)
 {
-    for (const CLI::Option* shared : {parser.Shared->JsonOption, parser.Shared->CsvOption, parser.Shared->PlotOption,
-                                      parser.Shared->FilterOption}) {
+    std::vector<const CLI::Option*> shareds(parser.Shared->ResultOptionsDefined.begin(),
+                                            parser.Shared->ResultOptionsDefined.end());
+    shareds.push_back(parser.Shared->FilterOption);
+    for (const CLI::Option* shared : shareds) {
         if (shared->count() == 0)
             continue;
         const std::string name = "--" + shared->get_lnames().front();

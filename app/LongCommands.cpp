@@ -43,6 +43,22 @@ std::optional<std::uint64_t> ParseSamples(const std::string& text)
     return platform::ParseDecimal(text, 0, accuracy::MaxSamples);
 }
 
+// The formats each command writes, chosen by the result options: a new
+// format is a reporter and its entry here.
+TBenchmarkReporters BenchmarkCommandReporters()
+{
+    TBenchmarkReporters reporters = BenchmarkReporters();
+    reporters.push_back({"--plot", BenchmarkPlotReporter});
+    return reporters;
+}
+
+// The shared options a command reads: its result options and --filter.
+std::vector<std::string> SharedTaken(std::vector<std::string> resultOptions)
+{
+    resultOptions.push_back("--filter");
+    return resultOptions;
+}
+
 }  // namespace
 
 std::vector<TLongCommand> LongCommands()
@@ -85,19 +101,14 @@ std::vector<TLongCommand> LongCommands()
             },
             [](const TBenchmarkOptions& options, const TSharedOptions& shared) {
                 TBenchmarkOptions run = options;
-                run.JsonFile = shared.JsonFile;
-                run.CsvFile = shared.CsvFile;
-                run.PlotFile = shared.PlotFile;
-                if (const std::optional<TPlotFormat> format = PlotFormatOf(shared.PlotFile))
-                    run.DrawPlot = [format = *format](const TBenchmarkReport& report) {
-                        return BenchmarkPlotBytes(report, format);
-                    };
+                run.Results = shared.Results();
+                run.Reporters = BenchmarkCommandReporters();
                 std::string error;
                 run.Keep = *MakeNameFilter(shared.Filter, error);
                 run.RowOf = worker::MeasuredRow;
                 return RunBenchmarkCommand(run);
             },
-            {"--json", "--csv", "--plot", "--filter"}),
+            SharedTaken(platform::ReporterOptions(BenchmarkCommandReporters()))),
         MakeLongCommand<TAccuracyCommandOptions>(
             [](CLI::App& parser, TAccuracyCommandOptions& options) {
                 CLI::Option* asks =
@@ -129,12 +140,11 @@ std::vector<TLongCommand> LongCommands()
             },
             [](const TAccuracyCommandOptions& options, const TSharedOptions& shared) {
                 TAccuracyCommandOptions run = options;
-                run.JsonFile = shared.JsonFile;
-                run.PlotFile = shared.PlotFile;
+                run.Results = shared.Results();
                 std::string error;
                 run.Keep = *MakeNameFilter(shared.Filter, error);
                 return RunAccuracyCommand(run);
             },
-            {"--json", "--plot", "--filter"}),
+            SharedTaken(platform::ReporterOptions(AccuracyCommandReporters()))),
     };
 }

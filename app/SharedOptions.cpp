@@ -19,41 +19,51 @@ CLI::Validator NamesAFile(const std::string& takes)
                           "", takes);
 }
 
-// The picture's format follows the name, so a name that names none is
-// refused with the other usage errors, before anything is measured.
-CLI::Validator NamesAPicture()
-{
-    return CLI::Validator([](std::string& text) { return PlotNameError(text); }, "");
-}
-
 }  // namespace
 
 const char* const ResultFileTakes = "a file name, or - for standard output";
 
+const std::vector<TResultOption>& ResultOptions()
+{
+    static const std::vector<TResultOption> options = {
+        {"--json", "with --benchmark: Google Benchmark JSON; with --accuracy: the table's rows; - for standard output",
+         ResultFileTakes, nullptr},
+        {"--csv", "with --benchmark: one row per repetition; - for standard output", ResultFileTakes, nullptr},
+        // The picture's format follows the name, so a name that names none
+        // is refused with the other usage errors, before anything is
+        // measured.
+        {"--plot",
+         "with --benchmark: the timings; with --accuracy: the error profiles; as a picture, PNG, PDF or SVG as "
+         "FILE's extension says",
+         "a file name ending in .png, .pdf or .svg", PlotNameError},
+    };
+    return options;
+}
+
+std::vector<platform::TResultFile> TSharedOptions::Results() const
+{
+    std::vector<platform::TResultFile> files;
+    for (std::size_t i = 0; i < ResultFiles.size(); ++i)
+        if (!ResultFiles[i].empty())
+            files.push_back({ResultOptions()[i].Name, ResultFiles[i]});
+    return files;
+}
+
 void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
 {
     const std::string results = "Results (with --benchmark or --accuracy)";
-    options.JsonOption = parser
-                             .add_option("--json", options.JsonFile,
-                                         "with --benchmark: Google Benchmark JSON; with --accuracy: the table's rows; "
-                                         "- for standard output")
-                             ->type_name("FILE")
-                             ->check(NamesAFile(ResultFileTakes))
-                             ->group(results);
-    options.CsvOption =
-        parser.add_option("--csv", options.CsvFile, "with --benchmark: one row per repetition; - for standard output")
-            ->type_name("FILE")
-            ->check(NamesAFile(ResultFileTakes))
-            ->group(results);
-    options.PlotOption =
-        parser
-            .add_option("--plot", options.PlotFile,
-                        "with --benchmark: the timings; with --accuracy: the error profiles; as a picture, PNG, "
-                        "PDF or SVG as FILE's extension says")
-            ->type_name("FILE")
-            ->check(NamesAFile("a file name ending in .png, .pdf or .svg"))
-            ->check(NamesAPicture())
-            ->group(results);
+    // Sized once: the parser keeps a reference to each string.
+    options.ResultFiles.assign(ResultOptions().size(), std::string());
+    options.ResultOptionsDefined.clear();
+    for (std::size_t i = 0; i < ResultOptions().size(); ++i) {
+        const TResultOption& result = ResultOptions()[i];
+        CLI::Option* option = parser.add_option(result.Name, options.ResultFiles[i], result.Help)
+                                  ->type_name("FILE")
+                                  ->check(NamesAFile(result.Takes));
+        if (result.NameError)
+            option->check(CLI::Validator([check = result.NameError](std::string& text) { return check(text); }, ""));
+        options.ResultOptionsDefined.push_back(option->group(results));
+    }
     options.FilterOption =
         parser.add_option("--filter", options.Filter, "only the routines whose name REGEX matches (grep -E)")
             ->type_name("REGEX")

@@ -5,6 +5,8 @@
 // --list).
 #include "ProgramArguments.h"
 
+#include "platform/ResultReporter.h"
+
 #include <CLI/CLI.hpp>
 
 #include <functional>
@@ -12,11 +14,23 @@
 #include <string>
 #include <vector>
 
+// A result option: its name, its help, what its FILE is, and any check of
+// the name beyond that (the picture's extension) that the parser makes.
+struct TResultOption {
+    std::string Name;  // "--json"
+    std::string Help;
+    std::string Takes;
+    std::function<std::string(const std::string& file)> NameError;
+};
+
+// Every result option, in the order --help lists them and their files are
+// written. A command takes those its reporters write.
+const std::vector<TResultOption>& ResultOptions();
+
 struct TSharedOptions {
-    std::string JsonFile;  // none when empty
-    std::string CsvFile;   // none when empty
-    std::string PlotFile;  // none when empty; its extension is checked
-    std::string Filter;    // an extended regular expression; every row when empty
+    // By ResultOptions(): each one's FILE, none when empty.
+    std::vector<std::string> ResultFiles;
+    std::string Filter;  // an extended regular expression; every row when empty
     std::vector<std::string> Sequences;
     std::vector<std::string> Functions;
     bool List = false;
@@ -24,10 +38,12 @@ struct TSharedOptions {
     // process before it counts as stuck; the program's limit when empty.
     std::string WorkerLimit;
 
-    CLI::Option* JsonOption = nullptr;
-    CLI::Option* CsvOption = nullptr;
-    CLI::Option* PlotOption = nullptr;
+    // By ResultOptions().
+    std::vector<CLI::Option*> ResultOptionsDefined;
     CLI::Option* FilterOption = nullptr;
+
+    // The files given, in the order of ResultOptions().
+    std::vector<platform::TResultFile> Results() const;
 };
 
 // --worker-limit's seconds: above 0 and at most an hour, in any notation

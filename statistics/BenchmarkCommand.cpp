@@ -6,8 +6,6 @@
 #include "platform/ProgramFile.h"
 #include "platform/ResultFile.h"
 #include "statistics/BenchmarkContext.h"
-#include "statistics/BenchmarkCsv.h"
-#include "statistics/BenchmarkJson.h"
 #include "statistics/BenchmarkMeasurement.h"
 #include "statistics/BenchmarkReport.h"
 #include "statistics/CoreClock.h"
@@ -56,18 +54,6 @@ namespace {
 
 const char* const ProgramName = "arccos-bench";
 
-// The result options whose FILE is standard output, as "--json".
-std::vector<std::string> OptionsOnStandardOutput(const TBenchmarkOptions& options)
-{
-    std::vector<std::string> names;
-    for (const auto& [name, file] : {std::pair<const char*, const std::string*>{"--json", &options.JsonFile},
-                                     {"--csv", &options.CsvFile},
-                                     {"--plot", &options.PlotFile}})
-        if (!file->empty() && platform::IsStandardOutput(*file))
-            names.push_back(name);
-    return names;
-}
-
 std::string ItemText(const std::vector<TBenchmarkRow>& rows, const TMeasurementItem& item)
 {
     const TBenchmarkRow& row = rows[item.Row];
@@ -86,19 +72,8 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
         err << ProgramName << ": --min-time must be a number of seconds above 0 and at most " << MaxMinSeconds << '\n';
         return 2;
     }
-    const std::vector<std::string> onStdout = OptionsOnStandardOutput(options);
-    if (onStdout.size() > 1) {
-        err << ProgramName << ": " << onStdout[0] << " and " << onStdout[1]
-            << " both name standard output, where the two would mix; give one of them a file\n";
-        return 2;
-    }
-    for (const std::string* file : {&options.JsonFile, &options.CsvFile, &options.PlotFile}) {
-        std::string error;
-        if (!file->empty() && !platform::CanWriteResultFile(*file, error)) {
-            err << ProgramName << ": cannot write " << *file << ": " << error << '\n';
-            return 1;
-        }
-    }
+    if (const int status = platform::CheckResultFiles(options.Results, err); status != 0)
+        return status;
 
     std::vector<TBenchmarkRow> rows = BenchmarkRows(options.Keep, options.RowOf);
     TBenchmarkReport report;
@@ -149,7 +124,12 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
         return 1;
     }
 
-    WriteBenchmarkTable(out, report);
+    report.WallSeconds = progress.ElapsedSeconds();
+    TBenchmarkContext context = ReadBenchmarkContext(platform::ProgramFilePath(), report.TscHz * 1e-6);
+    context.Processor = GetCpuDescriptionText();
+    context.CoreClockMhz = report.CoreClock.Hz * 1e-6;
+    context.CoreClockMethod = CoreClockMethodText(report.CoreClock.Method);
+    out << platform::Report(*BenchmarkTableReporter(), context, report);
     out.flush();
     // Below the table as well, but said where errors go, for a script that
     // reads standard output only for the results.
@@ -159,41 +139,8 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options, std::ostream& out, std
 
     // A failed row makes the status 1 once every file is written: the
     // others' results are in them.
-    int status = AnyResultFailed(report) ? 1 : 0;
-    if (!options.JsonFile.empty()) {
-        std::ostringstream json;
-        TBenchmarkContext context = ReadBenchmarkContext(platform::ProgramFilePath(), report.TscHz * 1e-6);
-        context.CoreClockMhz = report.CoreClock.Hz * 1e-6;
-        context.CoreClockMethod = CoreClockMethodText(report.CoreClock.Method);
-        WriteBenchmarkJson(json, context, report);
-        std::string error;
-        if (!platform::WriteResultFile(options.JsonFile, json.str(), error)) {
-            err << ProgramName << ": " << error << '\n';
-            status = 1;
-        }
-    }
-    if (!options.CsvFile.empty()) {
-        std::ostringstream csv;
-        WriteBenchmarkCsv(csv, report);
-        std::string error;
-        if (!platform::WriteResultFile(options.CsvFile, csv.str(), error)) {
-            err << ProgramName << ": " << error << '\n';
-            status = 1;
-        }
-    }
-    if (!options.PlotFile.empty()) {
-        std::string error;
-        try {
-            if (!platform::WriteResultFile(options.PlotFile, options.DrawPlot(report), error)) {
-                err << ProgramName << ": " << error << '\n';
-                status = 1;
-            }
-        } catch (const std::exception& e) {
-            err << ProgramName << ": cannot write " << options.PlotFile << ": " << e.what() << '\n';
-            status = 1;
-        }
-    }
-    return status;
+    const bool written = platform::WriteResultFiles(options.Results, options.Reporters, context, report, err);
+    return AnyResultFailed(report) || !written ? 1 : 0;
 }
 
 int RunBenchmarkCommand(const TBenchmarkOptions& options)
@@ -201,6 +148,6 @@ int RunBenchmarkCommand(const TBenchmarkOptions& options)
     TProgressLine progress(std::cerr, StandardErrorIsTerminal());
     // Standard output that holds the JSON or the CSV holds nothing else:
     // the table goes to stderr, where a reader of the pipe does not see it.
-    const bool resultsOnStdout = !OptionsOnStandardOutput(options).empty();
+    const bool resultsOnStdout = !platform::OptionsOnStandardOutput(options.Results).empty();
     return RunBenchmarkCommand(options, resultsOnStdout ? std::cerr : std::cout, std::cerr, progress);
 }

@@ -4,9 +4,9 @@
 // output and, when asked, as Google Benchmark JSON and as CSV. Beside the
 // window's benchmark runs, which stay as they are.
 #include "platform/ProgressLine.h"
+#include "platform/ResultReporter.h"
+#include "statistics/BenchmarkReporters.h"
 #include "statistics/BenchmarkRows.h"
-
-struct TBenchmarkReport;
 
 #include <functional>
 #include <optional>
@@ -32,12 +32,11 @@ struct TBenchmarkOptions {
     int Repetitions = DefaultRepetitions;
     TModeChoice Modes = TModeChoice::Both;
     double MinSeconds = DefaultMinSeconds;
-    std::string JsonFile;  // none when empty
-    std::string CsvFile;   // none when empty
-    std::string PlotFile;  // none when empty
-    // The picture's bytes for PlotFile, drawn from the report by the layer
-    // that draws (app/); raises when it cannot draw. Needed with PlotFile.
-    std::function<std::string(const TBenchmarkReport&)> DrawPlot;
+    // The result files asked for, in the order they are written, each by
+    // the reporter of its option in Reporters (to which the layer that
+    // draws adds the picture's).
+    std::vector<platform::TResultFile> Results;
+    TBenchmarkReporters Reporters = BenchmarkReporters();
     // Which routines, by name; every one when empty.
     std::function<bool(const std::string&)> Keep;
     // How a routine's row is made: RoutineRow when empty. The program gives
@@ -58,7 +57,8 @@ std::optional<double> ParseMinSeconds(const std::string& text);
 
 // Runs the benchmark and prints its table to out; errors go to err with the
 // program's name. Returns the exit status: 0, 1 when a result file cannot be
-// written or the measurement fails, 2 for options out of range. A row that
+// written or the measurement fails, 2 for options out of range and for two
+// result files that are one. A row that
 // failed in a mode (a routine from outside whose worker failed) is in the
 // table and the files as failed, its message on err too, and makes the
 // status 1 after everything else is written.

@@ -14,6 +14,9 @@ struct TCacheInfo {
 struct TBenchmarkContext {
     std::string Date;  // local time, ISO 8601 with the offset: 2026-12-22T07:08:06+00:00
     std::string HostName;
+    // The CPU description (SystemInfoUnit's), for the table's header; the
+    // JSON has it not, as Google Benchmark's has not.
+    std::string Processor;
     std::string Executable;
     int NumCpus = 0;
     double MhzPerCpu = 0;

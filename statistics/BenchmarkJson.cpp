@@ -46,6 +46,9 @@ struct TEntry {
     double RealTime = 0;
     double CpuTime = 0;
     double Cycles = 0;
+    // An iteration's: getrusage's count, and whether it lost the processor.
+    std::uint64_t InvoluntarySwitches = 0;
+    bool LostProcessor = false;
 };
 
 // A time that is no finite number (a run too short to time) is null.
@@ -70,6 +73,10 @@ TJson Entry(const TEntry& e)
     out["cpu_time"] = e.CpuTime;
     out["time_unit"] = "ns";
     out["cycles_per_call"] = e.Cycles;
+    if (!e.Aggregate) {
+        out["involuntary_context_switches"] = e.InvoluntarySwitches;
+        out["lost_processor"] = e.LostProcessor;
+    }
     return out;
 }
 
@@ -117,6 +124,8 @@ void WriteBenchmarkJson(std::ostream& out, const TBenchmarkContext& context, con
             e.RealTime = r.RealNsPerCall;
             e.CpuTime = r.CpuNsPerCall;
             e.Cycles = CyclesPerCall(report, r.RealNsPerCall);
+            e.InvoluntarySwitches = r.InvoluntarySwitches;
+            e.LostProcessor = LostProcessor(r);
             benchmarks.push_back(Entry(e));
         }
         // As Google Benchmark does: one repetition has no spread, so no

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <sys/resource.h>
 
 std::vector<TMeasurementItem> MeasurementItems(std::size_t rowCount, bool throughput, bool latency)
 {
@@ -39,6 +40,15 @@ double Nanoseconds(clockid_t clock)
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
+// The calling thread's, which is the one that times.
+std::uint64_t InvoluntarySwitches()
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(usage.ru_nivcsw);
+}
+
 constexpr std::uint32_t MaxPasses = std::numeric_limits<std::uint32_t>::max();
 
 // Calibration stops growing once a run lasts this share of the minimum time.
@@ -54,11 +64,13 @@ TRepetition MeasureRepetition(const TBenchmarkRow& row, TBenchmarkMode mode, std
     platform::Set8087CW(platform::DefaultFpuControlWord);
     row.Prepare();
 
+    const std::uint64_t switches0 = InvoluntarySwitches();
     const double cpu0 = Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
     const double real0 = Nanoseconds(CLOCK_MONOTONIC_RAW);
     row.Loop(mode, passes);
     const double real1 = Nanoseconds(CLOCK_MONOTONIC_RAW);
     const double cpu1 = Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+    const std::uint64_t switches1 = InvoluntarySwitches();
 
     platform::Set8087CW(before);
     TRepetition r;
@@ -67,6 +79,7 @@ TRepetition MeasureRepetition(const TBenchmarkRow& row, TBenchmarkMode mode, std
         r.RealNsPerCall = (real1 - real0) / static_cast<double>(r.Calls);
         r.CpuNsPerCall = (cpu1 - cpu0) / static_cast<double>(r.Calls);
     }
+    r.InvoluntarySwitches = switches1 - switches0;
     return r;
 }
 

@@ -109,47 +109,100 @@ std::string InputList()
 
 }  // namespace
 
-void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
+bool LostProcessor(std::uint64_t involuntarySwitches, double cpuNs, double realNs)
+{
+    return involuntarySwitches > 0 || cpuNs < LostCpuShare * realNs;
+}
+
+bool LostProcessor(const TRepetition& repetition)
+{
+    return LostProcessor(repetition.InvoluntarySwitches, repetition.CpuNsPerCall, repetition.RealNsPerCall);
+}
+
+bool ResultLostProcessor(const TItemResult& result)
+{
+    return !result.Failed() && std::any_of(result.Repetitions.begin(), result.Repetitions.end(),
+                                           [](const TRepetition& r) { return LostProcessor(r); });
+}
+
+std::vector<std::string> BenchmarkWarnings(const TBenchmarkReport& report, const TBenchmarkContext& context)
+{
+    std::vector<std::string> warnings;
+    std::size_t lost = 0, repetitions = 0;
+    for (const TItemResult& result : report.Results)
+        if (!result.Failed())
+            for (const TRepetition& r : result.Repetitions) {
+                ++repetitions;
+                lost += LostProcessor(r) ? 1 : 0;
+            }
+    if (lost > 0)
+        warnings.push_back("warning: " + std::to_string(lost) + " of " + std::to_string(repetitions) +
+                           " repetitions lost the processor to another process (rows marked *): their times "
+                           "count some of its time");
+    if (!context.LoadAvg.empty() && context.NumCpus > 0) {
+        const int free = context.NumCpus - 1;
+        if (context.LoadAvg[0] > free)
+            warnings.push_back("warning: the load average " + FixedText(context.LoadAvg[0], 2) + " exceeds the " +
+                               std::to_string(free) + (free == 1 ? " processor" : " processors") +
+                               " left free beside the timing thread: other processes may share its processor");
+    }
+    return warnings;
+}
+
+std::string BenchmarkExplanation()
 {
     char controlWord[8];
     std::snprintf(controlWord, sizeof controlWord, "%04X", platform::DefaultFpuControlWord);
-    out << "Benchmark of the x87 routines beside the C library's acosf, acos and acosl, on\n"
-           "the seven arguments of the benchmark run ("
-        << InputList() << "),\nunder the x87 control word " << controlWord << "h; " << report.Repetitions
-        << (report.Repetitions == 1 ? " repetition" : " repetitions") << " of about " << FixedText(report.MinSeconds, 3)
-        << " s per row and mode,\n"
-        << (report.Results.size() == 1
-                ? std::string("taken for the one row and mode alone.\n")
-                : "taken round robin over all " + std::to_string(report.Results.size()) +
-                      " of them, so that a drift of the machine's speed meets\nevery row alike.\n")
-        << "throughput: the benchmark run's loop; the seven calls of a pass are independent, so\n"
-           "            the processor may overlap them: the time per call at full flow.\n"
-           "latency:    each call's argument depends on the previous call's result (its bits\n"
-           "            ANDed with zero and ORed into the argument, which leaves it bit for bit\n"
-           "            as stored), so no call starts before the one before has ended: the\n"
-           "            time from argument to result, plus the few cycles of the link.\n"
-           "ns/call:    real time per call over the repetitions: median, min, max, cv\n"
-           "            (standard deviation / mean; \"-\" for one repetition, which has none).\n"
-           "core cycles: median ns/call x the core's clock, "
-        << FixedText(report.CoreClock.Hz * 1e-6, 1) << " MHz, measured by the\n"
-        << (report.CoreClock.Method == TCoreClockMethod::CycleCounter
-                ? "            processor's cycle counter (perf_event_open) over busy windows,"
-                : "            time of a chain of dependent integer adds (one core cycle each),")
-        << "\n            before and after the repetitions (the median window); the time-stamp\n"
-           "            counter ticks at "
-        << FixedText(report.TscHz * 1e-6, 1) << " MHz, a rate of its own.\n";
-    if (report.RanksTested)
-        out << "rank:       by median within precision and mode; \"=\" marks a rank shared with the\n"
-               "            fastest row of a group: a row joins it when a two-sided Mann-Whitney\n"
-               "            U test on the two rows' repetitions cannot tell them apart at the 5 %\n"
-               "            level (the test of Google Benchmark's compare.py).\n\n";
-    else
-        out << "rank:       by median alone within precision and mode, \"=\" for equal medians:\n"
-               "            with "
-            << report.Repetitions << (report.Repetitions == 1 ? " repetition" : " repetitions")
-            << " per row the U test cannot tell two rows apart\n"
-               "            at the 5 % level, so a rank here does not say the rows differ\n"
-               "            (--repetitions 4 or more for the test).\n\n";
+    return "--benchmark times the x87 routines beside the C library's acosf, acos and\n"
+           "acosl on the seven arguments of the benchmark run\n(" +
+           InputList() + ") under the x87 control word " + controlWord +
+           "h,\neach row and mode --repetitions times, round robin over all of them, so\n"
+           "that a drift of the machine's speed meets every row alike.\n"
+           "  throughput   the benchmark run's loop: the seven calls of a pass are\n"
+           "               independent, so the processor may overlap them.\n"
+           "  latency      each call's argument depends on the previous call's result\n"
+           "               (its bits ANDed with zero and ORed in, which leaves it as\n"
+           "               stored), so no call starts before the one before has ended.\n"
+           "  median ...   real time per call over the repetitions in ns: median, min,\n"
+           "               max, cv (standard deviation / mean; \"-\" for one repetition).\n"
+           "  core cycles  the median times the core's clock, measured before and after\n"
+           "               the repetitions by the cycle counter (perf_event_open) or by a\n"
+           "               chain of dependent integer adds; the time-stamp counter ticks\n"
+           "               at a rate of its own.\n"
+           "  rank         by median within precision and mode; \"=\" shares the rank of\n"
+           "               the group's fastest row when a two-sided Mann-Whitney U test\n"
+           "               cannot tell the two apart at the 5 % level (compare.py's test;\n"
+           "               by median alone below 4 repetitions). \"*\" marks a row with a\n"
+           "               repetition that lost the processor to another process (an\n"
+           "               involuntary context switch, or CPU time below 97 % of the\n"
+           "               wall time); a warning opens the table then, and when the\n"
+           "               load average exceeds the processors left free.\n";
+}
+
+void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, const TBenchmarkContext& context)
+{
+    for (const std::string& warning : BenchmarkWarnings(report, context))
+        out << warning << '\n';
+    if (!context.Processor.empty())
+        out << "processor: " << context.Processor << '\n';
+    out << "core clock: " << FixedText(report.CoreClock.Hz * 1e-6, 1) << " MHz, "
+        << (report.CoreClock.Method == TCoreClockMethod::CycleCounter ? "by the cycle counter"
+                                                                      : "by a chain of dependent integer adds")
+        << " (time-stamp counter " << FixedText(report.TscHz * 1e-6, 1) << " MHz)\n";
+    if (!context.LoadAvg.empty()) {
+        out << "load average:";
+        for (const double load : context.LoadAvg)
+            out << ' ' << FixedText(load, 2);
+        out << ", " << context.NumCpus << (context.NumCpus == 1 ? " processor\n" : " processors\n");
+    }
+    out << report.Repetitions << (report.Repetitions == 1 ? " repetition" : " repetitions") << " of about "
+        << FixedText(report.MinSeconds, 3) << " s per row and mode"
+        << (report.Results.size() == 1 ? "" : ", round robin");
+    if (report.WallSeconds > 0)
+        out << ", " << FixedText(report.WallSeconds, 1) << " s in all";
+    out << (report.RanksTested ? "; ranks by the U test"
+                               : "; ranks by median alone (the U test needs --repetitions 4 or more)")
+        << "\n\n";
 
     // The built-ins' names fit 18 columns; a longer name from outside widens
     // the column rather than pushing its row out of line.
@@ -199,7 +252,8 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report)
             << Padded(FixedText(s.Max, 3), 9, true) << ' '
             << Padded(s.Count > 1 ? FixedText(s.Cv * 100, 2) : "-", 6, true) << ' '
             << Padded(FixedText(CyclesPerCall(report, s.Median), 1), 11, true) << ' '
-            << Padded(std::to_string(rank.Rank), 4, true) << (rank.Tied ? "=" : "") << '\n';
+            << Padded(std::to_string(rank.Rank), 4, true) << (rank.Tied ? "=" : "")
+            << (ResultLostProcessor(r) ? (rank.Tied ? " *" : "  *") : "") << '\n';
     }
 
     if (AnyResultFailed(report)) {

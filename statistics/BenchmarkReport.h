@@ -2,6 +2,7 @@
 // What a command-line benchmark found, and its table: a row per routine,
 // precision and mode, with the time per call over the repetitions, the
 // cycles per call and the rank within the precision and mode.
+#include "statistics/BenchmarkContext.h"
 #include "statistics/BenchmarkMeasurement.h"
 #include "statistics/BenchmarkStatistics.h"
 #include "statistics/CoreClock.h"
@@ -30,6 +31,8 @@ struct TBenchmarkReport {
     double TscHz = 0;
     // The core's clock, which the cycles are counted in.
     TCoreClock CoreClock;
+    // Seconds the whole run took; 0 when not known.
+    double WallSeconds = 0;
 };
 
 TBenchmarkReport MakeBenchmarkReport(std::vector<TBenchmarkRow> rows, std::vector<TItemResult> results, int repetitions,
@@ -44,9 +47,32 @@ std::string BenchmarkName(const TBenchmarkReport& report, std::size_t result);
 // Nanoseconds to core cycles at the report's core clock.
 double CyclesPerCall(const TBenchmarkReport& report, double ns);
 
-// The header that says what is measured and how, then the table: grouped by
-// precision (Single, Double, Extended) and mode, fastest median first, the
-// failed rows of a group after the others, with "failed" for their median
-// and "-" for every other figure; below the table, a line per failed row
-// with its message.
-void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report);
+// A repetition lost the processor when the kernel took it from the
+// timing thread (an involuntary context switch) or the thread ran for less
+// than LostCpuShare of the wall time: another process shared the
+// processor, and the time per call counts some of its time.
+constexpr double LostCpuShare = 0.97;
+bool LostProcessor(std::uint64_t involuntarySwitches, double cpuNs, double realNs);
+bool LostProcessor(const TRepetition& repetition);
+
+// Whether any repetition of the result lost the processor.
+bool ResultLostProcessor(const TItemResult& result);
+
+// The warnings the table opens with, a line each: when repetitions lost the
+// processor (their rows are marked "*"), and when the 1-minute load
+// average exceeds the processors left free beside the timing thread.
+std::vector<std::string> BenchmarkWarnings(const TBenchmarkReport& report, const TBenchmarkContext& context);
+
+// What the table's columns and the header's words mean, for --help and
+// the README, lines ending in "\n".
+std::string BenchmarkExplanation();
+
+// The warnings, a header of at most four lines (the processor, the core's
+// clock and how it was measured, the load average, the repetitions and the
+// time; a line the context has nothing for is left out), then the table:
+// grouped by precision (Single, Double, Extended) and mode, fastest median
+// first, the failed rows of a group after the others, with "failed" for
+// their median and "-" for every other figure; a row with a repetition that
+// lost the processor marked "*" after its rank; below the table, a line per
+// failed row with its message.
+void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, const TBenchmarkContext& context = {});

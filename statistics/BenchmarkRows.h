@@ -18,6 +18,9 @@ struct TRepetition {
     double RealNsPerCall = 0;
     // Processor time of this thread per call.
     double CpuNsPerCall = 0;
+    // Times the kernel took the processor from the thread while it ran
+    // (getrusage's involuntary context switches).
+    std::uint64_t InvoluntarySwitches = 0;
 };
 
 struct TBenchmarkRow {

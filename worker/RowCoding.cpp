@@ -7,6 +7,8 @@ void Encode(TWriter& out, const accuracy::TAccuracyRow& row)
     out.Text(row.Routine).U32(static_cast<std::uint32_t>(row.Precision)).Bool(row.Unrounded).U64(row.Arguments);
     out.F80(row.MaxStoredUlps).F80(row.MaxStoredArgument).U64(row.NotCorrectlyRounded);
     out.F80(row.MaxUnroundedUlps).F80(row.MaxUnroundedArgument).U64(row.ExactEvaluations);
+    for (const std::optional<long double>& result : {row.MaxStoredResult, row.MaxUnroundedResult})
+        out.Bool(result.has_value()).F80(result.value_or(0));
     out.U32(static_cast<std::uint32_t>(row.Classes.size()));
     for (const accuracy::TClassCount& c : row.Classes)
         out.U32(static_cast<std::uint32_t>(c.Class)).U64(c.Arguments).U64(c.NotCorrectlyRounded);
@@ -33,6 +35,12 @@ accuracy::TAccuracyRow DecodeRow(TReader& in)
     row.MaxUnroundedUlps = in.F80();
     row.MaxUnroundedArgument = in.F80();
     row.ExactEvaluations = in.U64();
+    for (std::optional<long double>* result : {&row.MaxStoredResult, &row.MaxUnroundedResult}) {
+        const bool known = in.Bool();
+        const long double value = in.F80();
+        if (known)
+            *result = value;
+    }
     const std::uint32_t classes = in.U32();
     if (classes > 64)
         throw EMalformedFrame("a row with more argument classes than there are");
@@ -66,6 +74,7 @@ accuracy::TAccuracyRow DecodeRow(TReader& in)
 void Encode(TWriter& out, const TRepetition& repetition)
 {
     out.U64(repetition.Calls).F64(repetition.RealNsPerCall).F64(repetition.CpuNsPerCall);
+    out.U64(repetition.InvoluntarySwitches);
 }
 
 TRepetition DecodeRepetition(TReader& in)
@@ -74,6 +83,7 @@ TRepetition DecodeRepetition(TReader& in)
     r.Calls = in.U64();
     r.RealNsPerCall = in.F64();
     r.CpuNsPerCall = in.F64();
+    r.InvoluntarySwitches = in.U64();
     return r;
 }
 

@@ -236,6 +236,43 @@ TEST(AccuracyJson, FailedRowHasItsErrorAndNullFigures)
     }
 }
 
+// A row's largest errors come from the result kept at the worst argument:
+// the table's four decimals and the JSON's exact string from the exact
+// error (a routine that returns 0 where the long double's fourth decimal is
+// wrong), figures that are no finite number as strings, an empty bin null.
+TEST(AccuracyJson, LargestErrorsAreWrittenFromTheExactError)
+{
+    TAccuracyRow row;
+    row.Routine = "Zero";
+    row.Precision = TPrecision::Double;
+    row.Arguments = 1;
+    row.MaxStoredArgument = -0x1.76e90a81125e4p-1L;
+    row.MaxStoredUlps = 5387231541861751.0068L;  // the long double's, as the check keeps it
+    row.MaxStoredResult = 0;
+    row.MaxUnroundedArgument = 0.5L;
+    row.MaxUnroundedUlps = INFINITY;
+    row.MaxUnroundedResult = NAN;
+    row.Profile.SignificandBits = 53;
+    row.Profile.MaxUlps.assign(ProfileBinCount(53), -1);  // every bin empty but one
+    row.Profile.MaxUlps[1] = INFINITY;
+    EXPECT_EQ(AccuracyCells(row)[3], "5387231541861751.0070");
+    EXPECT_EQ(AccuracyCells(row)[8], "inf");
+
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(AccuracyJson({}, {row})).at("rows").at(0);
+    EXPECT_EQ(json.at("max_ulp_exact"), "5387231541861751.0070");
+    EXPECT_EQ(json.at("unrounded_max_ulp"), "inf");
+    EXPECT_EQ(json.at("unrounded_max_ulp_exact"), "inf");
+    const nlohmann::ordered_json& bins = json.at("profile").at("in_x").at("max_ulp");
+    EXPECT_TRUE(bins.at(0).is_null());
+    EXPECT_EQ(bins.at(1), "inf");
+
+    // A row made without the result there has its long double, and no
+    // exact string.
+    row.MaxStoredResult.reset();
+    EXPECT_EQ(AccuracyCells(row)[3], "5387231541861751.0068");
+    EXPECT_TRUE(nlohmann::ordered_json::parse(AccuracyJson({}, {row})).at("rows").at(0).at("max_ulp_exact").is_null());
+}
+
 // Every digit of the exact value and none beyond (the expected texts are
 // Python's Decimal of the same fractions); strtold gives back the same 80
 // bits (glibc converts both ways correctly rounded).

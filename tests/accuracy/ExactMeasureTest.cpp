@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -337,6 +338,45 @@ TEST(ExactArcCos, ErrorsOfCloseExtendedResultsAreMpfrsBitForBit)
     }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(fromBounds, measures / 2);
+}
+
+// The error written from its exact value, not from its long double, whose
+// 64 bits keep but 11 of the fraction of an error near 2^53 ulps (a routine
+// that returns 0 there): the long double's fourth decimal is wrong in both
+// of the first two cases. The expected texts are Python's Decimal of
+// arccos by bisection at 90 digits.
+TEST(UlpErrorDecimal, CorrectlyRoundedFromTheExactError)
+{
+    constexpr long DoubleMin = -1074, ExtendedMin = -16445;
+    const struct {
+        long double X, Result;
+        int P;
+        long MinExponent;
+        int Decimals;
+        const char* Text;
+        const char* LongDoubleText;  // what the long double gives, where it differs
+    } cases[] = {
+        {-0x1.76e90a81125e4p-1L, 0, 53, DoubleMin, 4, "5387231541861751.0070", "5387231541861751.0068"},
+        {-0x1.8fa5c310a3378p-4L, 0, 53, DoubleMin, 4, "7514355041822721.7708", "7514355041822721.7710"},
+        {-0x1.8fa5c310a3378p-4L, 0, 53, DoubleMin, -1, "7514355041822721.7708", nullptr},
+        // The double nearest pi/3 at x = 0.5, in ulps of 53 and of 64 bits.
+        {0.5L, 0x1.0c152382d7366p+0L, 53, DoubleMin, 4, "0.4828", nullptr},
+        {0.5L, 0x1.0c152382d7366p+0L, 53, DoubleMin, -1, "0.48282270438998365242", nullptr},
+        {0.5L, 0x1.0c152382d7366p+0L, 64, ExtendedMin, -1, "988.82089859068652015", nullptr},
+        // arccos(1) = 0 exactly, and a result that is no number.
+        {1.0L, 0, 53, DoubleMin, 4, "0.0000", nullptr},
+        {0.5L, std::numeric_limits<long double>::quiet_NaN(), 53, DoubleMin, 4, "inf", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(UlpErrorDecimal(c.X, c.Result, c.P, c.MinExponent, c.Decimals), c.Text);
+        if (c.LongDoubleText != nullptr) {
+            const TExactMeasure m = MeasureExactly<double>(static_cast<double>(c.X), 0.0, 0.0L);
+            char text[64];
+            std::snprintf(text, sizeof text, "%.4Lf", m.StoredUlps);
+            EXPECT_STREQ(text, c.LongDoubleText);
+        }
+    }
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(AccuracyJson, PythonReadsBackNamesOfAnyBytesNonFiniteFiguresAndEveryDigit)
               "extended str True\n"
               "name True\n"
               "classes True True\n"
-              "c C None None None None\n"
+              "c C inf None None None\n"
               "double str True\n");
     std::filesystem::remove_all(dir);
 }

@@ -109,8 +109,7 @@ TEST_F(AccuracyCommandStatusTest, FailedRowIsPrintedWrittenAndEndsWithStatusOne)
         options.Precisions = TPrecisionSet::Only(TPrecision::Double);
         options.Samples = 100;
         options.SamplesGiven = true;
-        options.JsonFile = (dir_ / "accuracy.json").string();
-        options.PlotFile = (dir_ / "profile.svg").string();
+        options.Results = {{"--json", (dir_ / "accuracy.json").string()}, {"--plot", (dir_ / "profile.svg").string()}};
         options.Keep = [](const std::string& name) { return name == "ArcCos_HRB_IA32_1" || name == OutsideName; };
         int checks = 0;
         options.CheckOutside = [&](const TRoutine& routine, const accuracy::TOutsideCheck&) {
@@ -144,7 +143,7 @@ TEST_F(AccuracyCommandStatusTest, FailedRowIsPrintedWrittenAndEndsWithStatusOne)
         EXPECT_EQ(run.Err, c.Fails ? "arccos-bench: " + message + "\n" : "");
 
         // The JSON holds both rows, the failed one with its message.
-        const nlohmann::json json = nlohmann::json::parse(ReadFile(options.JsonFile));
+        const nlohmann::json json = nlohmann::json::parse(ReadFile(options.Results[0].File));
         ASSERT_EQ(json.at("rows").size(), 2u);
         const nlohmann::json& measured = json.at("rows").at(0);
         const nlohmann::json& outside = json.at("rows").at(1);
@@ -161,7 +160,7 @@ TEST_F(AccuracyCommandStatusTest, FailedRowIsPrintedWrittenAndEndsWithStatusOne)
         }
 
         // The picture of the profiles, drawn of the row that has one.
-        const std::string svg = ReadFile(options.PlotFile);
+        const std::string svg = ReadFile(options.Results[1].File);
         EXPECT_NE(svg.find("ArcCos_HRB_IA32_1"), std::string::npos);
         EXPECT_EQ(svg.find(OutsideName), std::string::npos);
     }

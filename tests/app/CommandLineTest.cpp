@@ -245,7 +245,7 @@ void CommandLineTest::wholeNumbersAreDecimal()
     const QByteArray shown = LineWith(asWritten.Out, shownIn);
     QVERIFY2(!shown.isEmpty(), asWritten.Out.constData());
     if (option == QStringLiteral("--repetitions"))
-        QVERIFY2(shown.contains(" " + plain.toUtf8() + " repetitions of"), shown.constData());
+        QVERIFY2(shown.startsWith(plain.toUtf8() + " repetitions of"), shown.constData());
     // The accuracy row counts the arguments, samples among them; the
     // benchmark's header says how many repetitions it ran.
     const QByteArray line = LineWith(withZeros.Out, shownIn);

@@ -102,18 +102,25 @@ protected:
     std::string dir_;
 };
 
+// A result file as the option gives it; an empty name gives none.
+void Give(TBenchmarkOptions& options, const std::string& option, const std::string& file)
+{
+    if (!file.empty())
+        options.Results.push_back({option, file});
+}
+
 TEST_F(ResultFileTest, AFileThatCannotBeWrittenFailsAtOnceAndLosesNothing)
 {
     // A folder that does not exist, and a folder in place of the file.
     TBenchmarkOptions options;
-    options.JsonFile = dir_ + "/missing/a.json";
+    Give(options, "--json", dir_ + "/missing/a.json");
     TRun run = RunCommand(options);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("cannot write " + options.JsonFile), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cannot write " + options.Results[0].File), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty());
 
     options = {};
-    options.CsvFile = dir_;
+    Give(options, "--csv", dir_);
     run = RunCommand(options);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
@@ -135,8 +142,8 @@ TEST_F(ResultFileTest, AFileThatCannotBeWrittenFailsAtOnceAndLosesNothing)
         options = {};
         options.Repetitions = 1;
         options.MinSeconds = 0.001;
-        options.JsonFile = json;
-        options.CsvFile = csv;
+        Give(options, "--json", json);
+        Give(options, "--csv", csv);
         run = RunCommand(options);
         EXPECT_EQ(run.status, 1) << json << csv;
         EXPECT_NE(run.err.find("cannot write " + json + csv), std::string::npos) << run.err;
@@ -149,13 +156,30 @@ TEST_F(ResultFileTest, AFileThatCannotBeWrittenFailsAtOnceAndLosesNothing)
     const std::string kept = dir_ + "/kept.json";
     std::ofstream(kept) << "old results";
     options = {};
-    options.JsonFile = kept;
-    options.CsvFile = dir_ + "/missing/a.csv";
+    Give(options, "--json", kept);
+    Give(options, "--csv", dir_ + "/missing/a.csv");
     run = RunCommand(options);
     EXPECT_EQ(run.status, 1);
     std::ifstream in(kept);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "old results");
+}
+
+// The JSON and the CSV in one file would leave the CSV alone: refused
+// before anything is measured, the old file kept.
+TEST_F(ResultFileTest, TwoResultOptionsNamingOneFileAreAUsageError)
+{
+    const std::string file = dir_ + "/results";
+    std::ofstream(file) << "old results";
+    TBenchmarkOptions options;
+    Give(options, "--json", file);
+    Give(options, "--csv", dir_ + "/./results");
+    const TRun run = RunCommand(options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_NE(run.err.find("--json and --csv both name " + file), std::string::npos) << run.err;
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old results");
 }
 
 // A routine whose measurement fails (as a worker's would) in its
@@ -178,8 +202,8 @@ TEST_F(ResultFileTest, AFailedRowIsWrittenEverywhereAndEndsWithStatusOne)
         options.Repetitions = 2;
         options.MinSeconds = 0.001;
         options.Modes = TModeChoice::Throughput;
-        options.JsonFile = dir_ + "/a.json";
-        options.CsvFile = dir_ + "/a.csv";
+        Give(options, "--json", dir_ + "/a.json");
+        Give(options, "--csv", dir_ + "/a.csv");
         options.Keep = [](const std::string& name) { return name == "ArcCos_QV_IA32_1"; };
         int calls = 0;
         options.RowOf = [&](const TRoutine& routine) {
@@ -209,7 +233,7 @@ TEST_F(ResultFileTest, AFailedRowIsWrittenEverywhereAndEndsWithStatusOne)
             << run.out;
 
         // Both files written, the row in them failed or timed.
-        const nlohmann::json json = nlohmann::json::parse(std::ifstream(options.JsonFile));
+        const nlohmann::json json = nlohmann::json::parse(std::ifstream(options.Results[0].File));
         int errors = 0, doubleEntries = 0;
         for (const nlohmann::json& entry : json.at("benchmarks")) {
             errors += entry.contains("error_occurred") ? 1 : 0;
@@ -226,7 +250,7 @@ TEST_F(ResultFileTest, AFailedRowIsWrittenEverywhereAndEndsWithStatusOne)
         EXPECT_EQ(errors, fails ? 1 : 0);
         // Two repetitions and four aggregates, or the one entry of the failure.
         EXPECT_EQ(doubleEntries, fails ? 1 : 6);
-        std::ifstream csv(options.CsvFile);
+        std::ifstream csv(options.Results[1].File);
         std::string header, line, doubleLine;
         std::getline(csv, header);
         EXPECT_EQ(header.ends_with(",cycles_per_call,error"), fails) << header;

@@ -149,10 +149,29 @@ TEST(BenchmarkReportTest, TableSaysWhatIsMeasuredAndHoldsEveryRow)
     std::ostringstream out;
     WriteBenchmarkTable(out, PlantedReport());
     const std::string text = out.str();
-    for (const char* phrase :
-         {"throughput:", "latency:", "4000.0 MHz", "core's clock", "dependent integer adds", "time-stamp", "2000.0 MHz",
-          "1332h", "5 repetitions", "round robin", "\"=\" marks", "Mann-Whitney"})
+    for (const char* phrase : {"4000.0 MHz", "dependent integer adds", "time-stamp counter 2000.0 MHz", "5 repetitions",
+                               "round robin", "ranks by the U test"})
         EXPECT_NE(text.find(phrase), std::string::npos) << phrase;
+    // The explanation is --help's: the header is two lines without a
+    // context, four with one, each a line of its own before the table.
+    EXPECT_EQ(text.find("throughput:"), std::string::npos);
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3].rfind("routine ", 0), 0u) << lines[3];
+    TBenchmarkContext context;
+    context.Processor = "Planted CPU";
+    context.LoadAvg = {0.5, 0.25, 0.125};
+    context.NumCpus = 4;
+    std::ostringstream withContext;
+    WriteBenchmarkTable(withContext, PlantedReport(), context);
+    const std::vector<std::string> four = Lines(withContext.str());
+    ASSERT_GE(four.size(), 5u);
+    EXPECT_EQ(four[0], "processor: Planted CPU");
+    EXPECT_EQ(four[2], "load average: 0.50 0.25 0.12, 4 processors");
+    EXPECT_EQ(four[4], "");
+    for (const char* phrase : {"throughput", "latency", "Mann-Whitney", "1332h", "\"*\" marks"})
+        EXPECT_NE(BenchmarkExplanation().find(phrase), std::string::npos) << phrase;
 
     // Single first, then Double; within each, throughput, then latency,
     // fastest first; a tie marked.
@@ -265,6 +284,75 @@ TEST(BenchmarkReportTest, FewRepetitionsAreSaidAndOneHasNoSpread)
     }
 }
 
+// Whether a repetition lost the processor, from getrusage's count and the
+// two clocks as the measurement reads them.
+TEST(BenchmarkReportTest, ARepetitionLostTheProcessorBySwitchOrByCpuTime)
+{
+    const struct {
+        std::uint64_t Switches;
+        double CpuNs, RealNs;
+        bool Lost;
+    } cases[] = {
+        {0, 10.0, 10.0, false}, {0, 9.8, 10.0, false},  {0, 9.6, 10.0, true},
+        {1, 10.0, 10.0, true},  {0, 10.1, 10.0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LostProcessor(c.Switches, c.CpuNs, c.RealNs), c.Lost) << c.Switches << " " << c.CpuNs;
+}
+
+// Repetitions that lost the processor mark their rows and open the table
+// with a warning, and the JSON says it of each; so does a load average above
+// the processors left free, which marks no row.
+TEST(BenchmarkReportTest, LostRepetitionsAndLoadAreWarnedOfFirst)
+{
+    TBenchmarkReport report = PlantedReport();
+    report.Results[0].Repetitions[3].InvoluntarySwitches = 2;  // Slow throughput
+    report.Results[5].Repetitions[0].CpuNsPerCall = 6;         // Lone latency, 12 ns of real time
+    const struct {
+        double Load;
+        int Cpus;
+        bool LoadWarned;
+    } loads[] = {{2.5, 4, false}, {3.5, 4, true}, {0.5, 1, true}, {0, 1, false}};
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.Load);
+        TBenchmarkContext context;
+        context.LoadAvg = {load.Load, 1, 1};
+        context.NumCpus = load.Cpus;
+        std::ostringstream out;
+        WriteBenchmarkTable(out, report, context);
+        const std::vector<std::string> lines = Lines(out.str());
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0].rfind("warning: 2 of 30 repetitions lost the processor", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1].rfind("warning: the load average", 0) == 0, load.LoadWarned) << lines[1];
+        std::vector<std::string> marked;
+        for (const std::string& line : lines)
+            if (line.ends_with(" *")) {
+                std::istringstream words(line);
+                std::string routine, precision, mode;
+                words >> routine >> precision >> mode;
+                marked.push_back(routine + " " + mode);
+            }
+        EXPECT_EQ(marked, (std::vector<std::string>{"Lone latency", "Slow throughput"}));
+    }
+    std::ostringstream quiet;
+    WriteBenchmarkTable(quiet, PlantedReport(), TBenchmarkContext{});
+    EXPECT_EQ(quiet.str().find("warning"), std::string::npos);
+    EXPECT_EQ(quiet.str().find(" *\n"), std::string::npos);
+
+    std::ostringstream json;
+    WriteBenchmarkJson(json, TBenchmarkContext{}, report);
+    int lost = 0;
+    const nlohmann::json document = nlohmann::json::parse(json.str());
+    for (const nlohmann::json& entry : document.at("benchmarks")) {
+        if (entry.at("run_type") != "iteration")
+            continue;
+        lost += entry.at("lost_processor").get<bool>() ? 1 : 0;
+        if (entry.at("name") == "Slow/Double/throughput" && entry.at("repetition_index") == 3)
+            EXPECT_EQ(entry.at("involuntary_context_switches"), 2);
+    }
+    EXPECT_EQ(lost, 2);
+}
+
 // Counts in the header's words: one repetition, one row, or many.
 TEST(BenchmarkReportTest, HeaderCountsInTheSingularAndThePlural)
 {
@@ -273,10 +361,10 @@ TEST(BenchmarkReportTest, HeaderCountsInTheSingularAndThePlural)
         int repetitions;
         const char* said;
     } cases[] = {
-        {1, 1, "; 1 repetition of about 0.250 s per row and mode,\ntaken for the one row and mode alone.\n"},
-        {1, 2, "; 2 repetitions of about 0.250 s per row and mode,\ntaken for the one row and mode alone.\n"},
-        {2, 1, "; 1 repetition of about 0.250 s per row and mode,\ntaken round robin over all 2 of them, so"},
-        {2, 3, "; 3 repetitions of about 0.250 s per row and mode,\ntaken round robin over all 2 of them, so"},
+        {1, 1, "\n1 repetition of about 0.250 s per row and mode; "},
+        {1, 2, "\n2 repetitions of about 0.250 s per row and mode; "},
+        {2, 1, "\n1 repetition of about 0.250 s per row and mode, round robin; "},
+        {2, 3, "\n3 repetitions of about 0.250 s per row and mode, round robin; "},
     };
     for (const auto& c : cases) {
         std::vector<TBenchmarkRow> rows = {NamedRow("Slow", TPrecision::Double), NamedRow("Fast", TPrecision::Double)};
@@ -353,8 +441,9 @@ TEST(BenchmarkReportTest, CoreClockAndItsMethodAreSaid)
         const char* tablePhrase;
         const char* jsonText;
     } cases[] = {
-        {TCoreClockMethod::AddChain, "dependent integer adds (one core cycle each)", "dependent-add chain"},
-        {TCoreClockMethod::CycleCounter, "cycle counter (perf_event_open)", "hardware cycle counter (perf_event_open)"},
+        {TCoreClockMethod::AddChain, "3500.0 MHz, by a chain of dependent integer adds", "dependent-add chain"},
+        {TCoreClockMethod::CycleCounter, "3500.0 MHz, by the cycle counter",
+         "hardware cycle counter (perf_event_open)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.jsonText);
