@@ -14,9 +14,11 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <qcustomplot.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -168,10 +170,41 @@ void TMainForm::SetupToolBar()
         button->setFocusPolicy(Qt::NoFocus);
     }
     ui->CloseBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    AddAccuracyToolButton(ui->Panel1, this, routines_);
+    QToolButton* accuracyButton = AddAccuracyToolButton(ui->Panel1, this, routines_);
     routinesButton_ =
         AppendToolButton(ui->Panel1, QStringLiteral("RoutinesSpeedButton"), QStringLiteral("Routines"), RoutinesIcon());
-    AddStatisticsToolButton(ui->Panel1, this, routines_);
+    QToolButton* statisticsButton = AddStatisticsToolButton(ui->Panel1, this, routines_);
+
+    // Each button's key, window-wide. The form's four keep the tips their
+    // design gives them; the dialogs' buttons, which have no such design,
+    // name theirs.
+    const std::pair<QAbstractButton*, QKeySequence> keys[] = {
+        {ui->SaveSpeedButton, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ui->PrintSpeedButton, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {ui->SpeedButton1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+        {ui->AboutSpeedButton, QKeySequence(Qt::Key_F1)},
+        {ui->CloseBitBtn, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {routinesButton_, QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {accuracyButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)},
+        {statisticsButton, QKeySequence(Qt::CTRL | Qt::Key_T)},
+    };
+    for (const auto& [button, key] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setObjectName(button->objectName() + QStringLiteral("Shortcut"));
+        // As a click would: nothing while the button is disabled.
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+    }
+    for (QToolButton* button : {routinesButton_, accuracyButton, statisticsButton}) {
+        const QKeySequence key = findChild<QShortcut*>(button->objectName() + QStringLiteral("Shortcut"))->key();
+        button->setToolTip(
+            QStringLiteral("%1 (%2)").arg(button->accessibleName(), key.toString(QKeySequence::NativeText)));
+    }
+    setWindowIcon(ProgramIcon());
+    if (QGuiApplication::windowIcon().isNull())
+        QGuiApplication::setWindowIcon(windowIcon());
 }
 
 void TMainForm::SetupPushButtons()

@@ -146,6 +146,9 @@ private:
     void PlaceOnScreen();
 
     void ConnectHandlers();
+    // What a close now would lose (a dialog's measurement, the Routines
+    // dialog's unsaved text), as sentences; empty when nothing.
+    QString WorkLostByClose() const;
     void SetEditColor(QLineEdit* edit, TColor color);
     // What the events are made of: each marks what it changed, for the
     // next repaint.

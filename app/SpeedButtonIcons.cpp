@@ -2,6 +2,7 @@
 
 #include "ProgramText.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -140,6 +141,15 @@ QToolButton* AppendToolButton(QWidget* panel, const QString& objectName, const Q
     button->setFocusPolicy(Qt::NoFocus);
     button->show();
     return button;
+}
+
+QIcon ProgramIcon()
+{
+    QIcon drawn;
+    for (const int size : {16, 22, 32, 48, 64, 128})
+        drawn.addPixmap(ProgramIconPixmap(size));
+    const QString name = QGuiApplication::desktopFileName();
+    return name.isEmpty() ? drawn : QIcon::fromTheme(name, drawn);
 }
 
 QPixmap ProgramIconPixmap(int size)

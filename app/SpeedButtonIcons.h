@@ -18,5 +18,9 @@ QIcon RoutinesIcon();
 // under the pointer, the tip as its accessible name, never taking the focus.
 QToolButton* AppendToolButton(QWidget* panel, const QString& objectName, const QString& tip, const QIcon& icon);
 
+// The program's icon as the desktop has it installed, under the desktop
+// entry's name; drawn (ProgramIconPixmap) where it is not installed.
+QIcon ProgramIcon();
+
 // The About dialog's picture: a tilted microchip with yellow pins.
 QPixmap ProgramIconPixmap(int size);

@@ -3,6 +3,7 @@
 
 #include "BackgroundMeasurements.h"
 #include "BenchmarkPlot.h"
+#include "DialogPlace.h"
 #include "PlotFile.h"
 #include "ProgramText.h"
 #include "SpeedButtonIcons.h"
@@ -11,6 +12,7 @@
 #include "platform/FloatingPoint.h"
 #include "platform/ProgramFile.h"
 #include "platform/ResultFile.h"
+#include "platform/TimeLeft.h"
 #include "statistics/BenchmarkJson.h"
 #include "statistics/BenchmarkMeasurement.h"
 #include "sysinfo/SystemInfoUnit.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFile>
@@ -93,14 +96,6 @@ struct TStatisticsDialog::TOutcome {
     QString Error;
 };
 
-QString TimeLeftText(double seconds)
-{
-    const long long whole = std::llround(std::max(0.0, seconds));
-    if (whole < 90)
-        return QStringLiteral("about %1 s").arg(whole);
-    return QStringLiteral("about %1 min %2 s").arg(whole / 60).arg(whole % 60);
-}
-
 TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& routines)
     : QDialog(parent), routines_(routines)
 {
@@ -173,8 +168,10 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     copyButton_->setToolTip(QStringLiteral("The table as text, or the picture, as the tab shows"));
     savePictureButton_ = new QPushButton(QStringLiteral("Save &picture..."), this);
     saveJsonButton_ = new QPushButton(QStringLiteral("Save &JSON..."), this);
-    for (QPushButton* button :
-         {allButton_, noneButton_, startButton_, cancelButton_, copyButton_, savePictureButton_, saveJsonButton_})
+    closeButton_ = new QPushButton(QStringLiteral("Close"), this);
+    closeButton_->setObjectName(QStringLiteral("CloseButton"));
+    for (QPushButton* button : {allButton_, noneButton_, startButton_, cancelButton_, copyButton_, savePictureButton_,
+                                saveJsonButton_, closeButton_})
         button->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
@@ -187,12 +184,14 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     buttons->addWidget(copyButton_);
     buttons->addWidget(savePictureButton_);
     buttons->addWidget(saveJsonButton_);
+    buttons->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addWidget(progress_);
     layout->addWidget(status_);
     layout->addLayout(buttons);
     resize(1180, 680);
+    KeepDialogPlace(this, QStringLiteral("Statistics"), size());
 
     connect(allButton_, &QPushButton::clicked, this, [this] {
         for (int i = 0; i < rowsTree_->topLevelItemCount(); ++i)
@@ -207,6 +206,7 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     connect(copyButton_, &QPushButton::clicked, this, &TStatisticsDialog::CopyShown);
     connect(savePictureButton_, &QPushButton::clicked, this, &TStatisticsDialog::SavePictureClicked);
     connect(saveJsonButton_, &QPushButton::clicked, this, &TStatisticsDialog::SaveJsonClicked);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(&BackgroundMeasurements(), &TBackgroundMeasurements::Changed, this, &TStatisticsDialog::ShowState);
     timer_ = new QTimer(this);
     timer_->setInterval(200);
@@ -305,13 +305,9 @@ void TStatisticsDialog::Start()
     std::vector<TMeasurementItem> items =
         MeasurementItems(rows.size(), choice.Modes != TModeChoice::Latency, choice.Modes != TModeChoice::Throughput);
 
-    report_.reset();
+    // The results of the run before stay in view until this one has its
+    // own: a cancelled or closed run leaves them.
     cancelled_ = false;
-    tableView_->clear();
-    plot_->clearPlottables();
-    plot_->clearItems();
-    plot_->plotLayout()->clear();
-    plot_->replot();
     cancel_ = false;
     calibrating_ = true;
     step_ = 0;
@@ -400,25 +396,25 @@ void TStatisticsDialog::ShowProgress()
     }
     // A repetition lasts about the minimum time once calibrated; the
     // calibration of an item takes what those before it took.
+    // Until a step is done, each is taken to last the minimum time.
+    const TTimeLeftRules rules{.StepGuess = minSeconds_};
     double left = 0;
     QString where;
     if (calibrating_) {
         const int calibrated = std::max(0, step - 1);
-        const double perItem = calibrated > 0 ? elapsed / calibrated : minSeconds_;
-        left = (items_ - calibrated) * perItem + repetitionsTotal_ * minSeconds_;
+        left = SecondsLeftAtPace(elapsed, calibrated, items_, rules).value_or(0) + repetitionsTotal_ * minSeconds_;
         where = QStringLiteral("Row %1 of %2").arg(std::max(step, 1)).arg(items_);
     } else {
         const int repeated = std::max(0, step - 1);
         const qint64 timingStart = timingStartMs_;
         const double timing = elapsed - static_cast<double>(std::max<qint64>(timingStart, 0)) / 1000.0;
-        const double perRepetition = repeated > 0 ? timing / repeated : minSeconds_;
-        left = (repetitionsTotal_ - repeated) * perRepetition;
+        left = SecondsLeftAtPace(timing, repeated, repetitionsTotal_, rules).value_or(0);
         where = QStringLiteral("Repetition %1 of %2").arg(step).arg(repetitionsTotal_);
     }
     const double share = elapsed + left > 0 ? elapsed / (elapsed + left) : 0;
     progress_->setValue(static_cast<int>(std::clamp(share, 0.0, 1.0) * 1000));
-    status_->setText(QStringLiteral("%1: %2. Elapsed %3 s, %4 left")
-                         .arg(where, FromBytes(text), Seconds(elapsed_.elapsed()), TimeLeftText(left)));
+    status_->setText(QStringLiteral("%1: %2. Elapsed %3 s, %4")
+                         .arg(where, FromBytes(text), Seconds(elapsed_.elapsed()), FromBytes(TimeLeftText(left))));
 }
 
 void TStatisticsDialog::RunEnded(const std::shared_ptr<TOutcome>& outcome)
@@ -550,9 +546,11 @@ void TStatisticsDialog::SavePictureClicked()
         if (index >= 0)
             dialog.setDefaultSuffix(FromBytes(suffixes[index]));
     });
+    dialog.setDirectory(KeptFolder(QStringLiteral("StatisticsPicture"), QDir::currentPath()));
     dialog.selectFile(QStringLiteral("statistics.png"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    KeepFolder(QStringLiteral("StatisticsPicture"), dialog.selectedFiles().front());
     SavePicture(dialog.selectedFiles().front());
 }
 
@@ -565,14 +563,18 @@ void TStatisticsDialog::SaveJsonClicked()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({QStringLiteral("JSON (*.json)"), QStringLiteral("All files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("json"));
+    dialog.setDirectory(KeptFolder(QStringLiteral("StatisticsJson"), QDir::currentPath()));
     dialog.selectFile(QStringLiteral("statistics.json"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    KeepFolder(QStringLiteral("StatisticsJson"), dialog.selectedFiles().front());
     SaveJson(dialog.selectedFiles().front());
 }
 
 void TStatisticsDialog::done(int result)
 {
+    if (running_ && !AskBeforeLoss(this, QStringLiteral("Stop the benchmark? The results shown before it stay.")))
+        return;
     // Closed: the run stops, and nothing of it runs on.
     cancel_ = true;
     Join();

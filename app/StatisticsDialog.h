@@ -103,6 +103,7 @@ public:
     QPushButton* CopyButton() const { return copyButton_; }
     QPushButton* SavePictureButton() const { return savePictureButton_; }
     QPushButton* SaveJsonButton() const { return saveJsonButton_; }
+    QPushButton* CloseButton() const { return closeButton_; }
     QProgressBar* ProgressBar() const { return progress_; }
     QLabel* StatusLabel() const { return status_; }
     QTabWidget* Tabs() const { return tabs_; }
@@ -164,6 +165,7 @@ private:
     QPushButton* copyButton_ = nullptr;
     QPushButton* savePictureButton_ = nullptr;
     QPushButton* saveJsonButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QTabWidget* tabs_ = nullptr;
@@ -171,9 +173,6 @@ private:
     QCustomPlot* plot_ = nullptr;
     QTimer* timer_ = nullptr;
 };
-
-// "about 45 s", "about 3 min 20 s": the time left as the status shows it.
-QString TimeLeftText(double seconds);
 
 // The tool bar's button "Statistics", placed after the last one on the
 // panel; it opens the window's one Statistics dialog (made on first use, on

@@ -14,9 +14,11 @@
 #include "variants/RoutineRegistry.h"
 #include "variants/VariantTable.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,6 +73,8 @@ private slots:
     void maxErrorEditShowsTheRunningMaximum();
     void passEventsColourTheEditAndDrawTheCurve();
     void runEventsShowRunningThenTheRunTime();
+    void shortcutsClickTheirButtons_data();
+    void shortcutsClickTheirButtons();
 
 private:
     template <class W>
@@ -186,6 +190,9 @@ void MainFormTest::startUpState()
 
     QCOMPARE(form_->size(), QSize(905, 562));
     QCOMPARE(control<QWidget>("Panel1")->geometry(), QRect(0, 0, 905, 41));
+    // The program's icon in the title bar, not the platform's generic one.
+    QVERIFY(!form_->windowIcon().isNull());
+    QVERIFY(!QApplication::windowIcon().isNull());
     for (const char* name : {"MaxErrorEdit", "RuntimeEdit", "ResultEdit"}) {
         auto* edit = control<QLineEdit>(name);
         QVERIFY(edit->text().isEmpty());
@@ -422,6 +429,47 @@ int main(int argc, char** argv)
     SetupApplication();
     MainFormTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+void MainFormTest::shortcutsClickTheirButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QKeySequence>("key");
+    // The tip the button shows: the form's own for its four, the key named
+    // for the dialogs' buttons.
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("save") << "SaveSpeedButton" << QKeySequence(QStringLiteral("Ctrl+S")) << "Save Report";
+    QTest::newRow("print") << "PrintSpeedButton" << QKeySequence(QStringLiteral("Ctrl+P")) << "Print Report";
+    QTest::newRow("copy chart") << "SpeedButton1" << QKeySequence(QStringLiteral("Ctrl+Shift+C"))
+                                << "Copy Chart To Clipboard as Bitmap";
+    QTest::newRow("about") << "AboutSpeedButton" << QKeySequence(QStringLiteral("F1")) << "About";
+    QTest::newRow("close") << "CloseBitBtn" << QKeySequence(QStringLiteral("Ctrl+Q")) << "";
+    QTest::newRow("routines") << "RoutinesSpeedButton" << QKeySequence(QStringLiteral("Ctrl+R")) << "Routines (Ctrl+R)";
+    QTest::newRow("accuracy") << "AccuracySpeedButton" << QKeySequence(QStringLiteral("Ctrl+Shift+A"))
+                              << "Accuracy (Ctrl+Shift+A)";
+    QTest::newRow("statistics") << "StatisticsSpeedButton" << QKeySequence(QStringLiteral("Ctrl+T"))
+                                << "Statistics (Ctrl+T)";
+}
+
+// Each key clicks its button once, wherever the focus is in the window;
+// what the click does is the button's own test's.
+void MainFormTest::shortcutsClickTheirButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, tip);
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    auto* target = control<QAbstractButton>(qPrintable(button));
+    QCOMPARE(target->toolTip(), tip);
+    QObject::disconnect(target, &QAbstractButton::clicked, nullptr, nullptr);
+    QSignalSpy clicked(target, &QAbstractButton::clicked);
+    control<QWidget>("ReportRichEdit")->setFocus();
+    QTest::keySequence(form_.get(), key);
+    QCOMPARE(clicked.count(), 1);
+    // None of the other keys clicks it.
+    QTest::keySequence(form_.get(), QKeySequence(QStringLiteral("Ctrl+W")));
+    QCOMPARE(clicked.count(), 1);
 }
 
 #include "MainFormTest.moc"

@@ -4,6 +4,7 @@
 // commands wait meanwhile, and what it saves is what --benchmark writes.
 #include "ApplicationSetup.h"
 #include "BackgroundMeasurements.h"
+#include "DialogTesting.h"
 #include "MainUnit.h"
 #include "StatisticsDialog.h"
 
@@ -31,6 +32,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <memory>
 #include <qcustomplot.h>
 
 #include <cmath>
@@ -77,6 +79,9 @@ class StatisticsDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+
     void optionsDecideWhatIsRun_data();
     void optionsDecideWhatIsRun();
     void cancelEndsTheRunAsCancelled();
@@ -84,7 +89,14 @@ private slots:
     void savedJsonIsTheCommandLinesAndThePictureAFile();
     void failedRowIsInTheTableTheJsonAndTheStatus();
     void toolButtonOpensTheDialogAndTimedCommandsWait();
+
+private:
+    std::unique_ptr<TDialogTesting> dialogs_;
 };
+
+void StatisticsDialogTest::init() { dialogs_ = std::make_unique<TDialogTesting>(); }
+
+void StatisticsDialogTest::cleanup() { dialogs_.reset(); }
 
 void StatisticsDialogTest::optionsDecideWhatIsRun_data()
 {
@@ -345,7 +357,7 @@ void StatisticsDialogTest::toolButtonOpensTheDialogAndTimedCommandsWait()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* button = form.findChild<QToolButton*>("StatisticsSpeedButton");
     QVERIFY(button != nullptr);
-    QCOMPARE(button->toolTip(), QStringLiteral("Statistics"));
+    QCOMPARE(button->toolTip(), QStringLiteral("Statistics (Ctrl+T)"));
     // After Routines, the last button before it.
     auto* routines = form.findChild<QToolButton*>("RoutinesSpeedButton");
     QVERIFY(routines != nullptr);
