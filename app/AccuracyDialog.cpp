@@ -5,6 +5,7 @@
 #include "DialogPlace.h"
 #include "ErrorProfilePlot.h"
 #include "PlotFile.h"
+#include "PlotTheme.h"
 #include "ProgramText.h"
 #include "SpeedButtonIcons.h"
 
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -55,7 +57,7 @@ QIcon AccuracyIcon()
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 1.2));
+    p.setPen(QPen(IconInk(QColor(60, 60, 60)), 1.2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
     p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
@@ -150,7 +152,7 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     chart_ = new QCustomPlot(this);
     chart_->setMinimumHeight(300);
-    DrawErrorProfiles(*chart_, rows_);
+    DrawChart();
     tabs_ = new QTabWidget(this);
     tabs_->addTab(table_, QStringLiteral("&Table"));
     tabs_->addTab(chart_, QStringLiteral("C&hart"));
@@ -369,8 +371,12 @@ bool TAccuracyDialog::SavePicture(const QString& fileName, QString& error)
 {
     // Drawn at the size the command line writes, whatever the tab's size.
     const QSize size = ErrorProfilePictureSize(ErrorProfileBands(rows_));
+    // On a plot of its own: the file has the picture's colours, whatever
+    // the desktop's.
+    QCustomPlot picture;
+    DrawErrorProfiles(picture, rows_);
     std::string why;
-    if (!WritePlotFile(*chart_, QFile::encodeName(fileName).toStdString(), size.width(), size.height(), why)) {
+    if (!WritePlotFile(picture, QFile::encodeName(fileName).toStdString(), size.width(), size.height(), why)) {
         error = FromBytes(why);
         return false;
     }
@@ -419,7 +425,7 @@ void TAccuracyDialog::ShowRows(std::vector<accuracy::TAccuracyRow> rows)
     table_->setRowCount(0);
     for (const accuracy::TAccuracyRow& row : rows)
         PutRow(row);
-    DrawErrorProfiles(*chart_, rows_);
+    DrawChart();
 }
 
 void TAccuracyDialog::AddRow(const accuracy::TAccuracyRow& row)
@@ -427,7 +433,21 @@ void TAccuracyDialog::AddRow(const accuracy::TAccuracyRow& row)
     if (!running_)
         return;
     PutRow(row);
+    DrawChart();
+}
+
+void TAccuracyDialog::changeEvent(QEvent* event)
+{
+    // A desktop that changes its theme: the chart in the new colours.
+    if (event->type() == QEvent::PaletteChange && chart_ != nullptr)
+        DrawChart();
+    QDialog::changeEvent(event);
+}
+
+void TAccuracyDialog::DrawChart()
+{
     DrawErrorProfiles(*chart_, rows_);
+    ThemePlot(*chart_, palette());
 }
 
 void TAccuracyDialog::PutRow(const accuracy::TAccuracyRow& row)

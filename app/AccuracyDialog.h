@@ -85,6 +85,7 @@ signals:
 
 protected:
     void done(int result) override;  // Escape, the close box and Close
+    void changeEvent(QEvent* event) override;
 
 private:
     void AddRow(const accuracy::TAccuracyRow& row);
@@ -92,6 +93,8 @@ private:
     void PutRow(const accuracy::TAccuracyRow& row);
     // The table and the chart of these rows alone.
     void ShowRows(std::vector<accuracy::TAccuracyRow> rows);
+    // The rows' profiles in the tab, in the palette's colours.
+    void DrawChart();
     void ShowProgress();
     void RunEnded(bool complete, const QString& error);
     void Join();

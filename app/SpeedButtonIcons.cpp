@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -141,6 +142,13 @@ QToolButton* AppendToolButton(QWidget* panel, const QString& objectName, const Q
     button->setFocusPolicy(Qt::NoFocus);
     button->show();
     return button;
+}
+
+QColor IconInk(const QColor& onLight)
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QColor button = palette.color(QPalette::Button);
+    return button.lightness() >= 128 ? onLight : palette.color(QPalette::ButtonText);
 }
 
 QIcon ProgramIcon()

@@ -5,6 +5,7 @@
 #include "BenchmarkPlot.h"
 #include "DialogPlace.h"
 #include "PlotFile.h"
+#include "PlotTheme.h"
 #include "ProgramText.h"
 #include "SpeedButtonIcons.h"
 
@@ -66,7 +67,7 @@ QIcon StatisticsIcon()
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     const QColor blue(31, 119, 180), red(214, 39, 40);
-    p.setPen(QPen(QColor(50, 50, 50), 1));
+    p.setPen(QPen(IconInk(QColor(50, 50, 50)), 1));
     p.drawLine(QLineF(4.5, 0.5, 4.5, 15.5));
     p.drawLine(QLineF(11.5, 3.5, 11.5, 14.5));
     p.setPen(QPen(blue.darker(160), 1));
@@ -153,6 +154,7 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     plot_ = new QCustomPlot(this);
     plot_->setBackground(Qt::white);
     plot_->plotLayout()->clear();
+    ThemePlot(*plot_, palette());
     tabs_ = new QTabWidget(this);
     tabs_->addTab(tableView_, QStringLiteral("Table"));
     tabs_->addTab(plot_, QStringLiteral("Picture"));
@@ -430,6 +432,7 @@ void TStatisticsDialog::RunEnded(const std::shared_ptr<TOutcome>& outcome)
         context_ = outcome->Context;
         tableView_->setPlainText(TableText());
         DrawBenchmarkPlot(*plot_, *report_);
+        ThemePlot(*plot_, palette());
         progress_->setValue(progress_->maximum());
         const bool bothModes = report_->Results.size() > report_->Rows.size();
         const QString modes =
@@ -494,8 +497,11 @@ bool TStatisticsDialog::SavePicture(const QString& path)
         return false;
     const QSize size = BenchmarkPlotSize(*report_);
     std::string error;
-    // The picture as --plot draws it, whatever the size of the tab.
-    if (!WritePlotFile(*plot_, QFile::encodeName(path).toStdString(), size.width(), size.height(), error)) {
+    // The picture as --plot draws it, whatever the size and the colours of
+    // the tab.
+    QCustomPlot picture;
+    DrawBenchmarkPlot(picture, *report_);
+    if (!WritePlotFile(picture, QFile::encodeName(path).toStdString(), size.width(), size.height(), error)) {
         status_->setText(FromBytes(error));
         return false;
     }
@@ -522,7 +528,9 @@ void TStatisticsDialog::CopyShown()
         return;
     if (tabs_->currentWidget() == plot_) {
         const QSize size = BenchmarkPlotSize(*report_);
-        QApplication::clipboard()->setPixmap(plot_->toPixmap(size.width(), size.height()));
+        QCustomPlot picture;
+        DrawBenchmarkPlot(picture, *report_);
+        QApplication::clipboard()->setPixmap(picture.toPixmap(size.width(), size.height()));
     } else {
         QApplication::clipboard()->setText(TableText());
     }
@@ -587,6 +595,17 @@ void TStatisticsDialog::done(int result)
         emit Finished();
     }
     QDialog::done(result);
+}
+
+void TStatisticsDialog::changeEvent(QEvent* event)
+{
+    // A desktop that changes its theme: the picture in the new colours.
+    if (event->type() == QEvent::PaletteChange && plot_ != nullptr) {
+        if (report_)
+            DrawBenchmarkPlot(*plot_, *report_);
+        ThemePlot(*plot_, palette());
+    }
+    QDialog::changeEvent(event);
 }
 
 bool TStatisticsDialog::event(QEvent* event)

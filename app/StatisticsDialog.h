@@ -120,6 +120,7 @@ signals:
 
 protected:
     void done(int result) override;  // Escape, the close box and Close
+    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

@@ -6,7 +6,9 @@
 #include "AccuracyDialog.h"
 #include "ApplicationSetup.h"
 #include "DialogTesting.h"
+#include "ErrorProfilePlot.h"
 #include "MainUnit.h"
+#include "PlotTheme.h"
 
 #include "accuracy/AccuracyText.h"
 #include "cpu/KestrionCPUID.h"
@@ -91,6 +93,7 @@ private slots:
     void escapeDuringARunAsksAndKeepsThePreviousRows();
     void placeIsKeptAcrossACloseAndReopen();
     void dialogsOpenBesideTheWindowWhereTheScreenHasRoom();
+    void darkPaletteGivesADarkChartAndLightIcons();
 
 private:
     std::unique_ptr<TDialogTesting> dialogs_;
@@ -518,6 +521,98 @@ int main(int argc, char** argv)
     SetupApplication();
     AccuracyDialogTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+namespace {
+
+QPalette DarkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    dark.setColor(QPalette::Text, QColor(238, 238, 236));
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Mid, QColor(90, 90, 90));
+    return dark;
+}
+
+// The lightness of an icon's outline where it passes through (x, y): the
+// top of the target's outer ring, the upper whisker of the boxes.
+int InkAt(const QIcon& icon, int x, int y)
+{
+    const QColor c = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32).pixelColor(x, y);
+    return c.alpha() > 100 ? c.lightness() : -1;
+}
+
+const struct {
+    const char* Button;
+    int X, Y;
+} Outlines[] = {{"AccuracySpeedButton", 8, 1}, {"StatisticsSpeedButton", 4, 1}};
+
+}  // namespace
+
+// The chart in a dark desktop's colours, with every line well lighter than
+// its background; the picture file in the picture's own. The tool bar's
+// drawn icons are light on a dark tool bar.
+void AccuracyDialogTest::darkPaletteGivesADarkChartAndLightIcons()
+{
+    const QPalette dark = DarkPalette();
+    TAccuracyDialog dialog(nullptr, SmallRun());
+    dialog.setPalette(dark);
+    dialog.show();
+    QSignalSpy finished(&dialog, &TAccuracyDialog::Finished);
+    dialog.Start();
+    QVERIFY(finished.wait(RunTimeoutMs));
+    QCustomPlot* chart = dialog.Chart();
+    QVERIFY(chart->graphCount() > 0);
+    const QColor base = dark.color(QPalette::Base);
+    for (QCPAxisRect* rect : chart->axisRects()) {
+        QCOMPARE(rect->backgroundBrush().color(), base);
+        for (QCPAxis* axis : rect->axes()) {
+            QCOMPARE(axis->tickLabelColor(), dark.color(QPalette::Text));
+            QCOMPARE(axis->basePen().color(), dark.color(QPalette::Text));
+        }
+    }
+    for (int i = 0; i < chart->graphCount(); ++i)
+        QVERIFY2(chart->graph(i)->pen().color().lightness() >= base.lightness() + 110,
+                 qPrintable(chart->graph(i)->name()));
+    // What the tab shows is dark where the picture is white.
+    const QImage shown = chart->toPixmap(400, 300).toImage();
+    QVERIFY(QColor(shown.pixel(2, 2)).lightness() < 80);
+
+    const QTemporaryDir folder;
+    QString error;
+    const QString file = folder.filePath(QStringLiteral("accuracy.png"));
+    QVERIFY2(dialog.SavePicture(file, error), qPrintable(error));
+    const QImage saved(file);
+    QVERIFY(!saved.isNull());
+    QCOMPARE(QColor(saved.pixel(2, 2)), QColor(Qt::white));
+
+    // Back to a light palette: the chart as drawn.
+    dialog.setPalette(QPalette(QColor(239, 239, 239)));
+    QCustomPlot drawn;
+    DrawErrorProfiles(drawn, dialog.Rows());
+    QCOMPARE(chart->axisRectCount(), drawn.axisRectCount());
+    for (int i = 0; i < drawn.axisRectCount(); ++i)
+        QCOMPARE(chart->axisRect(i)->backgroundBrush(), drawn.axisRect(i)->backgroundBrush());
+    for (int i = 0; i < drawn.graphCount(); ++i)
+        QCOMPARE(chart->graph(i)->pen(), drawn.graph(i)->pen());
+
+    const QPalette before = QGuiApplication::palette();
+    QApplication::setPalette(dark);
+    {
+        TMainForm form;
+        for (const auto& o : Outlines)
+            QVERIFY2(InkAt(form.findChild<QToolButton*>(o.Button)->icon(), o.X, o.Y) >= 160, o.Button);
+    }
+    QApplication::setPalette(before);
+    TMainForm form;
+    for (const auto& o : Outlines) {
+        const int ink = InkAt(form.findChild<QToolButton*>(o.Button)->icon(), o.X, o.Y);
+        QVERIFY2(ink >= 0 && ink < 100, o.Button);
+    }
 }
 
 #include "AccuracyDialogTest.moc"
