@@ -269,6 +269,15 @@ void TMainForm::resizeEvent(QResizeEvent* event)
     ui->Panel1->setGeometry(0, 0, ui->centralwidget->width(), 41);
 }
 
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // In a scrolling client area the client's width is the scroll area's
+    // to set.
+    if (watched == ui->centralwidget && event->type() == QEvent::Resize)
+        ui->Panel1->setGeometry(0, 0, ui->centralwidget->width(), 41);
+    return QMainWindow::eventFilter(watched, event);
+}
+
 RadioGroup* TMainForm::GroupOf(TPrecision precision) const
 {
     switch (precision) {

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -73,6 +75,7 @@ private slots:
     void maxErrorEditShowsTheRunningMaximum();
     void passEventsColourTheEditAndDrawTheCurve();
     void runEventsShowRunningThenTheRunTime();
+    void clientAreaScrollsOnlyWhereTheScreenIsTooSmall();
     void shortcutsClickTheirButtons_data();
     void shortcutsClickTheirButtons();
 
@@ -429,6 +432,43 @@ int main(int argc, char** argv)
     SetupApplication();
     MainFormTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// On the test's screen (1600 x 1000) and a larger one the window is as
+// designed, centred; on a 1600 x 1000 screen at 200 % (800 x 500, less a
+// panel) it fits the screen and its client area scrolls, each control where
+// the form puts it.
+void MainFormTest::clientAreaScrollsOnlyWhereTheScreenIsTooSmall()
+{
+    QVERIFY(form_->ClientArea() == nullptr);
+    QCOMPARE(form_->size(), QSize(905, 562));
+    const QRect large(0, 0, 1920, 1080);
+    form_->FitScreen(large);
+    QVERIFY(form_->ClientArea() == nullptr);
+    QCOMPARE(form_->size(), QSize(905, 562));
+    QVERIFY(large.contains(form_->geometry()));
+    QVERIFY((form_->geometry().center() - large.center()).manhattanLength() <= 4);
+
+    const QRect small(0, 30, 800, 470);
+    form_->FitScreen(small);
+    QScrollArea* area = form_->ClientArea();
+    QVERIFY(area != nullptr);
+    QCOMPARE(form_->frameGeometry(), small);
+    QCOMPARE(control<QWidget>("ValidationGroupBox")->geometry(), QRect(16, 56, 161, 273));
+    QCOMPARE(control<QWidget>("ErrorChart")->geometry(), QRect(24, 360, 585, 185));
+    QCOMPARE(control<QWidget>("CloseBitBtn")->geometry(), QRect(792, 520, 75, 25));
+    // (The About form has a Panel1 of its own.)
+    QCOMPARE(control<QWidget>("centralwidget")->findChild<QWidget*>("Panel1")->geometry(), QRect(0, 0, 905, 41));
+    QTRY_VERIFY(area->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(area->verticalScrollBar()->maximum() > 0);
+    // The Close button scrolled into view, and still closing.
+    auto* close = control<QPushButton>("CloseBitBtn");
+    area->ensureWidgetVisible(close);
+    QVERIFY(area->verticalScrollBar()->value() > 0);
+    const QRect shown(close->mapTo(area->viewport(), QPoint(0, 0)), close->size());
+    QVERIFY(area->viewport()->rect().contains(shown));
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!form_->isVisible());
 }
 
 void MainFormTest::shortcutsClickTheirButtons_data()
