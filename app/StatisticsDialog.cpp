@@ -38,7 +38,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -86,6 +88,36 @@ QIcon StatisticsIcon()
 // The modes as --mode names them, in the box's order.
 const char* const ModeBoxWords[] = {"both", "throughput", "latency"};
 
+// The columns of the table's rows, as the text heads them.
+const char* const TableHeadings[] = {"routine", "precision", "mode",        "median", "min",
+                                     "max",     "cv %",      "core cycles", "rank"};
+
+// A cell that sorts by its number where it has one ("12.345", "3=" as 3),
+// after every number where it has none ("failed", "-"), by its text among
+// texts.
+class TTableCell : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem& other) const override
+    {
+        bool mine = false, theirs = false;
+        const double a = Number(text(), mine), b = Number(other.text(), theirs);
+        if (mine && theirs)
+            return a < b;
+        if (mine != theirs)
+            return mine;
+        return text() < other.text();
+    }
+
+private:
+    static double Number(QString text, bool& ok)
+    {
+        if (text.endsWith(QLatin1Char('=')))
+            text.chop(1);
+        return text.toDouble(&ok);
+    }
+};
+
 QString Seconds(qint64 milliseconds) { return QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1); }
 
 }  // namespace
@@ -125,6 +157,7 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     rowsTree_->setHeaderLabels({QStringLiteral("Row"), QStringLiteral("Source")});
     rowsTree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     rowsTree_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    rowsTree_->header()->setStretchLastSection(false);
     rowsTree_->setMinimumWidth(330);
     rowsTree_->setRootIsDecorated(true);
     allButton_ = new QPushButton(QStringLiteral("&All"), this);
@@ -146,17 +179,34 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     auto* options = new QGroupBox(QStringLiteral("Benchmark"), this);
     options->setLayout(optionsLayout);
 
-    // What it found: the table and the picture.
+    // What it found: the table (its rows as a table to sort, above the
+    // whole text of --benchmark with the notes and any failure) and the
+    // picture.
+    table_ = new QTableWidget(0, static_cast<int>(std::size(TableHeadings)), this);
+    table_->setObjectName(QStringLiteral("StatisticsTable"));
+    QStringList headings;
+    for (const char* heading : TableHeadings)
+        headings << FromBytes(heading);
+    table_->setHorizontalHeaderLabels(headings);
+    table_->verticalHeader()->setVisible(false);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->setSortingEnabled(true);
     tableView_ = new QPlainTextEdit(this);
     tableView_->setReadOnly(true);
     tableView_->setLineWrapMode(QPlainTextEdit::NoWrap);
     tableView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* tablePage = new QSplitter(Qt::Vertical, this);
+    tablePage->addWidget(table_);
+    tablePage->addWidget(tableView_);
+    tablePage->setStretchFactor(0, 2);
+    tablePage->setStretchFactor(1, 1);
     plot_ = new QCustomPlot(this);
     plot_->setBackground(Qt::white);
     plot_->plotLayout()->clear();
     ThemePlot(*plot_, palette());
     tabs_ = new QTabWidget(this);
-    tabs_->addTab(tableView_, QStringLiteral("Table"));
+    tabs_->addTab(tablePage, QStringLiteral("Table"));
     tabs_->addTab(plot_, QStringLiteral("Picture"));
 
     progress_ = new QProgressBar(this);
@@ -431,6 +481,7 @@ void TStatisticsDialog::RunEnded(const std::shared_ptr<TOutcome>& outcome)
         report_ = std::move(outcome->Report);
         context_ = outcome->Context;
         tableView_->setPlainText(TableText());
+        ShowTable();
         DrawBenchmarkPlot(*plot_, *report_);
         ThemePlot(*plot_, palette());
         progress_->setValue(progress_->maximum());
@@ -471,6 +522,45 @@ void TStatisticsDialog::ShowState()
     copyButton_->setEnabled(results);
     savePictureButton_->setEnabled(results);
     saveJsonButton_->setEnabled(results);
+}
+
+std::vector<QStringList> BenchmarkTableRows(const QString& text)
+{
+    std::vector<QStringList> rows;
+    bool inTable = false;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!inTable) {
+            inTable = line.startsWith(QLatin1String("routine "));
+            continue;
+        }
+        // A row is nine words (names are one word each); the failures'
+        // messages below the rows say "failed:".
+        const QStringList cells = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (cells.size() == static_cast<qsizetype>(std::size(TableHeadings)) &&
+            !line.contains(QLatin1String("failed:")))
+            rows.push_back(cells);
+    }
+    return rows;
+}
+
+void TStatisticsDialog::ShowTable()
+{
+    table_->setSortingEnabled(false);
+    const std::vector<QStringList> rows = BenchmarkTableRows(TableText());
+    table_->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c) {
+            auto* cell = new TTableCell(rows[r][c]);
+            // Names to the left, numbers to the right, as in the text.
+            cell->setTextAlignment(Qt::AlignVCenter | (c < 3 ? Qt::AlignLeft : Qt::AlignRight));
+            if (rows[r][3] == QLatin1String("failed"))
+                cell->setForeground(QColor(200, 0, 0));
+            table_->setItem(static_cast<int>(r), c, cell);
+        }
+    }
+    // In the text's order until a heading is clicked.
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table_->setSortingEnabled(true);
 }
 
 QString TStatisticsDialog::TableText() const

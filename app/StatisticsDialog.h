@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -36,6 +37,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTableWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
@@ -108,6 +110,8 @@ public:
     QLabel* StatusLabel() const { return status_; }
     QTabWidget* Tabs() const { return tabs_; }
     QPlainTextEdit* TableView() const { return tableView_; }
+    // The table's rows, sortable by any column.
+    QTableWidget* Table() const { return table_; }
     QCustomPlot* Plot() const { return plot_; }
 
 public slots:
@@ -129,6 +133,8 @@ private:
     void RunEnded(const std::shared_ptr<TOutcome>& outcome);
     void ShowState();
     void Join();
+    // The table's rows from the table's text.
+    void ShowTable();
     void CopyShown();
     void SavePictureClicked();
     void SaveJsonClicked();
@@ -171,9 +177,14 @@ private:
     QLabel* status_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QPlainTextEdit* tableView_ = nullptr;
+    QTableWidget* table_ = nullptr;
     QCustomPlot* plot_ = nullptr;
     QTimer* timer_ = nullptr;
 };
+
+// The rows of a table of --benchmark's text, each its nine cells as the
+// text writes them (a failed row "failed" and "-"), in the text's order.
+std::vector<QStringList> BenchmarkTableRows(const QString& text);
 
 // The tool bar's button "Statistics", placed after the last one on the
 // panel; it opens the window's one Statistics dialog (made on first use, on

@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -166,12 +167,31 @@ void StatisticsDialogTest::optionsDecideWhatIsRun()
     QCOMPARE(modes, expected);
     QCOMPARE(report->Results.size(), rows.size() * expected.size());
 
-    // The table tab shows the table of --benchmark; Copy takes the tab shown.
+    // The table tab shows the table of --benchmark, its rows as a table
+    // too; Copy takes the tab shown.
     QCOMPARE(dialog.TableView()->toPlainText(), dialog.TableText());
+    const std::vector<QStringList> cells = BenchmarkTableRows(dialog.TableText());
+    QCOMPARE(cells.size(), report->Results.size());
+    QTableWidget* table = dialog.Table();
+    QCOMPARE(table->rowCount(), static_cast<int>(cells.size()));
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            QCOMPARE(table->item(r, c)->text(), cells[r][c]);
+    // Sorted by the median, smallest first, then back by the routine.
+    table->sortItems(3, Qt::AscendingOrder);
+    for (int r = 1; r < table->rowCount(); ++r)
+        QVERIFY(table->item(r - 1, 3)->text().toDouble() <= table->item(r, 3)->text().toDouble());
+    table->sortItems(0, Qt::DescendingOrder);
+    for (int r = 1; r < table->rowCount(); ++r)
+        QVERIFY(table->item(r - 1, 0)->text() >= table->item(r, 0)->text());
+    // Every column whole.
+    for (int c = 0; c < table->columnCount(); ++c)
+        for (int r = 0; r < table->rowCount(); ++r)
+            QVERIFY(table->columnWidth(c) >= table->fontMetrics().horizontalAdvance(table->item(r, c)->text()));
     for (const TStatisticsRow& row : rows)
         QVERIFY2(dialog.TableText().contains(QString::fromStdString(row.Routine)), qPrintable(dialog.TableText()));
     QGuiApplication::clipboard()->clear();
-    dialog.Tabs()->setCurrentWidget(dialog.TableView());
+    dialog.Tabs()->setCurrentIndex(0);
     QTest::mouseClick(dialog.CopyButton(), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), dialog.TableText());
     dialog.Tabs()->setCurrentIndex(1);
@@ -334,6 +354,16 @@ void StatisticsDialogTest::failedRowIsInTheTableTheJsonAndTheStatus()
         dialog.TableText().contains(QString::fromStdString("\nPlanted Single throughput failed: " + message + "\n")),
         qPrintable(dialog.TableText()));
     QCOMPARE(dialog.TableView()->toPlainText(), dialog.TableText());
+    // In the table a row of its own, in red, and the message not a row.
+    QTableWidget* table = dialog.Table();
+    QCOMPARE(table->rowCount(), static_cast<int>(dialog.Report()->Results.size()));
+    int failedRows = 0;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (table->item(r, 3)->text() == QStringLiteral("failed")) {
+            ++failedRows;
+            QCOMPARE(table->item(r, 0)->foreground().color(), QColor(200, 0, 0));
+        }
+    QVERIFY(failedRows > 0);
 
     const QJsonArray entries = ReadJson(QByteArray::fromStdString(dialog.JsonText())).value("benchmarks").toArray();
     int errors = 0;
