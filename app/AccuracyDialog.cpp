@@ -179,11 +179,12 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
     buttons->addWidget(copyButton_);
     buttons->addWidget(cancelButton_);
     buttons->addWidget(closeButton_);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(ScrollingContent(this));
     layout->addWidget(choices);
     layout->addWidget(tabs_, 1);
     layout->addWidget(progress_);
     layout->addLayout(buttons);
+    FitContentToScreen(this);
     resize(1200, 0);
     FitRows();
     KeepDialogPlace(this, QStringLiteral("Accuracy"), size());

@@ -7,7 +7,9 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
@@ -110,6 +112,35 @@ QRect PlaceBeside(const QRect& main, int toolBarBottom, QSize size, const QRect&
         y = available.top();
     const int x = std::clamp(main.left(), available.left(), available.right() + 1 - size.width());
     return {QPoint(x, y), QSize(size.width(), std::min(size.height(), available.bottom() + 1 - y))};
+}
+
+QWidget* ScrollingContent(QDialog* dialog)
+{
+    auto* area = new QScrollArea(dialog);
+    area->setObjectName(QStringLiteral("ContentScrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget(area);
+    content->setObjectName(QStringLiteral("Content"));
+    area->setWidget(content);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area);
+    return content;
+}
+
+void FitContentToScreen(QDialog* dialog, const QRect& available)
+{
+    auto* area = dialog->findChild<QScrollArea*>(QStringLiteral("ContentScrollArea"), Qt::FindDirectChildrenOnly);
+    if (area == nullptr || area->widget() == nullptr)
+        return;
+    QSize least = area->widget()->minimumSizeHint();
+    if (!available.isEmpty())
+        least = least.boundedTo(available.size());
+    else if (const QScreen* screen = dialog->screen())
+        least = least.boundedTo(screen->availableGeometry().size());
+    dialog->setMinimumSize(least);
 }
 
 void KeepDialogPlace(QDialog* dialog, const QString& key, QSize size) { new TPlaceKeeper(dialog, key, size); }

@@ -25,6 +25,15 @@ QRect PlaceBeside(const QRect& main, int toolBarBottom, QSize size, const QRect&
 // Call once, after the dialog's layout is made.
 void KeepDialogPlace(QDialog* dialog, const QString& key, QSize size);
 
+// The widget a dialog lays its controls out on: inside a scroll area
+// without a frame that fills the dialog, so that on a screen too small for
+// the layout the dialog still fits and its content scrolls.
+QWidget* ScrollingContent(QDialog* dialog);
+// The dialog's least size: its content's, within the free area of its
+// screen (or `available`). Call when the content's layout is made, before
+// sizing the dialog.
+void FitContentToScreen(QDialog* dialog, const QRect& available = {});
+
 // The settings file the places are kept in; empty: the program's own
 // settings (the program's id as organisation). Tests give a file of theirs.
 void SetDialogSettingsFile(const QString& fileName);

@@ -275,7 +275,7 @@ TRoutinesDialog::TRoutinesDialog(TRoutineRegistry& routines, QWidget* parent) : 
     bottom->addWidget(busyBar_);
     bottom->addWidget(status_, 1);
     bottom->addWidget(closeButton);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(ScrollingContent(this));
     layout->addWidget(listLabel);
     layout->addLayout(list, 1);
     layout->addWidget(tabs_, 4);
@@ -288,6 +288,7 @@ TRoutinesDialog::TRoutinesDialog(TRoutineRegistry& routines, QWidget* parent) : 
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     connect(&watcher_, &QFutureWatcher<TOutcome>::finished, this, &TRoutinesDialog::TaskEnded);
 
+    FitContentToScreen(this);
     resize(1040, 740);
     KeepDialogPlace(this, QStringLiteral("Routines"), size());
     ShowRoutines();

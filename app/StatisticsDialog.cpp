@@ -237,11 +237,12 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     buttons->addWidget(savePictureButton_);
     buttons->addWidget(saveJsonButton_);
     buttons->addWidget(closeButton_);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(ScrollingContent(this));
     layout->addLayout(top, 1);
     layout->addWidget(progress_);
     layout->addWidget(status_);
     layout->addLayout(buttons);
+    FitContentToScreen(this);
     resize(1180, 680);
     KeepDialogPlace(this, QStringLiteral("Statistics"), size());
 

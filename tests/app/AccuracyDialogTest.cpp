@@ -24,6 +24,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -93,6 +95,7 @@ private slots:
     void escapeDuringARunAsksAndKeepsThePreviousRows();
     void placeIsKeptAcrossACloseAndReopen();
     void dialogsOpenBesideTheWindowWhereTheScreenHasRoom();
+    void dialogScrollsOnAScreenTooSmallForIt();
     void darkPaletteGivesADarkChartAndLightIcons();
 
 private:
@@ -472,9 +475,8 @@ void AccuracyDialogTest::placeIsKeptAcrossACloseAndReopen()
         TAccuracyDialog dialog(nullptr, SmallRun());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        // A little more than the least the layout takes, on the 800 x 600
-        // offscreen screen.
-        const QRect place(QPoint(10, 30), dialog.minimumSizeHint() + QSize(20, 4));
+        // A little more than the least the layout takes.
+        const QRect place(QPoint(10, 30), dialog.minimumSize() + QSize(20, 4));
         dialog.setGeometry(place);
         QTRY_COMPARE(dialog.geometry(), place);
         left = dialog.geometry();
@@ -484,6 +486,29 @@ void AccuracyDialogTest::placeIsKeptAcrossACloseAndReopen()
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.geometry(), left);
+}
+
+// On a 1600 x 1000 screen at 200 % (800 x 500, less a panel) the dialog
+// is as large as the screen and its content scrolls, every control at its
+// least size; on the test's screen it takes its layout's least size.
+void AccuracyDialogTest::dialogScrollsOnAScreenTooSmallForIt()
+{
+    TAccuracyDialog dialog(nullptr, SmallRun());
+    auto* area = dialog.findChild<QScrollArea*>(QStringLiteral("ContentScrollArea"));
+    QVERIFY(area != nullptr);
+    const QSize least = area->widget()->minimumSizeHint();
+    QCOMPARE(dialog.minimumSize(), least);
+    QVERIFY(least.height() > 470);
+
+    const QRect small(0, 30, 800, 470);
+    FitContentToScreen(&dialog, small);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(small.size());
+    QTRY_COMPARE(dialog.size(), small.size());
+    QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(area->widget()->height(), least.height());
+    QVERIFY(dialog.StartButton()->isVisibleTo(&dialog));
 }
 
 void AccuracyDialogTest::dialogsOpenBesideTheWindowWhereTheScreenHasRoom()
