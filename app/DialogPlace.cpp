@@ -136,10 +136,13 @@ void FitContentToScreen(QDialog* dialog, const QRect& available)
     if (area == nullptr || area->widget() == nullptr)
         return;
     QSize least = area->widget()->minimumSizeHint();
-    if (!available.isEmpty())
-        least = least.boundedTo(available.size());
-    else if (const QScreen* screen = dialog->screen())
-        least = least.boundedTo(screen->availableGeometry().size());
+    QRect room = available;
+    if (room.isEmpty() && dialog->screen() != nullptr)
+        room = dialog->screen()->availableGeometry();
+    // Three quarters of the height at most, so that a dialog fits below the
+    // main window's tool bar too.
+    if (!room.isEmpty())
+        least = least.boundedTo(QSize(room.width(), room.height() * 3 / 4));
     dialog->setMinimumSize(least);
 }
 

@@ -30,7 +30,7 @@ void KeepDialogPlace(QDialog* dialog, const QString& key, QSize size);
 // the layout the dialog still fits and its content scrolls.
 QWidget* ScrollingContent(QDialog* dialog);
 // The dialog's least size: its content's, within the free area of its
-// screen (or `available`). Call when the content's layout is made, before
+// screen (or `available`) and three quarters of its height. Call when the content's layout is made, before
 // sizing the dialog.
 void FitContentToScreen(QDialog* dialog, const QRect& available = {});
 
