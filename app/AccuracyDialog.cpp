@@ -2,17 +2,22 @@
 #include "worker/OutsideMeasurements.h"
 
 #include "BackgroundMeasurements.h"
+#include "DialogPlace.h"
 #include "ErrorProfilePlot.h"
 #include "PlotFile.h"
+#include "PlotTheme.h"
 #include "ProgramText.h"
 #include "SpeedButtonIcons.h"
 
 #include "accuracy/AccuracyRoutines.h"
 #include "accuracy/AccuracyText.h"
 #include "accuracy/SampleArguments.h"
+#include "platform/TimeLeft.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -52,7 +57,7 @@ QIcon AccuracyIcon()
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 1.2));
+    p.setPen(QPen(IconInk(QColor(60, 60, 60)), 1.2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
     p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
@@ -147,7 +152,7 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     chart_ = new QCustomPlot(this);
     chart_->setMinimumHeight(300);
-    DrawErrorProfiles(*chart_, rows_);
+    DrawChart();
     tabs_ = new QTabWidget(this);
     tabs_->addTab(table_, QStringLiteral("&Table"));
     tabs_->addTab(chart_, QStringLiteral("C&hart"));
@@ -160,7 +165,9 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
     savePictureButton_ = new QPushButton(QStringLiteral("Save &picture..."), this);
     copyButton_ = new QPushButton(QStringLiteral("&Copy"), this);
-    for (QPushButton* b : {startButton_, cancelButton_, savePictureButton_, copyButton_})
+    closeButton_ = new QPushButton(QStringLiteral("Close"), this);
+    closeButton_->setObjectName(QStringLiteral("CloseButton"));
+    for (QPushButton* b : {startButton_, cancelButton_, savePictureButton_, copyButton_, closeButton_})
         b->setAutoDefault(false);
     startButton_->setDefault(true);
     cancelButton_->setEnabled(false);
@@ -171,16 +178,20 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
     buttons->addWidget(savePictureButton_);
     buttons->addWidget(copyButton_);
     buttons->addWidget(cancelButton_);
-    auto* layout = new QVBoxLayout(this);
+    buttons->addWidget(closeButton_);
+    auto* layout = new QVBoxLayout(ScrollingContent(this));
     layout->addWidget(choices);
     layout->addWidget(tabs_, 1);
     layout->addWidget(progress_);
     layout->addLayout(buttons);
+    FitContentToScreen(this);
     resize(1200, 0);
     FitRows();
+    KeepDialogPlace(this, QStringLiteral("Accuracy"), size());
 
     connect(startButton_, &QPushButton::clicked, this, &TAccuracyDialog::Start);
     connect(cancelButton_, &QPushButton::clicked, this, &TAccuracyDialog::Cancel);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(copyButton_, &QPushButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(TableText()); });
     connect(savePictureButton_, &QPushButton::clicked, this, &TAccuracyDialog::ChooseAndSavePicture);
     timer_ = new QTimer(this);
@@ -303,9 +314,8 @@ void TAccuracyDialog::Start()
     options_ = ChosenOptions();
     measured_ = routines_;
     options_.Routines = &measured_;
-    rows_.clear();
-    table_->setRowCount(0);
-    DrawErrorProfiles(*chart_, rows_);
+    previousRows_ = std::move(rows_);
+    ShowRows({});
     cancel_ = false;
     done_ = 0;
     total_ = accuracy::AccuracyArgumentCount(options_);
@@ -362,8 +372,12 @@ bool TAccuracyDialog::SavePicture(const QString& fileName, QString& error)
 {
     // Drawn at the size the command line writes, whatever the tab's size.
     const QSize size = ErrorProfilePictureSize(ErrorProfileBands(rows_));
+    // On a plot of its own: the file has the picture's colours, whatever
+    // the desktop's.
+    QCustomPlot picture;
+    DrawErrorProfiles(picture, rows_);
     std::string why;
-    if (!WritePlotFile(*chart_, QFile::encodeName(fileName).toStdString(), size.width(), size.height(), why)) {
+    if (!WritePlotFile(picture, QFile::encodeName(fileName).toStdString(), size.width(), size.height(), why)) {
         error = FromBytes(why);
         return false;
     }
@@ -373,10 +387,13 @@ bool TAccuracyDialog::SavePicture(const QString& fileName, QString& error)
 void TAccuracyDialog::ChooseAndSavePicture()
 {
     const QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save picture"), QStringLiteral("accuracy.png"),
+        this, QStringLiteral("Save picture"),
+        QDir(KeptFolder(QStringLiteral("AccuracyPicture"), QDir::currentPath()))
+            .filePath(QStringLiteral("accuracy.png")),
         QStringLiteral("PNG (*.png);;PDF (*.pdf);;SVG (*.svg)"), nullptr, QFileDialog::DontUseNativeDialog);
     if (fileName.isEmpty())
         return;
+    KeepFolder(QStringLiteral("AccuracyPicture"), fileName);
     QString error;
     if (!SavePicture(fileName, error))
         QMessageBox::critical(this, QStringLiteral("Save picture"), error);
@@ -384,6 +401,10 @@ void TAccuracyDialog::ChooseAndSavePicture()
 
 void TAccuracyDialog::done(int result)
 {
+    // A run of minutes is not thrown away by a stray Escape.
+    if (running_ &&
+        !AskBeforeLoss(this, QStringLiteral("Stop the accuracy check? The rows shown before it started stay.")))
+        return;
     // Closed: the run stops, and nothing of it runs on.
     cancel_ = true;
     Join();
@@ -392,16 +413,46 @@ void TAccuracyDialog::done(int result)
         timer_->stop();
         SetChoosersEnabled(true);
         cancelButton_->setEnabled(false);
+        ShowRows(std::move(previousRows_));
         status_->setText(QStringLiteral("Cancelled"));
         emit Finished();
     }
     QDialog::done(result);
 }
 
+void TAccuracyDialog::ShowRows(std::vector<accuracy::TAccuracyRow> rows)
+{
+    rows_.clear();
+    table_->setRowCount(0);
+    for (const accuracy::TAccuracyRow& row : rows)
+        PutRow(row);
+    DrawChart();
+}
+
 void TAccuracyDialog::AddRow(const accuracy::TAccuracyRow& row)
 {
     if (!running_)
         return;
+    PutRow(row);
+    DrawChart();
+}
+
+void TAccuracyDialog::changeEvent(QEvent* event)
+{
+    // A desktop that changes its theme: the chart in the new colours.
+    if (event->type() == QEvent::PaletteChange && chart_ != nullptr)
+        DrawChart();
+    QDialog::changeEvent(event);
+}
+
+void TAccuracyDialog::DrawChart()
+{
+    DrawErrorProfiles(*chart_, rows_);
+    ThemePlot(*chart_, palette());
+}
+
+void TAccuracyDialog::PutRow(const accuracy::TAccuracyRow& row)
+{
     rows_.push_back(row);
     const int r = table_->rowCount();
     table_->insertRow(r);
@@ -418,7 +469,6 @@ void TAccuracyDialog::AddRow(const accuracy::TAccuracyRow& row)
         }
         table_->setItem(r, static_cast<int>(c), item);
     }
-    DrawErrorProfiles(*chart_, rows_);
 }
 
 void TAccuracyDialog::ShowProgress()
@@ -429,9 +479,15 @@ void TAccuracyDialog::ShowProgress()
     if (running_ && !cancel_) {
         const double seconds = elapsed_.elapsed() / 1000.0;
         QString text = QStringLiteral("Elapsed %1 s").arg(seconds, 0, 'f', 1);
-        const QString left = TimeLeftText(seconds, done, total);
-        if (!left.isEmpty())
-            text += QStringLiteral(", ") + left;
+        // Each argument is quick and the threads take a moment to get going:
+        // the rate means something after half a second and a thousandth of
+        // the work.
+        const std::optional<double> left =
+            done < total ? SecondsLeftAtPace(seconds, static_cast<double>(done), static_cast<double>(total),
+                                             {.LeastSeconds = 0.5, .LeastShare = 0.001})
+                         : std::nullopt;
+        if (left)
+            text += QStringLiteral(", ") + FromBytes(TimeLeftText(*left));
         status_->setText(text);
     }
 }
@@ -463,6 +519,8 @@ void TAccuracyDialog::RunEnded(bool complete, const QString& error)
                         .arg(failed == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
         status_->setText(text);
     } else {
+        // A cancelled run leaves what was there before it, not a part.
+        ShowRows(std::move(previousRows_));
         status_->setText(QStringLiteral("Cancelled after %1 s").arg(seconds));
     }
     emit Finished();
@@ -472,21 +530,6 @@ void TAccuracyDialog::Join()
 {
     if (worker_.joinable())
         worker_.join();
-}
-
-QString TimeLeftText(double elapsedSeconds, std::uint64_t done, std::uint64_t total)
-{
-    // Half a second and a thousandth of the work at least, so that the
-    // rate is more than the start's noise.
-    if (done == 0 || done >= total || elapsedSeconds < 0.5 || done * 1000 < total)
-        return {};
-    const double left = elapsedSeconds * static_cast<double>(total - done) / static_cast<double>(done);
-    const auto s = static_cast<long long>(std::llround(left));
-    if (s < 60)
-        return QStringLiteral("about %1 s left").arg(s);
-    if (s < 3600)
-        return QStringLiteral("about %1 min %2 s left").arg(s / 60).arg(s % 60);
-    return QStringLiteral("about %1 h %2 min left").arg(s / 3600).arg(s % 3600 / 60);
 }
 
 QToolButton* AddAccuracyToolButton(QWidget* panel, QWidget* window, const TRoutineRegistry& routines)

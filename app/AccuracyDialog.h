@@ -7,7 +7,9 @@
 // in as each row finishes (the Table tab) and the rows' error profiles (the
 // Chart tab); Cancel stops it. Save picture writes the chart as PNG, PDF or
 // SVG, Copy the table as text. The measurement runs on threads of its own,
-// so the main window stays usable; closing the dialog cancels it.
+// so the main window stays usable; closing the dialog (Escape, Close) asks
+// first and cancels it, and a cancelled run leaves the rows of the run
+// before it.
 #include "accuracy/AccuracyRun.h"
 #include "variants/RoutineRegistry.h"
 
@@ -72,6 +74,7 @@ public:
     QPushButton* CancelButton() const { return cancelButton_; }
     QPushButton* CopyButton() const { return copyButton_; }
     QPushButton* SavePictureButton() const { return savePictureButton_; }
+    QPushButton* CloseButton() const { return closeButton_; }
     QLabel* StatusLabel() const { return status_; }
     QCheckBox* PrecisionBox(TPrecision precision) const;
     QListWidget* RowList() const { return rowList_; }
@@ -82,9 +85,16 @@ signals:
 
 protected:
     void done(int result) override;  // Escape, the close box and Close
+    void changeEvent(QEvent* event) override;
 
 private:
     void AddRow(const accuracy::TAccuracyRow& row);
+    // A row into the table, without drawing the chart again.
+    void PutRow(const accuracy::TAccuracyRow& row);
+    // The table and the chart of these rows alone.
+    void ShowRows(std::vector<accuracy::TAccuracyRow> rows);
+    // The rows' profiles in the tab, in the palette's colours.
+    void DrawChart();
     void ShowProgress();
     void RunEnded(bool complete, const QString& error);
     void Join();
@@ -100,6 +110,9 @@ private:
     TRoutineRegistry measured_{std::vector<TRoutine>{}};
     std::set<std::string> chosenNames_;  // the names the run keeps
     std::vector<accuracy::TAccuracyRow> rows_;
+    // What the table showed before the run under way, shown again when it
+    // is cancelled or closed.
+    std::vector<accuracy::TAccuracyRow> previousRows_;
     std::thread worker_;
     std::atomic<bool> cancel_{false};
     std::atomic<std::uint64_t> done_{0};
@@ -121,13 +134,9 @@ private:
     QPushButton* cancelButton_ = nullptr;
     QPushButton* copyButton_ = nullptr;
     QPushButton* savePictureButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
     QTimer* timer_ = nullptr;
 };
-
-// The time left of a run that has done `done` of `total` arguments in
-// `elapsedSeconds`, at the rate so far, as the status line shows it
-// ("about 1 min 20 s left"); empty until enough is done to tell.
-QString TimeLeftText(double elapsedSeconds, std::uint64_t done, std::uint64_t total);
 
 // The tool bar's fifth button, "Accuracy", placed after the last one on the
 // panel; it opens the window's one Accuracy dialog (made on first use, on the

@@ -14,9 +14,13 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,8 +105,11 @@ void TMainForm::LayOutRadioGroups()
     // A Close button moved below the column stays in view, as far above the
     // window's bottom as the form has it.
     const int margin = formHeight_ - formColumn_.Close.bottom() - 1;
-    if (column.Close.bottom() + 1 + margin > height())
-        resize(width(), column.Close.bottom() + 1 + margin);
+    const int needed = column.Close.bottom() + 1 + margin;
+    if (clientArea_)
+        ui->centralwidget->setMinimumHeight(std::max(formHeight_, needed));
+    else if (needed > height())
+        resize(width(), needed);
 }
 
 void TMainForm::SetupControls()
@@ -168,10 +175,41 @@ void TMainForm::SetupToolBar()
         button->setFocusPolicy(Qt::NoFocus);
     }
     ui->CloseBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    AddAccuracyToolButton(ui->Panel1, this, routines_);
+    QToolButton* accuracyButton = AddAccuracyToolButton(ui->Panel1, this, routines_);
     routinesButton_ =
         AppendToolButton(ui->Panel1, QStringLiteral("RoutinesSpeedButton"), QStringLiteral("Routines"), RoutinesIcon());
-    AddStatisticsToolButton(ui->Panel1, this, routines_);
+    QToolButton* statisticsButton = AddStatisticsToolButton(ui->Panel1, this, routines_);
+
+    // Each button's key, window-wide. The form's four keep the tips their
+    // design gives them; the dialogs' buttons, which have no such design,
+    // name theirs.
+    const std::pair<QAbstractButton*, QKeySequence> keys[] = {
+        {ui->SaveSpeedButton, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ui->PrintSpeedButton, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {ui->SpeedButton1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+        {ui->AboutSpeedButton, QKeySequence(Qt::Key_F1)},
+        {ui->CloseBitBtn, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {routinesButton_, QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {accuracyButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)},
+        {statisticsButton, QKeySequence(Qt::CTRL | Qt::Key_T)},
+    };
+    for (const auto& [button, key] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setObjectName(button->objectName() + QStringLiteral("Shortcut"));
+        // As a click would: nothing while the button is disabled.
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+    }
+    for (QToolButton* button : {routinesButton_, accuracyButton, statisticsButton}) {
+        const QKeySequence key = findChild<QShortcut*>(button->objectName() + QStringLiteral("Shortcut"))->key();
+        button->setToolTip(
+            QStringLiteral("%1 (%2)").arg(button->accessibleName(), key.toString(QKeySequence::NativeText)));
+    }
+    setWindowIcon(ProgramIcon());
+    if (QGuiApplication::windowIcon().isNull())
+        QGuiApplication::setWindowIcon(windowIcon());
 }
 
 void TMainForm::SetupPushButtons()
@@ -240,5 +278,41 @@ void TMainForm::PlaceOnScreen()
     setMinimumSize(200, 150);
     resize(905, 562);
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        FitScreen(screen->availableGeometry());
+}
+
+void TMainForm::FitScreen(const QRect& available)
+{
+    // The title bar and borders a window manager adds: as they are once the
+    // window is shown, before that a title bar's height and a border's
+    // width about it.
+    QSize frame = frameGeometry().size() - size();
+    if (frame.isNull() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        const int border = 4;
+        frame = QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border);
+    }
+    const QSize client = clientArea_ ? ui->centralwidget->minimumSize() : size();
+    const QSize room = available.size() - frame;
+    if (client.width() <= room.width() && client.height() <= room.height()) {
+        move(available.center() - rect().center());
+        return;
+    }
+    // Too big for the screen (a small one, or a large scale factor): the
+    // client area scrolls in a window that fits, its controls where the form
+    // puts them.
+    if (!clientArea_) {
+        ui->centralwidget->setMinimumSize(client);
+        QWidget* central = takeCentralWidget();
+        clientArea_ = new QScrollArea(this);
+        clientArea_->setObjectName(QStringLiteral("ClientScrollArea"));
+        clientArea_->setFrameShape(QFrame::NoFrame);
+        // Not a stop of its own in the form's tab order.
+        clientArea_->setFocusPolicy(Qt::NoFocus);
+        clientArea_->setWidgetResizable(true);
+        clientArea_->setWidget(central);
+        setCentralWidget(clientArea_);
+        central->installEventFilter(this);
+    }
+    resize(client.boundedTo(room));
+    move(available.topLeft());
 }

@@ -1,14 +1,17 @@
 #include "MainUnit.h"
 
 #include "AboutUnit.h"
+#include "AccuracyDialog.h"
 #include "BackgroundMeasurements.h"
 #include "ChartAxes.h"
+#include "DialogPlace.h"
 #include "InputHold.h"
 #include "ProgramArguments.h"
 #include "ProgramText.h"
 #include "RadioGroup.h"
 #include "ReportLines.h"
 #include "RoutinesDialog.h"
+#include "StatisticsDialog.h"
 #include "ui_MainForm.h"
 
 #include "platform/FloatingPoint.h"
@@ -149,7 +152,33 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (!batchRun_) {
+        const QString loss = WorkLostByClose();
+        if (!loss.isEmpty() && !AskBeforeLoss(this, loss + QStringLiteral(" Close the program anyway?"))) {
+            event->ignore();
+            return;
+        }
+    }
+    // The dialogs hidden first keep their places for the next run; a
+    // measurement of theirs ends with them.
+    for (QDialog* dialog : findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        if (dialog->isVisible())
+            dialog->hide();
     QMainWindow::closeEvent(event);
+}
+
+QString TMainForm::WorkLostByClose() const
+{
+    QStringList lost;
+    if (const auto* accuracy = findChild<TAccuracyDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        accuracy != nullptr && accuracy->IsRunning())
+        lost << QStringLiteral("The accuracy check is running.");
+    if (const auto* statistics = findChild<TStatisticsDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        statistics != nullptr && statistics->IsRunning())
+        lost << QStringLiteral("The benchmark of the Statistics dialog is running.");
+    if (routinesDialog_ != nullptr && routinesDialog_->HasUnsavedText())
+        lost << QStringLiteral("The sequence in the Routines dialog is neither added nor saved.");
+    return lost.join(QLatin1Char(' '));
 }
 
 void TMainForm::customEvent(QEvent* event)
@@ -238,6 +267,15 @@ void TMainForm::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     // The tool bar panel is aligned to the top: it spans the client width.
     ui->Panel1->setGeometry(0, 0, ui->centralwidget->width(), 41);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // In a scrolling client area the client's width is the scroll area's
+    // to set.
+    if (watched == ui->centralwidget && event->type() == QEvent::Resize)
+        ui->Panel1->setGeometry(0, 0, ui->centralwidget->width(), 41);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 RadioGroup* TMainForm::GroupOf(TPrecision precision) const

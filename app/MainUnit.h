@@ -33,6 +33,7 @@ class CurveOverlay;
 class QCloseEvent;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class TAboutForm;
 class TChartAxes;
@@ -102,6 +103,14 @@ public:
     // The clock the repaints of points are paced by (tests set their own).
     void SetFrameClock(TFramePacer::TClock clock);
 
+    // The window sized and placed for a screen whose free area is
+    // `available`: as designed and centred where it fits, else inside the
+    // screen with its client area scrolling (done for the primary screen at
+    // the start; tests give other areas).
+    void FitScreen(const QRect& available);
+    // The scroll area around the client area, once a screen was too small.
+    QScrollArea* ClientArea() const { return clientArea_; }
+
 public slots:
     void FormCreate();
     void FormDestroy();
@@ -134,6 +143,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void customEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The controls beyond what the form file holds (MainFormSetup.cpp).
@@ -147,6 +157,9 @@ private:
     void PlaceOnScreen();
 
     void ConnectHandlers();
+    // What a close now would lose (a dialog's measurement, the Routines
+    // dialog's unsaved text), as sentences; empty when nothing.
+    QString WorkLostByClose() const;
     void SetEditColor(QLineEdit* edit, TColor color);
     // What the events are made of: each marks what it changed, for the
     // next repaint.
@@ -208,6 +221,7 @@ private:
     TAboutForm* aboutForm_ = nullptr;
     TRoutinesDialog* routinesDialog_ = nullptr;
     QToolButton* routinesButton_ = nullptr;
+    QScrollArea* clientArea_ = nullptr;
     // What the next repaint must paint, and whether one is waiting.
     unsigned dirty_ = 0;
     bool pending_ = false;

@@ -1,5 +1,7 @@
 #include "RoutinesDialog.h"
 
+#include "DialogPlace.h"
+
 #include "ProgramText.h"
 #include "SequenceTemplates.h"
 
@@ -8,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -79,7 +82,7 @@ void AddMessage(QListWidget* list, const QString& text, const QColor& color, int
     item->setForeground(color);
     item->setData(Qt::UserRole, line);
     if (line > 0)
-        item->setToolTip(QStringLiteral("Click to select line %1 in the editor").arg(line));
+        item->setToolTip(QStringLiteral("Click to go to line %1 in the editor, double-click to edit it").arg(line));
 }
 
 // The editor with each line's number in a margin on its left, as the
@@ -267,7 +270,7 @@ TRoutinesDialog::TRoutinesDialog(TRoutineRegistry& routines, QWidget* parent) : 
     bottom->addWidget(busyBar_);
     bottom->addWidget(status_, 1);
     bottom->addWidget(closeButton);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(ScrollingContent(this));
     layout->addWidget(listLabel);
     layout->addLayout(list, 1);
     layout->addWidget(tabs_, 4);
@@ -280,8 +283,16 @@ TRoutinesDialog::TRoutinesDialog(TRoutineRegistry& routines, QWidget* parent) : 
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     connect(&watcher_, &QFutureWatcher<TOutcome>::finished, this, &TRoutinesDialog::TaskEnded);
 
+    FitContentToScreen(this);
     resize(1040, 740);
+    KeepDialogPlace(this, QStringLiteral("Routines"), size());
     ShowRoutines();
+}
+
+bool TRoutinesDialog::HasUnsavedText() const
+{
+    return editor_->document()->isModified() && !editor_->toPlainText().trimmed().isEmpty() &&
+           editor_->toPlainText() != addedBody_;
 }
 
 TRoutinesDialog::~TRoutinesDialog()
@@ -384,8 +395,13 @@ QWidget* TRoutinesDialog::MakeSequencePage()
     connect(saveButton, &QPushButton::clicked, this, &TRoutinesDialog::SaveSequenceClicked);
     connect(assembleButton_, &QPushButton::clicked, this, &TRoutinesDialog::AssembleSequence);
     connect(addSequenceButton_, &QPushButton::clicked, this, &TRoutinesDialog::AddSequence);
-    connect(sequenceMessages_, &QListWidget::itemClicked, this, &TRoutinesDialog::SelectMessageLine);
-    connect(sequenceMessages_, &QListWidget::itemActivated, this, &TRoutinesDialog::SelectMessageLine);
+    // A click only shows the line, so that a key pressed next does not
+    // land in the editor unasked; a double click (or Enter on the message)
+    // goes there to edit it.
+    connect(sequenceMessages_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { GoToMessageLine(item, false); });
+    connect(sequenceMessages_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { GoToMessageLine(item, true); });
     return page;
 }
 
@@ -619,10 +635,11 @@ void TRoutinesDialog::OpenSequenceClicked()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("Sequences (*.s *.S)"), QStringLiteral("All files (*)")});
-    if (!sequenceFile_.isEmpty())
-        dialog.setDirectory(QFileInfo(sequenceFile_).absolutePath());
+    dialog.setDirectory(sequenceFile_.isEmpty() ? KeptFolder(QStringLiteral("Sequences"), QDir::currentPath())
+                                                : QFileInfo(sequenceFile_).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    KeepFolder(QStringLiteral("Sequences"), dialog.selectedFiles().front());
     OpenSequenceFile(dialog.selectedFiles().front());
 }
 
@@ -639,10 +656,12 @@ void TRoutinesDialog::SaveSequenceClicked()
         dialog.selectFile(sequenceFile_);
     } else {
         const QString name = nameEdit_->text().trimmed();
+        dialog.setDirectory(KeptFolder(QStringLiteral("Sequences"), QDir::currentPath()));
         dialog.selectFile((name.isEmpty() ? QStringLiteral("Sequence") : name) + QStringLiteral(".s"));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    KeepFolder(QStringLiteral("Sequences"), dialog.selectedFiles().front());
     SaveSequenceFile(dialog.selectedFiles().front());
 }
 
@@ -774,6 +793,7 @@ void TRoutinesDialog::StartSequenceTask(TTask task)
     // Assembled and checked as it stands: nothing to run again.
     if (task == TTask::AddSequence && assembledRequest_ && same(*assembledRequest_, request)) {
         if (AddRoutines(assembled_, sequenceMessages_)) {
+            addedBody_ = QString::fromStdString(request.Body);
             assembledRequest_.reset();
             assembled_.clear();
         }
@@ -866,7 +886,8 @@ void TRoutinesDialog::TaskEnded()
             break;
         }
         if (task_ == TTask::AddSequence) {
-            AddRoutines(outcome.Routines, sequenceMessages_);
+            if (AddRoutines(outcome.Routines, sequenceMessages_))
+                addedBody_ = QString::fromStdString(taskRequest_.Body);
             break;
         }
         assembledRequest_ = taskRequest_;
@@ -915,15 +936,16 @@ void TRoutinesDialog::ShowSequenceMessages(const QString& error)
         AddMessage(sequenceMessages_, message.Text, ErrorColor, message.Line);
 }
 
-void TRoutinesDialog::SelectMessageLine(QListWidgetItem* item)
+void TRoutinesDialog::GoToMessageLine(QListWidgetItem* item, bool edit)
 {
     const int line = item ? item->data(Qt::UserRole).toInt() : 0;
     const QTextBlock block = editor_->document()->findBlockByNumber(line - 1);
     if (line <= 0 || !block.isValid())
         return;
-    QTextCursor cursor(block);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    editor_->setTextCursor(cursor);
+    // The start of the line and nothing selected: a selection would be
+    // replaced whole by the next key typed.
+    editor_->setTextCursor(QTextCursor(block));
     editor_->ensureCursorVisible();
-    editor_->setFocus(Qt::OtherFocusReason);
+    if (edit)
+        editor_->setFocus(Qt::OtherFocusReason);
 }

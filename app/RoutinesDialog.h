@@ -67,6 +67,9 @@ public:
     // The file the editor's text was opened from or saved to last; "" for
     // a text that is no file's.
     QString SequenceFile() const { return sequenceFile_; }
+    // Whether the editor holds text of the user's that is neither saved to
+    // a file nor added as a routine: closing the program would lose it.
+    bool HasUnsavedText() const;
 
 public slots:
     // The list again, from the registry.
@@ -115,7 +118,9 @@ private:
     // Puts routines into the registry, all or (on a clash) none, and says so.
     bool AddRoutines(const std::vector<TRoutine>& routines, QListWidget* messages);
     void ShowSequenceMessages(const QString& error);
-    void SelectMessageLine(QListWidgetItem* item);
+    // The editor's cursor at the start of the line a message names; with
+    // `edit`, the editor takes the focus too.
+    void GoToMessageLine(QListWidgetItem* item, bool edit);
     // Whether the editor's text may be replaced: unedited, or the user says so.
     bool MayReplaceText(const QString& with);
 
@@ -134,6 +139,8 @@ private:
     QPushButton* addSequenceButton_ = nullptr;
     QListWidget* sequenceMessages_ = nullptr;
     QString sequenceFile_;
+    // The editor's text as last added to the registry.
+    QString addedBody_;
 
     QLineEdit* libraryEdit_ = nullptr;
     QComboBox* symbolBox_ = nullptr;

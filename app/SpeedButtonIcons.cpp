@@ -2,8 +2,10 @@
 
 #include "ProgramText.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -140,6 +142,22 @@ QToolButton* AppendToolButton(QWidget* panel, const QString& objectName, const Q
     button->setFocusPolicy(Qt::NoFocus);
     button->show();
     return button;
+}
+
+QColor IconInk(const QColor& onLight)
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QColor button = palette.color(QPalette::Button);
+    return button.lightness() >= 128 ? onLight : palette.color(QPalette::ButtonText);
+}
+
+QIcon ProgramIcon()
+{
+    QIcon drawn;
+    for (const int size : {16, 22, 32, 48, 64, 128})
+        drawn.addPixmap(ProgramIconPixmap(size));
+    const QString name = QGuiApplication::desktopFileName();
+    return name.isEmpty() ? drawn : QIcon::fromTheme(name, drawn);
 }
 
 QPixmap ProgramIconPixmap(int size)

@@ -3,7 +3,9 @@
 
 #include "BackgroundMeasurements.h"
 #include "BenchmarkPlot.h"
+#include "DialogPlace.h"
 #include "PlotFile.h"
+#include "PlotTheme.h"
 #include "ProgramText.h"
 #include "SpeedButtonIcons.h"
 
@@ -11,6 +13,7 @@
 #include "platform/FloatingPoint.h"
 #include "platform/ProgramFile.h"
 #include "platform/ResultFile.h"
+#include "platform/TimeLeft.h"
 #include "statistics/BenchmarkJson.h"
 #include "statistics/BenchmarkMeasurement.h"
 #include "sysinfo/SystemInfoUnit.h"
@@ -18,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFile>
@@ -34,7 +38,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -63,7 +69,7 @@ QIcon StatisticsIcon()
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     const QColor blue(31, 119, 180), red(214, 39, 40);
-    p.setPen(QPen(QColor(50, 50, 50), 1));
+    p.setPen(QPen(IconInk(QColor(50, 50, 50)), 1));
     p.drawLine(QLineF(4.5, 0.5, 4.5, 15.5));
     p.drawLine(QLineF(11.5, 3.5, 11.5, 14.5));
     p.setPen(QPen(blue.darker(160), 1));
@@ -82,6 +88,36 @@ QIcon StatisticsIcon()
 // The modes as --mode names them, in the box's order.
 const char* const ModeBoxWords[] = {"both", "throughput", "latency"};
 
+// The columns of the table's rows, as the text heads them.
+const char* const TableHeadings[] = {"routine", "precision", "mode",        "median", "min",
+                                     "max",     "cv %",      "core cycles", "rank"};
+
+// A cell that sorts by its number where it has one ("12.345", "3=" as 3),
+// after every number where it has none ("failed", "-"), by its text among
+// texts.
+class TTableCell : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem& other) const override
+    {
+        bool mine = false, theirs = false;
+        const double a = Number(text(), mine), b = Number(other.text(), theirs);
+        if (mine && theirs)
+            return a < b;
+        if (mine != theirs)
+            return mine;
+        return text() < other.text();
+    }
+
+private:
+    static double Number(QString text, bool& ok)
+    {
+        if (text.endsWith(QLatin1Char('=')))
+            text.chop(1);
+        return text.toDouble(&ok);
+    }
+};
+
 QString Seconds(qint64 milliseconds) { return QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1); }
 
 }  // namespace
@@ -92,14 +128,6 @@ struct TStatisticsDialog::TOutcome {
     bool Cancelled = false;
     QString Error;
 };
-
-QString TimeLeftText(double seconds)
-{
-    const long long whole = std::llround(std::max(0.0, seconds));
-    if (whole < 90)
-        return QStringLiteral("about %1 s").arg(whole);
-    return QStringLiteral("about %1 min %2 s").arg(whole / 60).arg(whole % 60);
-}
 
 TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& routines)
     : QDialog(parent), routines_(routines)
@@ -129,6 +157,7 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     rowsTree_->setHeaderLabels({QStringLiteral("Row"), QStringLiteral("Source")});
     rowsTree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     rowsTree_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    rowsTree_->header()->setStretchLastSection(false);
     rowsTree_->setMinimumWidth(330);
     rowsTree_->setRootIsDecorated(true);
     allButton_ = new QPushButton(QStringLiteral("&All"), this);
@@ -150,16 +179,34 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     auto* options = new QGroupBox(QStringLiteral("Benchmark"), this);
     options->setLayout(optionsLayout);
 
-    // What it found: the table and the picture.
+    // What it found: the table (its rows as a table to sort, above the
+    // whole text of --benchmark with the notes and any failure) and the
+    // picture.
+    table_ = new QTableWidget(0, static_cast<int>(std::size(TableHeadings)), this);
+    table_->setObjectName(QStringLiteral("StatisticsTable"));
+    QStringList headings;
+    for (const char* heading : TableHeadings)
+        headings << FromBytes(heading);
+    table_->setHorizontalHeaderLabels(headings);
+    table_->verticalHeader()->setVisible(false);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->setSortingEnabled(true);
     tableView_ = new QPlainTextEdit(this);
     tableView_->setReadOnly(true);
     tableView_->setLineWrapMode(QPlainTextEdit::NoWrap);
     tableView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* tablePage = new QSplitter(Qt::Vertical, this);
+    tablePage->addWidget(table_);
+    tablePage->addWidget(tableView_);
+    tablePage->setStretchFactor(0, 2);
+    tablePage->setStretchFactor(1, 1);
     plot_ = new QCustomPlot(this);
     plot_->setBackground(Qt::white);
     plot_->plotLayout()->clear();
+    ThemePlot(*plot_, palette());
     tabs_ = new QTabWidget(this);
-    tabs_->addTab(tableView_, QStringLiteral("Table"));
+    tabs_->addTab(tablePage, QStringLiteral("Table"));
     tabs_->addTab(plot_, QStringLiteral("Picture"));
 
     progress_ = new QProgressBar(this);
@@ -173,8 +220,10 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     copyButton_->setToolTip(QStringLiteral("The table as text, or the picture, as the tab shows"));
     savePictureButton_ = new QPushButton(QStringLiteral("Save &picture..."), this);
     saveJsonButton_ = new QPushButton(QStringLiteral("Save &JSON..."), this);
-    for (QPushButton* button :
-         {allButton_, noneButton_, startButton_, cancelButton_, copyButton_, savePictureButton_, saveJsonButton_})
+    closeButton_ = new QPushButton(QStringLiteral("Close"), this);
+    closeButton_->setObjectName(QStringLiteral("CloseButton"));
+    for (QPushButton* button : {allButton_, noneButton_, startButton_, cancelButton_, copyButton_, savePictureButton_,
+                                saveJsonButton_, closeButton_})
         button->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
@@ -187,12 +236,15 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     buttons->addWidget(copyButton_);
     buttons->addWidget(savePictureButton_);
     buttons->addWidget(saveJsonButton_);
-    auto* layout = new QVBoxLayout(this);
+    buttons->addWidget(closeButton_);
+    auto* layout = new QVBoxLayout(ScrollingContent(this));
     layout->addLayout(top, 1);
     layout->addWidget(progress_);
     layout->addWidget(status_);
     layout->addLayout(buttons);
+    FitContentToScreen(this);
     resize(1180, 680);
+    KeepDialogPlace(this, QStringLiteral("Statistics"), size());
 
     connect(allButton_, &QPushButton::clicked, this, [this] {
         for (int i = 0; i < rowsTree_->topLevelItemCount(); ++i)
@@ -207,6 +259,7 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     connect(copyButton_, &QPushButton::clicked, this, &TStatisticsDialog::CopyShown);
     connect(savePictureButton_, &QPushButton::clicked, this, &TStatisticsDialog::SavePictureClicked);
     connect(saveJsonButton_, &QPushButton::clicked, this, &TStatisticsDialog::SaveJsonClicked);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(&BackgroundMeasurements(), &TBackgroundMeasurements::Changed, this, &TStatisticsDialog::ShowState);
     timer_ = new QTimer(this);
     timer_->setInterval(200);
@@ -305,13 +358,9 @@ void TStatisticsDialog::Start()
     std::vector<TMeasurementItem> items =
         MeasurementItems(rows.size(), choice.Modes != TModeChoice::Latency, choice.Modes != TModeChoice::Throughput);
 
-    report_.reset();
+    // The results of the run before stay in view until this one has its
+    // own: a cancelled or closed run leaves them.
     cancelled_ = false;
-    tableView_->clear();
-    plot_->clearPlottables();
-    plot_->clearItems();
-    plot_->plotLayout()->clear();
-    plot_->replot();
     cancel_ = false;
     calibrating_ = true;
     step_ = 0;
@@ -400,25 +449,25 @@ void TStatisticsDialog::ShowProgress()
     }
     // A repetition lasts about the minimum time once calibrated; the
     // calibration of an item takes what those before it took.
+    // Until a step is done, each is taken to last the minimum time.
+    const TTimeLeftRules rules{.StepGuess = minSeconds_};
     double left = 0;
     QString where;
     if (calibrating_) {
         const int calibrated = std::max(0, step - 1);
-        const double perItem = calibrated > 0 ? elapsed / calibrated : minSeconds_;
-        left = (items_ - calibrated) * perItem + repetitionsTotal_ * minSeconds_;
+        left = SecondsLeftAtPace(elapsed, calibrated, items_, rules).value_or(0) + repetitionsTotal_ * minSeconds_;
         where = QStringLiteral("Row %1 of %2").arg(std::max(step, 1)).arg(items_);
     } else {
         const int repeated = std::max(0, step - 1);
         const qint64 timingStart = timingStartMs_;
         const double timing = elapsed - static_cast<double>(std::max<qint64>(timingStart, 0)) / 1000.0;
-        const double perRepetition = repeated > 0 ? timing / repeated : minSeconds_;
-        left = (repetitionsTotal_ - repeated) * perRepetition;
+        left = SecondsLeftAtPace(timing, repeated, repetitionsTotal_, rules).value_or(0);
         where = QStringLiteral("Repetition %1 of %2").arg(step).arg(repetitionsTotal_);
     }
     const double share = elapsed + left > 0 ? elapsed / (elapsed + left) : 0;
     progress_->setValue(static_cast<int>(std::clamp(share, 0.0, 1.0) * 1000));
-    status_->setText(QStringLiteral("%1: %2. Elapsed %3 s, %4 left")
-                         .arg(where, FromBytes(text), Seconds(elapsed_.elapsed()), TimeLeftText(left)));
+    status_->setText(QStringLiteral("%1: %2. Elapsed %3 s, %4")
+                         .arg(where, FromBytes(text), Seconds(elapsed_.elapsed()), FromBytes(TimeLeftText(left))));
 }
 
 void TStatisticsDialog::RunEnded(const std::shared_ptr<TOutcome>& outcome)
@@ -433,7 +482,9 @@ void TStatisticsDialog::RunEnded(const std::shared_ptr<TOutcome>& outcome)
         report_ = std::move(outcome->Report);
         context_ = outcome->Context;
         tableView_->setPlainText(TableText());
+        ShowTable();
         DrawBenchmarkPlot(*plot_, *report_);
+        ThemePlot(*plot_, palette());
         progress_->setValue(progress_->maximum());
         const bool bothModes = report_->Results.size() > report_->Rows.size();
         const QString modes =
@@ -474,6 +525,45 @@ void TStatisticsDialog::ShowState()
     saveJsonButton_->setEnabled(results);
 }
 
+std::vector<QStringList> BenchmarkTableRows(const QString& text)
+{
+    std::vector<QStringList> rows;
+    bool inTable = false;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!inTable) {
+            inTable = line.startsWith(QLatin1String("routine "));
+            continue;
+        }
+        // A row is nine words (names are one word each); the failures'
+        // messages below the rows say "failed:".
+        const QStringList cells = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (cells.size() == static_cast<qsizetype>(std::size(TableHeadings)) &&
+            !line.contains(QLatin1String("failed:")))
+            rows.push_back(cells);
+    }
+    return rows;
+}
+
+void TStatisticsDialog::ShowTable()
+{
+    table_->setSortingEnabled(false);
+    const std::vector<QStringList> rows = BenchmarkTableRows(TableText());
+    table_->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c) {
+            auto* cell = new TTableCell(rows[r][c]);
+            // Names to the left, numbers to the right, as in the text.
+            cell->setTextAlignment(Qt::AlignVCenter | (c < 3 ? Qt::AlignLeft : Qt::AlignRight));
+            if (rows[r][3] == QLatin1String("failed"))
+                cell->setForeground(QColor(200, 0, 0));
+            table_->setItem(static_cast<int>(r), c, cell);
+        }
+    }
+    // In the text's order until a heading is clicked.
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table_->setSortingEnabled(true);
+}
+
 QString TStatisticsDialog::TableText() const
 {
     if (!report_)
@@ -498,8 +588,11 @@ bool TStatisticsDialog::SavePicture(const QString& path)
         return false;
     const QSize size = BenchmarkPlotSize(*report_);
     std::string error;
-    // The picture as --plot draws it, whatever the size of the tab.
-    if (!WritePlotFile(*plot_, QFile::encodeName(path).toStdString(), size.width(), size.height(), error)) {
+    // The picture as --plot draws it, whatever the size and the colours of
+    // the tab.
+    QCustomPlot picture;
+    DrawBenchmarkPlot(picture, *report_);
+    if (!WritePlotFile(picture, QFile::encodeName(path).toStdString(), size.width(), size.height(), error)) {
         status_->setText(FromBytes(error));
         return false;
     }
@@ -526,7 +619,9 @@ void TStatisticsDialog::CopyShown()
         return;
     if (tabs_->currentWidget() == plot_) {
         const QSize size = BenchmarkPlotSize(*report_);
-        QApplication::clipboard()->setPixmap(plot_->toPixmap(size.width(), size.height()));
+        QCustomPlot picture;
+        DrawBenchmarkPlot(picture, *report_);
+        QApplication::clipboard()->setPixmap(picture.toPixmap(size.width(), size.height()));
     } else {
         QApplication::clipboard()->setText(TableText());
     }
@@ -550,9 +645,11 @@ void TStatisticsDialog::SavePictureClicked()
         if (index >= 0)
             dialog.setDefaultSuffix(FromBytes(suffixes[index]));
     });
+    dialog.setDirectory(KeptFolder(QStringLiteral("StatisticsPicture"), QDir::currentPath()));
     dialog.selectFile(QStringLiteral("statistics.png"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    KeepFolder(QStringLiteral("StatisticsPicture"), dialog.selectedFiles().front());
     SavePicture(dialog.selectedFiles().front());
 }
 
@@ -565,14 +662,18 @@ void TStatisticsDialog::SaveJsonClicked()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({QStringLiteral("JSON (*.json)"), QStringLiteral("All files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("json"));
+    dialog.setDirectory(KeptFolder(QStringLiteral("StatisticsJson"), QDir::currentPath()));
     dialog.selectFile(QStringLiteral("statistics.json"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    KeepFolder(QStringLiteral("StatisticsJson"), dialog.selectedFiles().front());
     SaveJson(dialog.selectedFiles().front());
 }
 
 void TStatisticsDialog::done(int result)
 {
+    if (running_ && !AskBeforeLoss(this, QStringLiteral("Stop the benchmark? The results shown before it stay.")))
+        return;
     // Closed: the run stops, and nothing of it runs on.
     cancel_ = true;
     Join();
@@ -585,6 +686,17 @@ void TStatisticsDialog::done(int result)
         emit Finished();
     }
     QDialog::done(result);
+}
+
+void TStatisticsDialog::changeEvent(QEvent* event)
+{
+    // A desktop that changes its theme: the picture in the new colours.
+    if (event->type() == QEvent::PaletteChange && plot_ != nullptr) {
+        if (report_)
+            DrawBenchmarkPlot(*plot_, *report_);
+        ThemePlot(*plot_, palette());
+    }
+    QDialog::changeEvent(event);
 }
 
 bool TStatisticsDialog::event(QEvent* event)

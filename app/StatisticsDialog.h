@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -36,6 +37,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTableWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
@@ -103,10 +105,13 @@ public:
     QPushButton* CopyButton() const { return copyButton_; }
     QPushButton* SavePictureButton() const { return savePictureButton_; }
     QPushButton* SaveJsonButton() const { return saveJsonButton_; }
+    QPushButton* CloseButton() const { return closeButton_; }
     QProgressBar* ProgressBar() const { return progress_; }
     QLabel* StatusLabel() const { return status_; }
     QTabWidget* Tabs() const { return tabs_; }
     QPlainTextEdit* TableView() const { return tableView_; }
+    // The table's rows, sortable by any column.
+    QTableWidget* Table() const { return table_; }
     QCustomPlot* Plot() const { return plot_; }
 
 public slots:
@@ -119,6 +124,7 @@ signals:
 
 protected:
     void done(int result) override;  // Escape, the close box and Close
+    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -127,6 +133,8 @@ private:
     void RunEnded(const std::shared_ptr<TOutcome>& outcome);
     void ShowState();
     void Join();
+    // The table's rows from the table's text.
+    void ShowTable();
     void CopyShown();
     void SavePictureClicked();
     void SaveJsonClicked();
@@ -164,16 +172,19 @@ private:
     QPushButton* copyButton_ = nullptr;
     QPushButton* savePictureButton_ = nullptr;
     QPushButton* saveJsonButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QPlainTextEdit* tableView_ = nullptr;
+    QTableWidget* table_ = nullptr;
     QCustomPlot* plot_ = nullptr;
     QTimer* timer_ = nullptr;
 };
 
-// "about 45 s", "about 3 min 20 s": the time left as the status shows it.
-QString TimeLeftText(double seconds);
+// The rows of a table of --benchmark's text, each its nine cells as the
+// text writes them (a failed row "failed" and "-"), in the text's order.
+std::vector<QStringList> BenchmarkTableRows(const QString& text);
 
 // The tool bar's button "Statistics", placed after the last one on the
 // panel; it opens the window's one Statistics dialog (made on first use, on

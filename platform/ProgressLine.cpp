@@ -1,7 +1,6 @@
 #include "platform/ProgressLine.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
@@ -26,32 +25,12 @@ std::string ProgressText(int done, int total, const std::string& text)
     return "[" + std::to_string(done) + "/" + std::to_string(total) + "] " + text;
 }
 
-std::string DurationText(double seconds)
-{
-    const long long whole = seconds > 0 ? std::llround(seconds) : 0;
-    char text[48];
-    if (whole < 60)
-        std::snprintf(text, sizeof text, "%lld s", whole);
-    else if (whole < 3600)
-        std::snprintf(text, sizeof text, "%lld min %02lld s", whole / 60, whole % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld h %02lld min", whole / 3600, whole / 60 % 60);
-    return text;
-}
-
 std::string ProgressTimesText(double elapsedSeconds, std::optional<double> secondsLeft)
 {
     std::string text = DurationText(elapsedSeconds) + " elapsed";
     if (secondsLeft)
-        text += ", about " + DurationText(*secondsLeft) + " left";
+        text += ", " + TimeLeftText(*secondsLeft);
     return text;
-}
-
-std::optional<double> SecondsLeftAtPace(double elapsedSeconds, double done, double total)
-{
-    if (!(done > 0) || !(total >= done))
-        return std::nullopt;
-    return elapsedSeconds * (total - done) / done;
 }
 
 void TProgressLine::Show(int done, int total, const std::string& text)

@@ -4,6 +4,8 @@
 // and erased at its end. Shown only where someone watches (standard error
 // is a terminal), so that the texts a script or a log file receives stay as
 // they are.
+#include "platform/TimeLeft.h"
+
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -44,16 +46,8 @@ private:
 // The text of one step: "[done/total] text".
 std::string ProgressText(int done, int total, const std::string& text);
 
-// A duration as a progress line shows it, in whole seconds: "12 s",
-// "3 min 05 s", "2 h 05 min".
-std::string DurationText(double seconds);
-
 // "12 s elapsed, about 40 s left", or "12 s elapsed" without an estimate.
 std::string ProgressTimesText(double elapsedSeconds, std::optional<double> secondsLeft);
-
-// The time left when done of total took elapsedSeconds and the rest goes
-// at the same pace; nothing before anything is done.
-std::optional<double> SecondsLeftAtPace(double elapsedSeconds, double done, double total);
 
 // Whether standard error is a terminal.
 bool StandardErrorIsTerminal();

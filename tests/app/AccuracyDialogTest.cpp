@@ -5,7 +5,10 @@
 // main window that stays usable.
 #include "AccuracyDialog.h"
 #include "ApplicationSetup.h"
+#include "DialogTesting.h"
+#include "ErrorProfilePlot.h"
 #include "MainUnit.h"
+#include "PlotTheme.h"
 
 #include "accuracy/AccuracyText.h"
 #include "cpu/KestrionCPUID.h"
@@ -21,6 +24,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -30,6 +35,7 @@
 #include <QToolButton>
 #include <QXmlStreamReader>
 
+#include <memory>
 #include <qcustomplot.h>
 
 #include <clocale>
@@ -76,15 +82,29 @@ class AccuracyDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+
     void rowsShownAsTheRunGivesThemAndCopied();
     void choosersDecideWhatIsRun();
     void failedRowInRedWithItsMessage();
-    void timeLeftAtTheRateSoFar();
     void tableNumbersWithAPointUnderADecimalComma();
     void cancelStopsTheRun();
     void closingCancels();
     void toolButtonOpensTheDialogBesideAUsableWindow();
+    void escapeDuringARunAsksAndKeepsThePreviousRows();
+    void placeIsKeptAcrossACloseAndReopen();
+    void dialogsOpenBesideTheWindowWhereTheScreenHasRoom();
+    void dialogScrollsOnAScreenTooSmallForIt();
+    void darkPaletteGivesADarkChartAndLightIcons();
+
+private:
+    std::unique_ptr<TDialogTesting> dialogs_;
 };
+
+void AccuracyDialogTest::init() { dialogs_ = std::make_unique<TDialogTesting>(); }
+
+void AccuracyDialogTest::cleanup() { dialogs_.reset(); }
 
 void AccuracyDialogTest::rowsShownAsTheRunGivesThemAndCopied()
 {
@@ -272,25 +292,6 @@ void AccuracyDialogTest::failedRowInRedWithItsMessage()
                                                         "\nMyAcos (Double) failed: " + message + "\n"));
 }
 
-void AccuracyDialogTest::timeLeftAtTheRateSoFar()
-{
-    const struct {
-        double Seconds;
-        std::uint64_t Done, Total;
-        const char* Text;
-    } cases[] = {
-        {10, 0, 100, ""},    // nothing done yet
-        {0.2, 50, 100, ""},  // too soon to tell
-        {10, 1, 10000, ""},  // too little done to tell
-        {10, 50, 100, "about 10 s left"},
-        {10, 10, 100, "about 1 min 30 s left"},
-        {30, 1, 1000, "about 8 h 19 min left"},
-        {10, 100, 100, ""},  // done
-    };
-    for (const auto& c : cases)
-        QCOMPARE(TimeLeftText(c.Seconds, c.Done, c.Total), QString::fromLatin1(c.Text));
-}
-
 // The table's numbers as the command line prints them, with a point,
 // under a locale that writes 0,5 (as the window's application sets the C
 // library's locale from the user's): in the cells, in Copy and in the
@@ -370,7 +371,7 @@ void AccuracyDialogTest::toolButtonOpensTheDialogBesideAUsableWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* button = form.findChild<QToolButton*>("AccuracySpeedButton");
     QVERIFY(button != nullptr);
-    QCOMPARE(button->toolTip(), QStringLiteral("Accuracy"));
+    QCOMPARE(button->toolTip(), QStringLiteral("Accuracy (Ctrl+Shift+A)"));
     // The fifth button, after About's at 112.
     QCOMPARE(button->geometry(), QRect(144, 8, 23, 22));
     QVERIFY(!button->icon().isNull());
@@ -390,11 +391,151 @@ void AccuracyDialogTest::toolButtonOpensTheDialogBesideAUsableWindow()
     QTRY_VERIFY_WITH_TIMEOUT(dialog->ProgressBar()->value() > 0, 20000);
     QVERIFY(dialog->IsRunning());
 
+    // Not over the window's tool bar.
+    const QRect toolBar(form.mapToGlobal(QPoint(0, 0)), QSize(form.width(), 41));
+    QVERIFY(!dialog->frameGeometry().intersects(toolBar));
+
     // A second click shows the same dialog.
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(form.findChildren<TAccuracyDialog*>().size(), 1);
+
+    // Closing the window while the dialog measures asks first; a no keeps
+    // both, and the run goes on.
+    dialogs_->Answer = false;
+    QVERIFY(!form.close());
+    QVERIFY(form.isVisible());
+    QVERIFY(dialog->IsRunning());
+    QCOMPARE(dialogs_->Questions.size(), 1);
+    QVERIFY2(dialogs_->Questions[0].contains(QStringLiteral("accuracy check is running")),
+             qPrintable(dialogs_->Questions[0]));
+    dialogs_->Answer = true;
     dialog->close();
     QVERIFY(!dialog->IsRunning());
+    QCOMPARE(dialogs_->Questions.size(), 2);
+    // Nothing measures any more: the window closes without a word.
+    QVERIFY(form.close());
+    QCOMPARE(dialogs_->Questions.size(), 2);
+}
+
+// Escape during a run asks; a no lets it go on, a yes stops it and shows
+// the rows of the run before it again. The Close button does the same, and
+// without a run closes at once.
+void AccuracyDialogTest::escapeDuringARunAsksAndKeepsThePreviousRows()
+{
+    TAccuracyDialog dialog(nullptr, SmallRun());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy finished(&dialog, &TAccuracyDialog::Finished);
+    dialog.Start();
+    QVERIFY(finished.wait(RunTimeoutMs));
+    const QString before = dialog.TableText();
+    QCOMPARE(dialog.Table()->rowCount(), 15);
+
+    // The same rows with far more arguments: minutes.
+    dialog.SamplesBox()->setValue(dialog.SamplesBox()->maximum());
+    dialog.Start();
+    QVERIFY(dialog.IsRunning());
+    QCOMPARE(dialog.Table()->rowCount(), 0);
+    dialogs_->Answer = false;
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(dialogs_->Questions.size(), 1);
+    QVERIFY(dialog.IsRunning());
+    QVERIFY(dialog.isVisible());
+
+    dialogs_->Answer = true;
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(dialogs_->Questions.size(), 2);
+    QVERIFY(!dialog.IsRunning());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.Table()->rowCount(), 15);
+    QCOMPARE(dialog.TableText(), before);
+    QCOMPARE(dialog.Chart()->graphCount(), 45);
+
+    // Cancel keeps them too.
+    dialog.show();
+    dialog.Start();
+    QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(dialog.TableText(), before);
+    QCOMPARE(dialogs_->Questions.size(), 2);
+
+    // Close with nothing running: no question.
+    QVERIFY(dialog.isVisible());
+    QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialogs_->Questions.size(), 2);
+}
+
+// A dialog opens where the user left it, in the next run of the program
+// too (a new dialog reads the place kept when the last one closed).
+void AccuracyDialogTest::placeIsKeptAcrossACloseAndReopen()
+{
+    QRect left;
+    {
+        TAccuracyDialog dialog(nullptr, SmallRun());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // A little more than the least the layout takes.
+        const QRect place(QPoint(10, 30), dialog.minimumSize() + QSize(20, 4));
+        dialog.setGeometry(place);
+        QTRY_COMPARE(dialog.geometry(), place);
+        left = dialog.geometry();
+        dialog.close();
+    }
+    TAccuracyDialog again(nullptr, SmallRun());
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(again.geometry(), left);
+}
+
+// On a 1600 x 1000 screen at 200 % (800 x 500, less a panel) the dialog
+// is as large as the screen and its content scrolls, every control at its
+// least size; on the test's screen it takes its layout's least size.
+void AccuracyDialogTest::dialogScrollsOnAScreenTooSmallForIt()
+{
+    TAccuracyDialog dialog(nullptr, SmallRun());
+    auto* area = dialog.findChild<QScrollArea*>(QStringLiteral("ContentScrollArea"));
+    QVERIFY(area != nullptr);
+    const QSize least = area->widget()->minimumSizeHint();
+    QCOMPARE(dialog.minimumSize(), least);
+    QVERIFY(least.height() > 470);
+
+    const QRect small(0, 30, 800, 470);
+    FitContentToScreen(&dialog, small);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(small.size());
+    QTRY_COMPARE(dialog.size(), small.size());
+    QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(area->widget()->height(), least.height());
+    QVERIFY(dialog.StartButton()->isVisibleTo(&dialog));
+}
+
+void AccuracyDialogTest::dialogsOpenBesideTheWindowWhereTheScreenHasRoom()
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const struct {
+        const char* Where;
+        QRect Main;
+        QSize Size;
+        QRect Place;
+    } cases[] = {
+        {"to the right", {100, 50, 905, 600}, {500, 400}, {1005, 50, 500, 400}},
+        {"to the left", {650, 50, 905, 600}, {500, 400}, {150, 50, 500, 400}},
+        // Raised to stay on the screen, beside the window still.
+        {"right, raised", {100, 800, 905, 180}, {500, 400}, {1005, 600, 500, 400}},
+        // No room on either side: below the tool bar (its bottom 41 below
+        // the client's top at 80), as high as what is left.
+        {"below the tool bar", {300, 50, 905, 600}, {1040, 740}, {300, 122, 1040, 740}},
+        {"below, shortened", {300, 300, 905, 600}, {1040, 740}, {300, 372, 1040, 628}},
+        // Wider than the screen: as wide as it.
+        {"shrunk to the screen", {0, 0, 905, 600}, {2000, 1200}, {0, 72, 1600, 928}},
+    };
+    for (const auto& c : cases) {
+        const int toolBarBottom = c.Main.top() + 30 + 41;
+        QCOMPARE(PlaceBeside(c.Main, toolBarBottom, c.Size, screen), c.Place);
+        QVERIFY2(screen.contains(c.Place), c.Where);
+    }
 }
 
 int main(int argc, char** argv)
@@ -405,6 +546,98 @@ int main(int argc, char** argv)
     SetupApplication();
     AccuracyDialogTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+namespace {
+
+QPalette DarkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    dark.setColor(QPalette::Text, QColor(238, 238, 236));
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Mid, QColor(90, 90, 90));
+    return dark;
+}
+
+// The lightness of an icon's outline where it passes through (x, y): the
+// top of the target's outer ring, the upper whisker of the boxes.
+int InkAt(const QIcon& icon, int x, int y)
+{
+    const QColor c = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32).pixelColor(x, y);
+    return c.alpha() > 100 ? c.lightness() : -1;
+}
+
+const struct {
+    const char* Button;
+    int X, Y;
+} Outlines[] = {{"AccuracySpeedButton", 8, 1}, {"StatisticsSpeedButton", 4, 1}};
+
+}  // namespace
+
+// The chart in a dark desktop's colours, with every line well lighter than
+// its background; the picture file in the picture's own. The tool bar's
+// drawn icons are light on a dark tool bar.
+void AccuracyDialogTest::darkPaletteGivesADarkChartAndLightIcons()
+{
+    const QPalette dark = DarkPalette();
+    TAccuracyDialog dialog(nullptr, SmallRun());
+    dialog.setPalette(dark);
+    dialog.show();
+    QSignalSpy finished(&dialog, &TAccuracyDialog::Finished);
+    dialog.Start();
+    QVERIFY(finished.wait(RunTimeoutMs));
+    QCustomPlot* chart = dialog.Chart();
+    QVERIFY(chart->graphCount() > 0);
+    const QColor base = dark.color(QPalette::Base);
+    for (QCPAxisRect* rect : chart->axisRects()) {
+        QCOMPARE(rect->backgroundBrush().color(), base);
+        for (QCPAxis* axis : rect->axes()) {
+            QCOMPARE(axis->tickLabelColor(), dark.color(QPalette::Text));
+            QCOMPARE(axis->basePen().color(), dark.color(QPalette::Text));
+        }
+    }
+    for (int i = 0; i < chart->graphCount(); ++i)
+        QVERIFY2(chart->graph(i)->pen().color().lightness() >= base.lightness() + 110,
+                 qPrintable(chart->graph(i)->name()));
+    // What the tab shows is dark where the picture is white.
+    const QImage shown = chart->toPixmap(400, 300).toImage();
+    QVERIFY(QColor(shown.pixel(2, 2)).lightness() < 80);
+
+    const QTemporaryDir folder;
+    QString error;
+    const QString file = folder.filePath(QStringLiteral("accuracy.png"));
+    QVERIFY2(dialog.SavePicture(file, error), qPrintable(error));
+    const QImage saved(file);
+    QVERIFY(!saved.isNull());
+    QCOMPARE(QColor(saved.pixel(2, 2)), QColor(Qt::white));
+
+    // Back to a light palette: the chart as drawn.
+    dialog.setPalette(QPalette(QColor(239, 239, 239)));
+    QCustomPlot drawn;
+    DrawErrorProfiles(drawn, dialog.Rows());
+    QCOMPARE(chart->axisRectCount(), drawn.axisRectCount());
+    for (int i = 0; i < drawn.axisRectCount(); ++i)
+        QCOMPARE(chart->axisRect(i)->backgroundBrush(), drawn.axisRect(i)->backgroundBrush());
+    for (int i = 0; i < drawn.graphCount(); ++i)
+        QCOMPARE(chart->graph(i)->pen(), drawn.graph(i)->pen());
+
+    const QPalette before = QGuiApplication::palette();
+    QApplication::setPalette(dark);
+    {
+        TMainForm form;
+        for (const auto& o : Outlines)
+            QVERIFY2(InkAt(form.findChild<QToolButton*>(o.Button)->icon(), o.X, o.Y) >= 160, o.Button);
+    }
+    QApplication::setPalette(before);
+    TMainForm form;
+    for (const auto& o : Outlines) {
+        const int ink = InkAt(form.findChild<QToolButton*>(o.Button)->icon(), o.X, o.Y);
+        QVERIFY2(ink >= 0 && ink < 100, o.Button);
+    }
 }
 
 #include "AccuracyDialogTest.moc"

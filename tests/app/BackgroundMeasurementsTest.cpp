@@ -5,6 +5,7 @@
 #include "AccuracyDialog.h"
 #include "ApplicationSetup.h"
 #include "BackgroundMeasurements.h"
+#include "DialogTesting.h"
 #include "FormControls.h"
 #include "MainUnit.h"
 
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -56,11 +58,21 @@ class BackgroundMeasurementsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+
     void heldUntilTheLastGuardGoes();
     void guardLetGoOnAnotherThreadIsHeardOnThisOne();
     void timedCommandsDisabledWhileTheAccuracyCheckRuns_data();
     void timedCommandsDisabledWhileTheAccuracyCheckRuns();
+
+private:
+    std::unique_ptr<TDialogTesting> dialogs_;
 };
+
+void BackgroundMeasurementsTest::init() { dialogs_ = std::make_unique<TDialogTesting>(); }
+
+void BackgroundMeasurementsTest::cleanup() { dialogs_.reset(); }
 
 void BackgroundMeasurementsTest::heldUntilTheLastGuardGoes()
 {

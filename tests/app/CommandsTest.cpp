@@ -5,6 +5,7 @@
 #include "ApplicationSetup.h"
 #include "ChartAxes.h"
 #include "CurveOverlay.h"
+#include "DialogTesting.h"
 #include "FormControls.h"
 #include "MainUnit.h"
 #include "RadioGroup.h"
@@ -149,6 +150,7 @@ private slots:
     void clickDuringBenchmarkAllWaitsForItsEnd();
 
 private:
+    std::unique_ptr<TDialogTesting> dialogs_;
     template <class W>
     W* control(const char* name)
     {
@@ -172,6 +174,7 @@ private:
 
 void CommandsTest::init()
 {
+    dialogs_ = std::make_unique<TDialogTesting>();
     // The logs go to the working directory: give each test a fresh one.
     workDir_ = std::make_unique<QTemporaryDir>();
     oldDir_ = QDir::currentPath();
@@ -194,6 +197,7 @@ void CommandsTest::showForm(TRoutineRegistry routines)
 void CommandsTest::cleanup()
 {
     form_.reset();
+    dialogs_.reset();
     if (fakeClock_) {
         sysinfosources::RestoreSystemSources();
         sysinfosources::ResetCpuClock();

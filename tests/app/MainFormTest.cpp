@@ -14,13 +14,17 @@
 #include "variants/RoutineRegistry.h"
 #include "variants/VariantTable.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -71,6 +75,9 @@ private slots:
     void maxErrorEditShowsTheRunningMaximum();
     void passEventsColourTheEditAndDrawTheCurve();
     void runEventsShowRunningThenTheRunTime();
+    void clientAreaScrollsOnlyWhereTheScreenIsTooSmall();
+    void shortcutsClickTheirButtons_data();
+    void shortcutsClickTheirButtons();
 
 private:
     template <class W>
@@ -186,6 +193,9 @@ void MainFormTest::startUpState()
 
     QCOMPARE(form_->size(), QSize(905, 562));
     QCOMPARE(control<QWidget>("Panel1")->geometry(), QRect(0, 0, 905, 41));
+    // The program's icon in the title bar, not the platform's generic one.
+    QVERIFY(!form_->windowIcon().isNull());
+    QVERIFY(!QApplication::windowIcon().isNull());
     for (const char* name : {"MaxErrorEdit", "RuntimeEdit", "ResultEdit"}) {
         auto* edit = control<QLineEdit>(name);
         QVERIFY(edit->text().isEmpty());
@@ -422,6 +432,84 @@ int main(int argc, char** argv)
     SetupApplication();
     MainFormTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// On the test's screen (1600 x 1000) and a larger one the window is as
+// designed, centred; on a 1600 x 1000 screen at 200 % (800 x 500, less a
+// panel) it fits the screen and its client area scrolls, each control where
+// the form puts it.
+void MainFormTest::clientAreaScrollsOnlyWhereTheScreenIsTooSmall()
+{
+    QVERIFY(form_->ClientArea() == nullptr);
+    QCOMPARE(form_->size(), QSize(905, 562));
+    const QRect large(0, 0, 1920, 1080);
+    form_->FitScreen(large);
+    QVERIFY(form_->ClientArea() == nullptr);
+    QCOMPARE(form_->size(), QSize(905, 562));
+    QVERIFY(large.contains(form_->geometry()));
+    QVERIFY((form_->geometry().center() - large.center()).manhattanLength() <= 4);
+
+    const QRect small(0, 30, 800, 470);
+    form_->FitScreen(small);
+    QScrollArea* area = form_->ClientArea();
+    QVERIFY(area != nullptr);
+    QCOMPARE(form_->frameGeometry(), small);
+    QCOMPARE(control<QWidget>("ValidationGroupBox")->geometry(), QRect(16, 56, 161, 273));
+    QCOMPARE(control<QWidget>("ErrorChart")->geometry(), QRect(24, 360, 585, 185));
+    QCOMPARE(control<QWidget>("CloseBitBtn")->geometry(), QRect(792, 520, 75, 25));
+    // (The About form has a Panel1 of its own.)
+    QCOMPARE(control<QWidget>("centralwidget")->findChild<QWidget*>("Panel1")->geometry(), QRect(0, 0, 905, 41));
+    QTRY_VERIFY(area->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(area->verticalScrollBar()->maximum() > 0);
+    // The Close button scrolled into view, and still closing.
+    auto* close = control<QPushButton>("CloseBitBtn");
+    area->ensureWidgetVisible(close);
+    QVERIFY(area->verticalScrollBar()->value() > 0);
+    const QRect shown(close->mapTo(area->viewport(), QPoint(0, 0)), close->size());
+    QVERIFY(area->viewport()->rect().contains(shown));
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!form_->isVisible());
+}
+
+void MainFormTest::shortcutsClickTheirButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QKeySequence>("key");
+    // The tip the button shows: the form's own for its four, the key named
+    // for the dialogs' buttons.
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("save") << "SaveSpeedButton" << QKeySequence(QStringLiteral("Ctrl+S")) << "Save Report";
+    QTest::newRow("print") << "PrintSpeedButton" << QKeySequence(QStringLiteral("Ctrl+P")) << "Print Report";
+    QTest::newRow("copy chart") << "SpeedButton1" << QKeySequence(QStringLiteral("Ctrl+Shift+C"))
+                                << "Copy Chart To Clipboard as Bitmap";
+    QTest::newRow("about") << "AboutSpeedButton" << QKeySequence(QStringLiteral("F1")) << "About";
+    QTest::newRow("close") << "CloseBitBtn" << QKeySequence(QStringLiteral("Ctrl+Q")) << "";
+    QTest::newRow("routines") << "RoutinesSpeedButton" << QKeySequence(QStringLiteral("Ctrl+R")) << "Routines (Ctrl+R)";
+    QTest::newRow("accuracy") << "AccuracySpeedButton" << QKeySequence(QStringLiteral("Ctrl+Shift+A"))
+                              << "Accuracy (Ctrl+Shift+A)";
+    QTest::newRow("statistics") << "StatisticsSpeedButton" << QKeySequence(QStringLiteral("Ctrl+T"))
+                                << "Statistics (Ctrl+T)";
+}
+
+// Each key clicks its button once, wherever the focus is in the window;
+// what the click does is the button's own test's.
+void MainFormTest::shortcutsClickTheirButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, tip);
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    auto* target = control<QAbstractButton>(qPrintable(button));
+    QCOMPARE(target->toolTip(), tip);
+    QObject::disconnect(target, &QAbstractButton::clicked, nullptr, nullptr);
+    QSignalSpy clicked(target, &QAbstractButton::clicked);
+    control<QWidget>("ReportRichEdit")->setFocus();
+    QTest::keySequence(form_.get(), key);
+    QCOMPARE(clicked.count(), 1);
+    // None of the other keys clicks it.
+    QTest::keySequence(form_.get(), QKeySequence(QStringLiteral("Ctrl+W")));
+    QCOMPARE(clicked.count(), 1);
 }
 
 #include "MainFormTest.moc"

@@ -8,6 +8,7 @@
 // a library's file, and the precision a symbol's name suggests.
 #include "AccuracyDialog.h"
 #include "ApplicationSetup.h"
+#include "DialogTesting.h"
 #include "FormControls.h"
 #include "MainUnit.h"
 #include "RadioColumn.h"
@@ -173,6 +174,7 @@ private slots:
     void cleanup();
 
     void toolButtonOpensOneDialogBesideAUsableWindow();
+    void closingTheWindowAsksWhileTheEditorHoldsUnsavedText();
     void editedTemplateBecomesAnItemAndValidateAllRunsIt();
     void templatesComputeWhatTheirBuiltInsDo_data();
     void templatesComputeWhatTheirBuiltInsDo();
@@ -194,6 +196,7 @@ private slots:
     void symbolPrecisionFollowsTheSuffix();
 
 private:
+    std::unique_ptr<TDialogTesting> dialogs_;
     template <class W>
     W* control(const char* name)
     {
@@ -225,6 +228,7 @@ private:
 
 void RoutinesDialogTest::init()
 {
+    dialogs_ = std::make_unique<TDialogTesting>();
     workDir_ = std::make_unique<QTemporaryDir>();
     oldDir_ = QDir::currentPath();
     QDir::setCurrent(workDir_->path());
@@ -236,6 +240,7 @@ void RoutinesDialogTest::init()
 void RoutinesDialogTest::cleanup()
 {
     form_.reset();
+    dialogs_.reset();
     dialog_ = nullptr;
     QDir::setCurrent(oldDir_);
     workDir_.reset();
@@ -288,7 +293,7 @@ void RoutinesDialogTest::writeSequence(const QString& body, const QString& name,
 void RoutinesDialogTest::toolButtonOpensOneDialogBesideAUsableWindow()
 {
     auto* button = control<QToolButton>("RoutinesSpeedButton");
-    QCOMPARE(button->toolTip(), QStringLiteral("Routines"));
+    QCOMPARE(button->toolTip(), QStringLiteral("Routines (Ctrl+R)"));
     // The sixth button, after Accuracy's at 144.
     QCOMPARE(button->geometry(), QRect(176, 8, 23, 22));
     QVERIFY(!button->icon().isNull());
@@ -312,6 +317,33 @@ void RoutinesDialogTest::toolButtonOpensOneDialogBesideAUsableWindow()
     for (const TPrecision precision : Precisions)
         QCOMPARE(itemsOf(precision).size(), 4);
     QCOMPARE(control<RadioGroup>(GroupName(TPrecision::Extended))->geometry(), FormColumn().Groups[2]);
+}
+
+// The text of a template as it came asks nothing; typed into, it asks
+// until it is saved to a file.
+void RoutinesDialogTest::closingTheWindowAsksWhileTheEditorHoldsUnsavedText()
+{
+    openDialog();
+    auto* editor = inDialog<QPlainTextEdit>("SequenceEditor");
+    QVERIFY(!dialog_->HasUnsavedText());
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral("    # mine"));
+    QVERIFY(dialog_->HasUnsavedText());
+
+    dialogs_->Answer = false;
+    QVERIFY(!form_->close());
+    QVERIFY(form_->isVisible());
+    QVERIFY(dialog_->isVisible());
+    QCOMPARE(dialogs_->Questions.size(), 1);
+    QVERIFY2(dialogs_->Questions[0].contains(QStringLiteral("neither added nor saved")),
+             qPrintable(dialogs_->Questions[0]));
+
+    QVERIFY(dialog_->SaveSequenceFile(workDir_->filePath(QStringLiteral("Mine.s"))));
+    QVERIFY(!dialog_->HasUnsavedText());
+    QVERIFY(form_->close());
+    QCOMPARE(dialogs_->Questions.size(), 1);
+    // The dialog hid with the window.
+    QVERIFY(!dialog_->isVisible());
 }
 
 void RoutinesDialogTest::editedTemplateBecomesAnItemAndValidateAllRunsIt()
@@ -487,18 +519,27 @@ void RoutinesDialogTest::assemblerErrorIsShownAtItsLine()
     auto* editor = inDialog<QPlainTextEdit>("SequenceEditor");
     for (int i = 0; i < expected.size(); ++i) {
         QVERIFY2(shown[i].startsWith(expected[i]), qPrintable(shown[i]));
-        // A click on a message selects the line it names.
+        // A click on a message puts the cursor at the start of the line it
+        // names, selecting nothing, and leaves the focus on the messages; a
+        // double click goes on into the editor.
         editor->moveCursor(QTextCursor::End);
-        QTest::mouseClick(messages->viewport(), Qt::LeftButton, {},
-                          messages->visualItemRect(messages->item(i)).center());
+        const int end = editor->textCursor().position();
+        const QPoint at = messages->visualItemRect(messages->item(i)).center();
+        QTest::mouseClick(messages->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(!editor->textCursor().hasSelection());
+        QVERIFY(!editor->hasFocus());
         if (lines[i] == 0) {
-            QVERIFY(!editor->textCursor().hasSelection());
+            QCOMPARE(editor->textCursor().position(), end);
             continue;
         }
         const QTextCursor cursor = editor->textCursor();
         QCOMPARE(cursor.blockNumber() + 1, lines[i]);
-        QCOMPARE(cursor.selectedText(), editor->document()->findBlockByNumber(lines[i] - 1).text());
+        QCOMPARE(cursor.positionInBlock(), 0);
+        QTest::mouseDClick(messages->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(editor->hasFocus());
+        QVERIFY(!editor->textCursor().hasSelection());
+        QCOMPARE(editor->textCursor().blockNumber() + 1, lines[i]);
+        messages->setFocus();
     }
     // Nothing reached the registry or the window.
     QCOMPARE(routines_.Routines().size(), TRoutineRegistry().Routines().size());

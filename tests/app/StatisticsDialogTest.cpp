@@ -4,6 +4,7 @@
 // commands wait meanwhile, and what it saves is what --benchmark writes.
 #include "ApplicationSetup.h"
 #include "BackgroundMeasurements.h"
+#include "DialogTesting.h"
 #include "MainUnit.h"
 #include "StatisticsDialog.h"
 
@@ -26,11 +27,13 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <memory>
 #include <qcustomplot.h>
 
 #include <cmath>
@@ -77,6 +80,9 @@ class StatisticsDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+
     void optionsDecideWhatIsRun_data();
     void optionsDecideWhatIsRun();
     void cancelEndsTheRunAsCancelled();
@@ -84,7 +90,14 @@ private slots:
     void savedJsonIsTheCommandLinesAndThePictureAFile();
     void failedRowIsInTheTableTheJsonAndTheStatus();
     void toolButtonOpensTheDialogAndTimedCommandsWait();
+
+private:
+    std::unique_ptr<TDialogTesting> dialogs_;
 };
+
+void StatisticsDialogTest::init() { dialogs_ = std::make_unique<TDialogTesting>(); }
+
+void StatisticsDialogTest::cleanup() { dialogs_.reset(); }
 
 void StatisticsDialogTest::optionsDecideWhatIsRun_data()
 {
@@ -154,12 +167,31 @@ void StatisticsDialogTest::optionsDecideWhatIsRun()
     QCOMPARE(modes, expected);
     QCOMPARE(report->Results.size(), rows.size() * expected.size());
 
-    // The table tab shows the table of --benchmark; Copy takes the tab shown.
+    // The table tab shows the table of --benchmark, its rows as a table
+    // too; Copy takes the tab shown.
     QCOMPARE(dialog.TableView()->toPlainText(), dialog.TableText());
+    const std::vector<QStringList> cells = BenchmarkTableRows(dialog.TableText());
+    QCOMPARE(cells.size(), report->Results.size());
+    QTableWidget* table = dialog.Table();
+    QCOMPARE(table->rowCount(), static_cast<int>(cells.size()));
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            QCOMPARE(table->item(r, c)->text(), cells[r][c]);
+    // Sorted by the median, smallest first, then back by the routine.
+    table->sortItems(3, Qt::AscendingOrder);
+    for (int r = 1; r < table->rowCount(); ++r)
+        QVERIFY(table->item(r - 1, 3)->text().toDouble() <= table->item(r, 3)->text().toDouble());
+    table->sortItems(0, Qt::DescendingOrder);
+    for (int r = 1; r < table->rowCount(); ++r)
+        QVERIFY(table->item(r - 1, 0)->text() >= table->item(r, 0)->text());
+    // Every column whole.
+    for (int c = 0; c < table->columnCount(); ++c)
+        for (int r = 0; r < table->rowCount(); ++r)
+            QVERIFY(table->columnWidth(c) >= table->fontMetrics().horizontalAdvance(table->item(r, c)->text()));
     for (const TStatisticsRow& row : rows)
         QVERIFY2(dialog.TableText().contains(QString::fromStdString(row.Routine)), qPrintable(dialog.TableText()));
     QGuiApplication::clipboard()->clear();
-    dialog.Tabs()->setCurrentWidget(dialog.TableView());
+    dialog.Tabs()->setCurrentIndex(0);
     QTest::mouseClick(dialog.CopyButton(), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), dialog.TableText());
     dialog.Tabs()->setCurrentIndex(1);
@@ -322,6 +354,16 @@ void StatisticsDialogTest::failedRowIsInTheTableTheJsonAndTheStatus()
         dialog.TableText().contains(QString::fromStdString("\nPlanted Single throughput failed: " + message + "\n")),
         qPrintable(dialog.TableText()));
     QCOMPARE(dialog.TableView()->toPlainText(), dialog.TableText());
+    // In the table a row of its own, in red, and the message not a row.
+    QTableWidget* table = dialog.Table();
+    QCOMPARE(table->rowCount(), static_cast<int>(dialog.Report()->Results.size()));
+    int failedRows = 0;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (table->item(r, 3)->text() == QStringLiteral("failed")) {
+            ++failedRows;
+            QCOMPARE(table->item(r, 0)->foreground().color(), QColor(200, 0, 0));
+        }
+    QVERIFY(failedRows > 0);
 
     const QJsonArray entries = ReadJson(QByteArray::fromStdString(dialog.JsonText())).value("benchmarks").toArray();
     int errors = 0;
@@ -345,7 +387,7 @@ void StatisticsDialogTest::toolButtonOpensTheDialogAndTimedCommandsWait()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* button = form.findChild<QToolButton*>("StatisticsSpeedButton");
     QVERIFY(button != nullptr);
-    QCOMPARE(button->toolTip(), QStringLiteral("Statistics"));
+    QCOMPARE(button->toolTip(), QStringLiteral("Statistics (Ctrl+T)"));
     // After Routines, the last button before it.
     auto* routines = form.findChild<QToolButton*>("RoutinesSpeedButton");
     QVERIFY(routines != nullptr);
