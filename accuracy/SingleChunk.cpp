@@ -101,7 +101,7 @@ void TallyArgument(const std::vector<TAccuracyRoutine<float>>& routines, const T
                 const TExtendedBits bits = BitsAt(y);
                 const TQuietResult& quiet = tally.Quiet;
                 if (quiet.Valid && quiet.Result == bits && repeatsPrevious()) {
-                    tally.NotCorrectlyRounded += quiet.Incorrect ? 1 : 0;
+                    TallyRepeat(tally);
                     continue;
                 }
                 if (TallyInBinade<Profiled>(binade, tally, index, x, bins, ulps, bits, y, integerErrors))

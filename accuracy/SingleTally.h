@@ -6,8 +6,8 @@
 // long double and MPFR paths); given the fast paths' stored errors in
 // TallyStored and their unrounded ones in TallyFast and TallyInBinade, each
 // behind a gate of its own that is exact as the lists' and the profile's
-// are; and counted again for a result the quiet repeat skips (whose errors
-// are those of the previous argument's), as NotCorrectlyRounded is there.
+// are; and counted again in TallyRepeat for a result the quiet repeat
+// skips.
 #include "accuracy/ErrorProfile.h"
 #include "accuracy/SingleCandidates.h"
 #include "accuracy/SingleProfileGates.h"
@@ -50,6 +50,11 @@ struct TTally {
     TQuietResult Quiet;
     TChunkProfile Profile;
 };
+
+// A result the quiet repeat skips: its errors are those of the tally's
+// quiet result, which changed no largest error, so only the counts take it
+// again.
+inline void TallyRepeat(TTally& tally) { tally.NotCorrectlyRounded += tally.Quiet.Incorrect ? 1 : 0; }
 
 // The key of the unrounded error of a result, from the memo where it holds
 // this result and rounded reference, or computed in long double and kept
