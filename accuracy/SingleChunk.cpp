@@ -2,25 +2,13 @@
 
 #include "accuracy/ExactMeasure.h"
 #include "accuracy/RoutineFault.h"
-#include "accuracy/SingleCheck.h"
+#include "accuracy/SingleOrder.h"
 #include "platform/FloatingPoint.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <exception>
-
-namespace accuracy {
-
-float SingleArgument(std::uint64_t index)
-{
-    const auto bits = index < SinglePositiveCount
-                          ? static_cast<std::uint32_t>(index)
-                          : static_cast<std::uint32_t>(0x80000000u + (index - SinglePositiveCount));
-    return std::bit_cast<float>(bits);
-}
-
-}  // namespace accuracy
 
 namespace accuracy::single {
 
