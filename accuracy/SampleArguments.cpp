@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 
 namespace accuracy {
 namespace {
@@ -72,65 +73,154 @@ T NextDown(T x)
     return std::nextafter(x, static_cast<T>(-2));
 }
 
-// The parts of the set, each appended in the set's order.
+// The set as it is built, each argument once: one equal bit for bit to an
+// argument already in it is left out (the two zeros are two arguments), so
+// that its counts, and the rates made of them, are of distinct arguments.
+// An open-addressed table of the arguments' places, at most half full:
+// 8 to 16 bytes an argument, where a node-based set would take some 40.
 template <class T>
-void AppendSweep(std::vector<T>& arguments)
+class TDistinctArguments {
+public:
+    TDistinctArguments(std::vector<T>& arguments, std::uint64_t most) : Arguments(arguments)
+    {
+        if (most >= std::uint64_t(1) << 31)
+            throw std::length_error("too many arguments for the sampled check");
+        std::size_t slots = 1024;
+        while (slots < 2 * most)
+            slots *= 2;
+        Places.assign(slots, 0);
+    }
+
+    // Whether x was new, and so added.
+    bool Add(T x)
+    {
+        const TKey key = KeyOf(x);
+        const std::size_t mask = Places.size() - 1;
+        for (std::size_t slot = Hash(key) & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t place = Places[slot];
+            if (place == 0) {
+                if (2 * (Arguments.size() + 1) > Places.size())
+                    throw std::length_error("more arguments than the sampled check's set was sized for");
+                Arguments.push_back(x);
+                Places[slot] = static_cast<std::uint32_t>(Arguments.size());
+                return true;
+            }
+            if (KeyOf(Arguments[place - 1]) == key)
+                return false;
+        }
+    }
+
+private:
+    // The format's bits alone (a long double's 80, not its padding).
+    using TKey = unsigned __int128;
+    static TKey KeyOf(T x)
+    {
+        if constexpr (sizeof(T) == sizeof(std::uint64_t)) {
+            return std::bit_cast<std::uint64_t>(x);
+        } else {
+            std::uint64_t significand;
+            std::uint16_t signAndExponent;
+            std::memcpy(&significand, &x, sizeof significand);
+            std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&x) + 8, sizeof signAndExponent);
+            return (TKey(signAndExponent) << 64) | significand;
+        }
+    }
+    // splitmix64's finalizer of the two halves folded.
+    static std::uint64_t Hash(TKey key)
+    {
+        std::uint64_t z =
+            static_cast<std::uint64_t>(key) ^ (static_cast<std::uint64_t>(key >> 64) * 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
+    std::vector<T>& Arguments;
+    std::vector<std::uint32_t> Places;  // an argument's place and one, 0 for none
+};
+
+// The parts of the set, each added in the set's order.
+template <class T>
+void AppendSweep(TDistinctArguments<T>& arguments)
 {
     // As the validation steps it.
     T x = -1;
     while (x < 1) {
-        arguments.push_back(x);
+        arguments.Add(x);
         x = static_cast<T>(static_cast<long double>(x) + 0.001L);
     }
 }
 
+// 1 - k 2^-p for k < 16 is 1 - 2^8 k 2^-(p+8), a point of the finer grid
+// too, and 1 and -1 are on every grid: each is counted at its first.
 template <class T>
-void AppendNearOne(std::vector<T>& arguments)
+void AppendNearOne(TDistinctArguments<T>& arguments)
 {
     const int lastBit = SignificandBits<T>;
     for (int step = 0; step < NearOneExponents; ++step) {
         const int p = lastBit - 8 * step;
         for (int k = 0; k < NearOneCount; ++k) {
             const long double offset = std::ldexp(static_cast<long double>(k), -p);
-            arguments.push_back(static_cast<T>(1 - offset));
-            arguments.push_back(static_cast<T>(-1 + offset));
+            arguments.Add(static_cast<T>(1 - offset));
+            arguments.Add(static_cast<T>(-1 + offset));
         }
     }
 }
 
 template <class T>
-void AppendNeighbours(std::vector<T>& arguments)
+void AppendNeighbours(TDistinctArguments<T>& arguments)
 {
-    arguments.push_back(static_cast<T>(0));
-    arguments.push_back(-static_cast<T>(0));
+    arguments.Add(static_cast<T>(0));
+    arguments.Add(-static_cast<T>(0));
     T up = 0, down = 0;
     for (int i = 0; i < NeighbourCount; ++i) {
         up = NextUp(up);
         down = NextDown(down);
-        arguments.push_back(up);
-        arguments.push_back(down);
+        arguments.Add(up);
+        arguments.Add(down);
     }
     for (const T centre : {static_cast<T>(0.5), static_cast<T>(-0.5)}) {
-        arguments.push_back(centre);
+        arguments.Add(centre);
         T above = centre, below = centre;
         for (int i = 0; i < NeighbourCount; ++i) {
             above = NextUp(above);
             below = NextDown(below);
-            arguments.push_back(above);
-            arguments.push_back(below);
+            arguments.Add(above);
+            arguments.Add(below);
         }
     }
 }
 
+// samples arguments, each new: a draw equal to an argument already in the
+// set is drawn again, so the random part is as many as asked.
 template <class T>
-void AppendRandom(std::vector<T>& arguments, std::uint64_t samples)
+void AppendRandom(TDistinctArguments<T>& arguments, std::uint64_t samples)
 {
     std::mt19937_64 generator(SampleSeed);
     const std::uint64_t patterns = samples / 2;
     for (std::uint64_t i = 0; i < patterns; ++i)
-        arguments.push_back(UniformPattern<T>(generator));
+        while (!arguments.Add(UniformPattern<T>(generator))) {
+        }
     for (std::uint64_t i = patterns; i < samples; ++i)
-        arguments.push_back(UniformValue<T>(generator));
+        while (!arguments.Add(UniformValue<T>(generator))) {
+        }
+}
+
+// The fixed part, with the size of each of its three parts.
+template <class T>
+std::vector<T> FixedArguments(std::uint64_t& sweep, std::uint64_t& nearOne, std::uint64_t& neighbours)
+{
+    // At most the sweep's 2,001 points, the grids' and the neighbours'.
+    constexpr std::uint64_t most = 2001 + 2 * NearOneExponents * NearOneCount + 4 * NeighbourCount + 4;
+    std::vector<T> fixed;
+    TDistinctArguments<T> set(fixed, most);
+    AppendSweep(set);
+    sweep = fixed.size();
+    AppendNearOne(set);
+    nearOne = fixed.size() - sweep;
+    AppendNeighbours(set);
+    neighbours = fixed.size() - sweep - nearOne;
+    return fixed;
 }
 
 // The size of the fixed part, counted once.
@@ -138,11 +228,8 @@ template <class T>
 std::uint64_t FixedArgumentCount()
 {
     static const std::uint64_t count = [] {
-        std::vector<T> fixed;
-        AppendSweep(fixed);
-        AppendNearOne(fixed);
-        AppendNeighbours(fixed);
-        return static_cast<std::uint64_t>(fixed.size());
+        std::uint64_t sweep, nearOne, neighbours;
+        return static_cast<std::uint64_t>(FixedArguments<T>(sweep, nearOne, neighbours).size());
     }();
     return count;
 }
@@ -155,31 +242,25 @@ std::vector<T> SampleArguments(std::uint64_t samples)
     std::vector<T> arguments;
     // The fixed part is some 40,000 arguments: reserved with the samples
     // beside it, the set is held once, not grown by doubling.
-    arguments.reserve(static_cast<std::size_t>(FixedArgumentCount<T>() + samples));
-    AppendSweep(arguments);
-    AppendNearOne(arguments);
-    AppendNeighbours(arguments);
-    AppendRandom(arguments, samples);
+    const std::uint64_t count = FixedArgumentCount<T>() + samples;
+    arguments.reserve(static_cast<std::size_t>(count));
+    TDistinctArguments<T> set(arguments, count);
+    AppendSweep(set);
+    AppendNearOne(set);
+    AppendNeighbours(set);
+    AppendRandom(set, samples);
     return arguments;
 }
 
 template <class T>
 std::vector<TClassCount> SampleClasses(std::uint64_t samples)
 {
-    std::vector<T> part;
-    std::vector<TClassCount> classes;
-    auto add = [&](TArgumentClass kind) {
-        classes.push_back({kind, part.size(), 0});
-        part.clear();
-    };
-    AppendSweep(part);
-    add(TArgumentClass::Sweep);
-    AppendNearOne(part);
-    add(TArgumentClass::HardRegion);
-    AppendNeighbours(part);
-    add(TArgumentClass::Neighbours);
-    classes.push_back({TArgumentClass::Random, samples, 0});
-    return classes;
+    std::uint64_t sweep, nearOne, neighbours;
+    FixedArguments<T>(sweep, nearOne, neighbours);
+    return {{TArgumentClass::Sweep, sweep, 0},
+            {TArgumentClass::HardRegion, nearOne, 0},
+            {TArgumentClass::Neighbours, neighbours, 0},
+            {TArgumentClass::Random, samples, 0}};
 }
 
 template <class T>
@@ -191,7 +272,8 @@ std::string SampleMethod(std::uint64_t samples)
            std::to_string(lastBit - 8 * (NearOneExponents - 1)) + "; " + std::to_string(NeighbourCount) +
            " neighbours each side of 0 and +-0.5; " + std::to_string(samples / 2) + " uniform in bit pattern and " +
            std::to_string(samples - samples / 2) + " uniform in value over [-1, 1] (mt19937_64, seed " +
-           std::to_string(SampleSeed) + "); " + SearchMethod<T>() + "; every one measured with MPFR";
+           std::to_string(SampleSeed) + "), each argument once, in the first of these parts that has it; " +
+           SearchMethod<T>() + "; every one measured with MPFR";
 }
 
 template std::vector<double> SampleArguments<double>(std::uint64_t);

@@ -14,6 +14,14 @@
 //   the pattern uniform over those of 0 to 1), and samples - samples / 2
 //   uniform in value (2u - 1, u uniform of 64 bits, rounded to T).
 //
+// Each argument is in the set once, in the first part that has it (1 and
+// -1 are on every grid near them, 1 - k 2^-p for k < 16 on the next finer
+// one too; -1, and in Double two points beside +-0.5, are points of the
+// sweep), so the counts by part are of distinct arguments: 40,831 near 1
+// and -1 of the 40,960 the grids name. A random draw equal to an argument
+// already in the set is drawn again, so the random part is samples
+// arguments.
+//
 // The check adds the search of WorstCaseSearch.h to them.
 #include "accuracy/AccuracyRow.h"
 

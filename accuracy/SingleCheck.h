@@ -14,22 +14,12 @@
 #include "accuracy/AccuracyRow.h"
 #include "accuracy/FixedArcCos.h"
 #include "accuracy/ParallelChunks.h"
+#include "accuracy/SingleOrder.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace accuracy {
-
-// +0 up to 1, then -0 down to -1.
-constexpr std::uint64_t SinglePositiveCount = 0x3F800000ull + 1;
-constexpr std::uint64_t SingleArgumentCount = 2 * SinglePositiveCount;  // 2,130,706,434
-
-float SingleArgument(std::uint64_t index);
-
-struct TSingleRange {
-    std::uint64_t First = 0;
-    std::uint64_t Count = SingleArgumentCount;
-};
 
 // The float nearest the exact arccos, found from a reference within
 // FixedErrorBound of it, unless the reference lies too close to a midpoint

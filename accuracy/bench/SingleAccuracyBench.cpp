@@ -13,6 +13,7 @@
 #include "accuracy/FixedArcCos.h"
 #include "accuracy/ParallelChunks.h"
 #include "accuracy/SingleCheck.h"
+#include "accuracy/SingleChunk.h"
 #include "platform/FloatingPoint.h"
 
 #include <sys/resource.h>
@@ -48,7 +49,7 @@ double ProcessorSeconds()
 void RoutinesAlone(const std::vector<accuracy::TAccuracyRoutine<float>>& routines, accuracy::TSingleRange range,
                    const accuracy::TRunControl& control)
 {
-    constexpr std::uint64_t ChunkSize = 1u << 20;  // as the check's
+    using accuracy::single::ChunkSize;
     const std::uint64_t chunks = (range.Count + ChunkSize - 1) / ChunkSize;
     accuracy::RunChunks(chunks, control, [&](std::size_t chunk) {
         const std::uint64_t first = range.First + chunk * ChunkSize;

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -71,6 +73,75 @@ TEST(SampleArguments, FixedSetOfTheDocumentedKinds)
 {
     ExpectTheDocumentedSet<double>();
     ExpectTheDocumentedSet<long double>();
+}
+
+// The set's arguments as the format's bits (a long double's 80), in order.
+template <class T>
+std::vector<std::pair<std::uint64_t, std::uint16_t>> BitsOf(const std::vector<T>& xs)
+{
+    std::vector<std::pair<std::uint64_t, std::uint16_t>> bits;
+    for (const T x : xs) {
+        std::pair<std::uint64_t, std::uint16_t> b{0, 0};
+        std::memcpy(&b.first, &x, sizeof b.first);
+        if constexpr (sizeof(T) > sizeof(std::uint64_t))
+            std::memcpy(&b.second, reinterpret_cast<const char*>(&x) + 8, sizeof b.second);
+        bits.push_back(b);
+    }
+    return bits;
+}
+
+// Every argument once, both zeros two of them, and the counts by part those
+// of distinct arguments: of the grids' 2 x 5 x 4096 points near 1 and -1,
+// 1 and -1 are on all five (8 repeats), 1 - k 2^-p and -1 + k 2^-p for
+// 0 < k < 16 are on the next finer grid too (2 x 4 x 15), and -1 is the
+// sweep's first point, which leaves 40,831. A neighbour of 0 or +-0.5
+// that is one of the sweep's points is the sweep's.
+template <class T>
+void ExpectEachArgumentOnce()
+{
+    const std::vector<T> xs = SampleArguments<T>(5000);
+    auto bits = BitsOf(xs);
+    std::sort(bits.begin(), bits.end());
+    EXPECT_EQ(std::adjacent_find(bits.begin(), bits.end()), bits.end());
+    EXPECT_EQ(xs.size(), SampleArguments<T>(0).size() + 5000);
+    EXPECT_TRUE(Holds(xs, static_cast<T>(0)));
+    EXPECT_TRUE(Holds(xs, -static_cast<T>(0)));
+
+    const std::vector<TClassCount> parts = SampleClasses<T>(5000);
+    ASSERT_EQ(parts.size(), 4u);
+    std::uint64_t total = 0;
+    for (const TClassCount& part : parts)
+        total += part.Arguments;
+    EXPECT_EQ(total, xs.size());
+    EXPECT_EQ(parts[1].Class, TArgumentClass::HardRegion);
+    EXPECT_EQ(parts[1].Arguments, 2u * NearOneExponents * NearOneCount - 8 - 2 * 4 * 15 - 1);
+    // The sweep's points, as the validation steps them, and the neighbours
+    // of 0 and +-0.5 less those among them.
+    std::vector<T> sweep;
+    for (T x = -1; x < 1; x = static_cast<T>(static_cast<long double>(x) + 0.001L))
+        sweep.push_back(x);
+    EXPECT_EQ(parts[0].Arguments, sweep.size());
+    std::vector<T> neighbours = {static_cast<T>(0), -static_cast<T>(0)};
+    for (const T centre : {static_cast<T>(0), static_cast<T>(0.5), static_cast<T>(-0.5)}) {
+        if (centre != 0)
+            neighbours.push_back(centre);
+        T above = centre, below = centre;
+        for (int n = 0; n < NeighbourCount; ++n) {
+            above = std::nextafter(above, static_cast<T>(2));
+            below = std::nextafter(below, static_cast<T>(-2));
+            neighbours.push_back(above);
+            neighbours.push_back(below);
+        }
+    }
+    ASSERT_EQ(neighbours.size(), 2 + 2 * NeighbourCount + 2 * (1 + 2 * NeighbourCount));
+    const auto inSweep = std::count_if(neighbours.begin(), neighbours.end(), [&](T x) { return Holds(sweep, x); });
+    EXPECT_EQ(parts[2].Arguments, neighbours.size() - static_cast<std::size_t>(inSweep));
+}
+
+TEST(SampleArguments, EachArgumentOnceAndCountedInItsFirstPart)
+{
+    ExpectEachArgumentOnce<double>();
+    ExpectEachArgumentOnce<long double>();
 }
 
 constexpr double PlantedDoubleArgument = 1 - 0x1p-40;
