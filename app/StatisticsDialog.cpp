@@ -112,6 +112,10 @@ public:
 private:
     static double Number(QString text, bool& ok)
     {
+        // A rank: "3", "3=" tied, "3 *" or "3= *" where a repetition lost
+        // the processor.
+        if (text.endsWith(QLatin1String(" *")))
+            text.chop(2);
         if (text.endsWith(QLatin1Char('=')))
             text.chop(1);
         return text.toDouble(&ok);
@@ -534,11 +538,17 @@ std::vector<QStringList> BenchmarkTableRows(const QString& text)
             inTable = line.startsWith(QLatin1String("routine "));
             continue;
         }
-        // A row is nine words (names are one word each); the failures'
-        // messages below the rows say "failed:".
-        const QStringList cells = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (cells.size() == static_cast<qsizetype>(std::size(TableHeadings)) &&
-            !line.contains(QLatin1String("failed:")))
+        // A row is nine words (names are one word each), and a tenth, "*",
+        // where a repetition lost the processor: the mark stays with the
+        // rank, as the text shows it. The failures' messages below the rows
+        // say "failed:".
+        QStringList cells = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const auto words = static_cast<qsizetype>(std::size(TableHeadings));
+        if (cells.size() == words + 1 && cells.back() == QLatin1String("*")) {
+            cells.removeLast();
+            cells.back() += QLatin1String(" *");
+        }
+        if (cells.size() == words && !line.contains(QLatin1String("failed:")))
             rows.push_back(cells);
     }
     return rows;

@@ -90,6 +90,7 @@ private slots:
     void savedJsonIsTheCommandLinesAndThePictureAFile();
     void failedRowIsInTheTableTheJsonAndTheStatus();
     void toolButtonOpensTheDialogAndTimedCommandsWait();
+    void tableRowsKeepTheLostProcessorMarkWithTheRank();
 
 private:
     std::unique_ptr<TDialogTesting> dialogs_;
@@ -416,6 +417,24 @@ void StatisticsDialogTest::toolButtonOpensTheDialogAndTimedCommandsWait()
     // A second click shows the same dialog.
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(form.findChildren<TStatisticsDialog*>().size(), 1);
+}
+
+void StatisticsDialogTest::tableRowsKeepTheLostProcessorMarkWithTheRank()
+{
+    // A row whose repetitions lost the processor ends in "*": still a row
+    // of nine cells, the mark beside its rank.
+    const QString text = QStringLiteral(
+        "routine           precision mode          median       min       max   cv %  core cycles rank\n"
+        "ArcCos_QV_IA32_1  Single    throughput    45.200    45.100    47.000   1.50        175.6    1=  *\n"
+        "ArcCos_HRB_IA32_1 Single    throughput    45.300    45.000    45.900   0.80        176.0    1=\n"
+        "acosf             Single    throughput     4.100     4.000     9.000  20.00         15.9    3  *\n");
+    const std::vector<QStringList> rows = BenchmarkTableRows(text);
+    QCOMPARE(rows.size(), std::size_t(3));
+    QCOMPARE(rows[0].size(), 9);
+    QCOMPARE(rows[0].back(), QStringLiteral("1= *"));
+    QCOMPARE(rows[1].back(), QStringLiteral("1="));
+    QCOMPARE(rows[2].back(), QStringLiteral("3 *"));
+    QCOMPARE(rows[2][0], QStringLiteral("acosf"));
 }
 
 int main(int argc, char** argv)
