@@ -2,6 +2,7 @@
 
 #include "accuracy/ExactMeasure.h"
 #include "platform/CLocaleFormat.h"
+#include "platform/OptionValues.h"
 #include "variants/PrecisionTraits.h"
 
 #include <algorithm>
@@ -128,9 +129,16 @@ std::vector<std::string> AccuracyColumns()
 std::vector<std::string> AccuracyCells(const TAccuracyRow& row)
 {
     if (row.Failed())
-        return {row.Routine, PrecisionWord(row.Precision), Missing, "failed", Missing, Missing, Missing, Missing,
+        return {platform::ShownText(row.Routine),
+                PrecisionWord(row.Precision),
+                Missing,
+                "failed",
+                Missing,
+                Missing,
+                Missing,
+                Missing,
                 Missing};
-    return {row.Routine,
+    return {platform::ShownText(row.Routine),
             PrecisionWord(row.Precision),
             std::to_string(row.Arguments),
             MaxUlpText(row, false),
@@ -182,7 +190,8 @@ std::string AccuracyFailuresText(const std::vector<TAccuracyRow>& rows)
     std::string text;
     for (const TAccuracyRow& row : rows)
         if (row.Failed())
-            text += row.Routine + " (" + PrecisionWord(row.Precision) + ") failed: " + row.Error + "\n";
+            text += platform::ShownText(row.Routine) + " (" + PrecisionWord(row.Precision) + ") failed: " + row.Error +
+                    "\n";
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "benchmark/BenchmarkVariables.h"
 #include "platform/FloatingPoint.h"
+#include "platform/OptionValues.h"
 #include "statistics/PlainNumbers.h"
 
 #include <algorithm>
@@ -208,7 +209,7 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, cons
     // the column rather than pushing its row out of line.
     std::size_t nameWidth = 18;
     for (const TBenchmarkRow& row : report.Rows)
-        nameWidth = std::max(nameWidth, row.Routine.size());
+        nameWidth = std::max(nameWidth, platform::ShownText(row.Routine).size());
     out << Padded("routine", nameWidth, false) << ' ' << Padded("precision", 9, false) << ' '
         << Padded("mode", 10, false) << ' ' << Padded("median", 9, true) << ' ' << Padded("min", 9, true) << ' '
         << Padded("max", 9, true) << ' ' << Padded("cv %", 6, true) << ' ' << Padded("core cycles", 11, true) << ' '
@@ -241,7 +242,8 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, cons
         const TBenchmarkRow& row = report.Rows[r.Item.Row];
         const TSampleStatistics& s = report.RealNs[i];
         const TRank& rank = report.Ranks[i];
-        out << Padded(row.Routine, nameWidth, false) << ' ' << Padded(PrecisionWord(row.Precision), 9, false) << ' '
+        out << Padded(platform::ShownText(row.Routine), nameWidth, false) << ' '
+            << Padded(PrecisionWord(row.Precision), 9, false) << ' '
             << Padded(BenchmarkModeWord(r.Item.Mode), 10, false) << ' ';
         if (r.Failed()) {
             out << Padded("failed", 9, true) << ' ' << Padded("-", 9, true) << ' ' << Padded("-", 9, true) << ' '
@@ -263,8 +265,8 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, cons
             if (!r.Failed())
                 continue;
             const TBenchmarkRow& row = report.Rows[r.Item.Row];
-            out << row.Routine << ' ' << PrecisionWord(row.Precision) << ' ' << BenchmarkModeWord(r.Item.Mode)
-                << " failed: " << r.Error << '\n';
+            out << platform::ShownText(row.Routine) << ' ' << PrecisionWord(row.Precision) << ' '
+                << BenchmarkModeWord(r.Item.Mode) << " failed: " << r.Error << '\n';
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "accuracy/AccuracyJson.h"
 #include "accuracy/AccuracyText.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -99,6 +100,24 @@ TEST(AccuracyText, TableHasAHeaderAndARowEach)
     EXPECT_EQ(text, expected);
     EXPECT_EQ(AccuracyCells(library).back(), "\u2013");
     EXPECT_EQ(AccuracyCells(library).size(), AccuracyColumns().size());
+}
+
+// A name with a control character (a symbol may hold any byte) is shown
+// escaped, so that it cannot break the table's lines or columns.
+TEST(AccuracyText, ControlCharactersInANameAreShownEscaped)
+{
+    TAccuracyRow row;
+    row.Routine = "two\nlines\tand\x1B";
+    row.Precision = TPrecision::Single;
+    row.Arguments = 1;
+    TAccuracyRow failed = row;
+    failed.Error = "it crashed";
+    const std::string text = AccuracyTableText({row, failed});
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+    EXPECT_EQ(text.find('\t'), std::string::npos);
+    EXPECT_EQ(text.find('\x1B'), std::string::npos);
+    EXPECT_NE(text.find("two\\nlines\\tand\\x1B  Single"), std::string::npos) << text;
+    EXPECT_EQ(AccuracyFailuresText({failed}), "two\\nlines\\tand\\x1B (Single) failed: it crashed\n");
 }
 
 // A failed row: its name and precision, "failed" where its largest error

@@ -198,6 +198,25 @@ TEST(BenchmarkReportTest, TableSaysWhatIsMeasuredAndHoldsEveryRow)
 // its median and "-" for every other figure; its message follows the table,
 // a line per failed row in the table's order. Without a failure the table
 // has neither.
+// A routine's name with control characters is shown escaped in the table
+// and below it, so that each row stays one line; the JSON keeps the name.
+TEST(BenchmarkReportTest, ControlCharactersInANameAreShownEscaped)
+{
+    TBenchmarkReport report = PlantedReport({{3, "it crashed"}});
+    report.Rows[1].Routine = "Fa\nst\x07";
+    std::ostringstream out;
+    WriteBenchmarkTable(out, report);
+    const std::string text = out.str();
+    EXPECT_EQ(text.find('\x07'), std::string::npos);
+    EXPECT_NE(text.find("\nFa\\nst\\x07         Double    throughput"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nFa\\nst\\x07 Double latency failed: it crashed\n"), std::string::npos) << text;
+    for (const std::string& line : Lines(text))
+        EXPECT_NE(line.rfind("st", 0), 0u) << line;
+    std::ostringstream json;
+    WriteBenchmarkJson(json, TBenchmarkContext{}, report);
+    EXPECT_NE(json.str().find("Fa\\nst\\u0007"), std::string::npos);
+}
+
 TEST(BenchmarkReportTest, TableShowsAFailedRowInItsGroupAndItsMessageBelow)
 {
     const std::string other = "routine Lone (Single) failed in the benchmark: its worker process died by signal 11";
