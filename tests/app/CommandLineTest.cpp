@@ -247,12 +247,16 @@ void CommandLineTest::wholeNumbersAreDecimal()
     if (option == QStringLiteral("--repetitions"))
         QVERIFY2(shown.startsWith(plain.toUtf8() + " repetitions of"), shown.constData());
     // The accuracy row counts the arguments, samples among them; the
-    // benchmark's header says how many repetitions it ran.
+    // benchmark's header says how many repetitions it ran (and how long the
+    // run took, which differs from run to run).
     const QByteArray line = LineWith(withZeros.Out, shownIn);
-    if (option == QStringLiteral("--samples"))
+    if (option == QStringLiteral("--samples")) {
         QCOMPARE(line.simplified().split(' ').mid(0, 3), shown.simplified().split(' ').mid(0, 3));
-    else
-        QCOMPARE(line, shown);
+    } else {
+        const QRegularExpression seconds(QStringLiteral(", [0-9.]+ s in all;"));
+        QCOMPARE(QString::fromUtf8(line).replace(seconds, QStringLiteral(", S s in all;")),
+                 QString::fromUtf8(shown).replace(seconds, QStringLiteral(", S s in all;")));
+    }
 }
 
 void CommandLineTest::longOptionManners_data()
