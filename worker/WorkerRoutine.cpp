@@ -89,19 +89,22 @@ TRoutineCallable PlainGuarded(const TWorkerRoutine& routine)
     return GuardedCallable(routine.Form, routine.Precision);
 }
 
-// How a worker makes the callables of a routine of each kind from outside,
+// How a worker makes the callables of a routine of a kind from outside,
 // once its library is loaded: the one the timed loops call, from the
 // symbol's address, and the one a measurement calls, guarded. A sequence and
-// a library function are plain pointers of their form. A source whose code
-// needs more than an address (a vector function and its lane count) makes
-// a stateful callable here (StatefulCallable, Routine.h) holding the
-// address and what its TWorkerRoutine tells, and a guarded one that calls
-// through the guard in the same way.
+// a library function are plain pointers of their form, as any kind without
+// a row here is. A source whose code needs more than an address (a vector
+// function and its lane count) adds its row: a Direct that makes a
+// stateful callable (StatefulCallable, Routine.h) holding the address and
+// what its TWorkerRoutine tells, and a Guarded that calls through the guard
+// in the same way.
 struct TWorkerLoader {
     TRoutineKind Kind;
     TRoutineCallable (*Direct)(const TWorkerRoutine& routine, const void* address);
     TRoutineCallable (*Guarded)(const TWorkerRoutine& routine);
 };
+
+constexpr TWorkerLoader PlainLoader = {TRoutineKind::Sequence, PlainDirect, PlainGuarded};
 
 constexpr std::array<TWorkerLoader, 2> WorkerLoaders = {{
     {TRoutineKind::Sequence, PlainDirect, PlainGuarded},
@@ -110,10 +113,12 @@ constexpr std::array<TWorkerLoader, 2> WorkerLoaders = {{
 
 const TWorkerLoader& LoaderOf(TRoutineKind kind)
 {
+    if (!RoutineKindEntry(kind).FromOutside)
+        throw EMalformedFrame(std::string("a ") + RoutineKindWord(kind) + " routine, which no worker loads");
     for (const TWorkerLoader& loader : WorkerLoaders)
         if (loader.Kind == kind)
             return loader;
-    throw EMalformedFrame(std::string("a ") + RoutineKindWord(kind) + " routine, which no worker loads");
+    return PlainLoader;
 }
 
 TRoutine Named(const TWorkerRoutine& w, TRoutineCallable callable)
