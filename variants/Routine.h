@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 enum class TRoutineKind { BuiltIn, CLibrary, Sequence, LibraryFunction };
@@ -100,6 +101,8 @@ struct TCCallable {
     TLibraryFunction<T> Function;
 };
 
+// A routine's callable: its precision (whichever alternative holds it),
+// its form, and a plain pointer or the state it is called through.
 class TRoutineCallable {
 public:
     TRoutineCallable() : of_(TCallableOf<float>{}) {}
@@ -111,6 +114,7 @@ public:
     TRoutineCallable(TCCallable<T> f) : of_(TCallableOf<T>{TRoutineForm::C, nullptr, f.Function, nullptr})
     {
     }
+    // The state is never null.
     template <class T>
     TRoutineCallable(std::shared_ptr<const TStatefulCall<T>> state)
         : of_(TCallableOf<T>{state->Form(), nullptr, nullptr, state})
