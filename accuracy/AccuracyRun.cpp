@@ -147,7 +147,7 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
                 TAccuracyRow failed;
                 failed.Routine = AccuracyRoutineName(routine);
                 failed.Precision = TPrecisionOf<T>::value;
-                failed.Unrounded = routine.X87<T>() != nullptr;
+                failed.Unrounded = routine.Form() == TRoutineForm::X87;
                 failed.Error = failure.what();
                 rows.push_back(failed);
             }

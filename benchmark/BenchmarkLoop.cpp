@@ -47,6 +47,12 @@ void LibraryTimedLoop(TLibraryFunction<T> routine, std::uint32_t loopCount)
     TimedPasses<T>(loopCount, routine);
 }
 
+template <class T>
+void StatefulTimedLoop(const TStatefulCall<T>& routine, std::uint32_t loopCount)
+{
+    TimedPasses<T>(loopCount, [&routine](T x) { return static_cast<T>(routine(x)); });
+}
+
 template void PlatformTimedLoop<float>(std::uint32_t);
 template void PlatformTimedLoop<double>(std::uint32_t);
 template void PlatformTimedLoop<long double>(std::uint32_t);
@@ -56,3 +62,6 @@ template void VariantTimedLoop<long double>(TArcCosFunction<long double>, std::u
 template void LibraryTimedLoop<float>(TLibraryFunction<float>, std::uint32_t);
 template void LibraryTimedLoop<double>(TLibraryFunction<double>, std::uint32_t);
 template void LibraryTimedLoop<long double>(TLibraryFunction<long double>, std::uint32_t);
+template void StatefulTimedLoop<float>(const TStatefulCall<float>&, std::uint32_t);
+template void StatefulTimedLoop<double>(const TStatefulCall<double>&, std::uint32_t);
+template void StatefulTimedLoop<long double>(const TStatefulCall<long double>&, std::uint32_t);

@@ -21,3 +21,8 @@ void VariantTimedLoop(TArcCosFunction<T> routine, std::uint32_t loopCount);
 // of the window's runs.
 template <class T>
 void LibraryTimedLoop(TLibraryFunction<T> routine, std::uint32_t loopCount);
+
+// Calls a routine through its state (either form): the same passes, each
+// call one more indirection than a plain pointer's.
+template <class T>
+void StatefulTimedLoop(const TStatefulCall<T>& routine, std::uint32_t loopCount);

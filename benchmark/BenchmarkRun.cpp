@@ -80,8 +80,11 @@ void BenchmarkVariant(IBenchmarkView& view, const TRoutine& routine, std::uint32
 {
     if (const TArcCosFunction<T> x87 = routine.X87<T>())
         TimedRun<T>(view, routine.Name, [x87, loopCount] { VariantTimedLoop<T>(x87, loopCount); });
+    else if (const TLibraryFunction<T> c = routine.C<T>())
+        TimedRun<T>(view, routine.Name, [c, loopCount] { LibraryTimedLoop<T>(c, loopCount); });
     else
-        TimedRun<T>(view, routine.Name, [c = routine.C<T>(), loopCount] { LibraryTimedLoop<T>(c, loopCount); });
+        TimedRun<T>(view, routine.Name,
+                    [state = routine.State<T>(), loopCount] { StatefulTimedLoop<T>(*state, loopCount); });
 }
 
 namespace {

@@ -61,6 +61,12 @@ void LibraryChainedLoop(TLibraryFunction<T> routine, std::uint32_t loopCount)
         ChainedPasses<T>(loopCount, routine);
 }
 
+template <class T>
+void StatefulChainedLoop(const TStatefulCall<T>& routine, std::uint32_t loopCount)
+{
+    ChainedPasses<T>(loopCount, [&routine](T x) { return static_cast<T>(routine(x)); });
+}
+
 template void PlatformChainedLoop<float>(std::uint32_t);
 template void PlatformChainedLoop<double>(std::uint32_t);
 template void PlatformChainedLoop<long double>(std::uint32_t);
@@ -70,3 +76,6 @@ template void VariantChainedLoop<long double>(TArcCosFunction<long double>, std:
 template void LibraryChainedLoop<float>(TLibraryFunction<float>, std::uint32_t);
 template void LibraryChainedLoop<double>(TLibraryFunction<double>, std::uint32_t);
 template void LibraryChainedLoop<long double>(TLibraryFunction<long double>, std::uint32_t);
+template void StatefulChainedLoop<float>(const TStatefulCall<float>&, std::uint32_t);
+template void StatefulChainedLoop<double>(const TStatefulCall<double>&, std::uint32_t);
+template void StatefulChainedLoop<long double>(const TStatefulCall<long double>&, std::uint32_t);

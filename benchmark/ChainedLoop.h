@@ -15,6 +15,9 @@ template <class T>
 void VariantChainedLoop(TArcCosFunction<T> routine, std::uint32_t loopCount);
 template <class T>
 void LibraryChainedLoop(TLibraryFunction<T> routine, std::uint32_t loopCount);
+// Through a routine's state, Extended's too in the compiled loop.
+template <class T>
+void StatefulChainedLoop(const TStatefulCall<T>& routine, std::uint32_t loopCount);
 
 // Extended's loops, in assembly (ExtendedChainedLoop.S): the routine's
 // passes through its pointer, and the platform routine's called directly.

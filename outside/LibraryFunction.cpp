@@ -74,9 +74,10 @@ TRoutine LoadLibraryFunction(const TFunctionName& name, std::chrono::millisecond
     if (!name.Name.empty() && !IsRoutineName(name.Name))
         throw EUsageError("'" + name.Name + "' cannot name a routine: a name is letters, digits and _ only");
     const std::string routineName = name.Name.empty() ? name.Symbol : name.Name;
-    const std::string far = CheckInChild(
-        {routineName, name.Precision, TRoutineForm::C, name.Library, name.Symbol, LibraryText(name.Library)},
-        timeLimit);
+    const std::string far =
+        CheckInChild({routineName, name.Precision, RoutineKindEntry(TRoutineKind::LibraryFunction).Form, name.Library,
+                      name.Symbol, LibraryText(name.Library)},
+                     timeLimit);
     if (!far.empty() && warning != nullptr)
         *warning = "routine " + routineName + " (" + PrecisionWord(name.Precision) + ") added, but " + far +
                    ", nowhere near arccos: PRECISION " + PrecisionEntry(name.Precision).Word + " calls it as " +
@@ -86,9 +87,8 @@ TRoutine LoadLibraryFunction(const TFunctionName& name, std::chrono::millisecond
     auto code = std::make_shared<TOutsideCode>();
     code->Library = name.Library;
     code->Symbol = name.Symbol;
-    const TRoutine routine =
-        OutsideRoutine(routineName, TRoutineKind::LibraryFunction, name.Library + ":" + name.Symbol, name.Precision,
-                       TRoutineForm::C, std::move(code));
+    const TRoutine routine = OutsideRoutine(routineName, TRoutineKind::LibraryFunction,
+                                            name.Library + ":" + name.Symbol, name.Precision, std::move(code));
     return routine;
 }
 

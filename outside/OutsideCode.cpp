@@ -47,22 +47,18 @@ TRoutineCallable StandInCallable(TRoutineForm form, TPrecision precision)
 }
 
 TRoutine OutsideRoutine(const std::string& name, TRoutineKind kind, const std::string& source, TPrecision precision,
-                        TRoutineForm form, std::shared_ptr<const TOutsideCode> code)
+                        std::shared_ptr<const TOutsideCode> code)
 {
     TRoutine routine;
     routine.Name = name;
     routine.Kind = kind;
     routine.Source = source;
-    routine.Callable = StandInCallable(form, precision);
+    routine.Callable = StandInCallable(RoutineKindEntry(kind).Form, precision);
     routine.Code = std::move(code);
     return routine;
 }
 
-TRoutineForm FormOf(const TRoutine& routine)
-{
-    // The alternatives are the three x87 forms, then the three C forms.
-    return routine.Callable.index() < 3 ? TRoutineForm::X87 : TRoutineForm::C;
-}
+TRoutineForm FormOf(const TRoutine& routine) { return routine.Form(); }
 
 int SealedCopy(const std::string& file, const std::string& shownName)
 {

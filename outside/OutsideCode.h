@@ -22,8 +22,9 @@ TRoutineCallable FormCallable(TRoutineForm form, TArcCosFunction<T> x87, TLibrar
 // The stand-in callable of the form and precision.
 TRoutineCallable StandInCallable(TRoutineForm form, TPrecision precision);
 
+// Its callable a stand-in of the kind's form.
 TRoutine OutsideRoutine(const std::string& name, TRoutineKind kind, const std::string& source, TPrecision precision,
-                        TRoutineForm form, std::shared_ptr<const TOutsideCode> code);
+                        std::shared_ptr<const TOutsideCode> code);
 
 // The form a routine's callable has.
 TRoutineForm FormOf(const TRoutine& routine);

@@ -22,6 +22,7 @@
 // Each call, and the loading, has the time limit given; the whole check
 // three times that.
 #include "variants/Precision.h"
+#include "variants/Routine.h"
 
 #include <chrono>
 #include <optional>
@@ -29,7 +30,7 @@
 
 namespace outside {
 
-enum class TRoutineForm { X87, C };
+using ::TRoutineForm;
 
 // How long one call, or the loading, may take in the child.
 constexpr std::chrono::milliseconds DefaultCallTimeLimit{5000};

@@ -359,7 +359,7 @@ std::vector<TRoutine> LoadSequenceText(const TSequenceText& text, std::chrono::m
 
     const std::string library = folder.File(LibraryName);
     for (const TWidth* width : widths)
-        CheckInChild({name, width->Precision, TRoutineForm::X87, library, SymbolOf(*width),
+        CheckInChild({name, width->Precision, RoutineKindEntry(TRoutineKind::Sequence).Form, library, SymbolOf(*width),
                       "the sequence '" + file + "', assembled,"},
                      timeLimit);
 
@@ -370,8 +370,8 @@ std::vector<TRoutine> LoadSequenceText(const TSequenceText& text, std::chrono::m
         auto code = std::make_shared<TOutsideCode>();
         code->Descriptor = SealedCopy(library, file);
         code->Symbol = SymbolOf(*width);
-        routines.push_back(OutsideRoutine(name, TRoutineKind::Sequence, text.Source, width->Precision,
-                                          TRoutineForm::X87, std::move(code)));
+        routines.push_back(
+            OutsideRoutine(name, TRoutineKind::Sequence, text.Source, width->Precision, std::move(code)));
     }
     return routines;
 }

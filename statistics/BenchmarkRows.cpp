@@ -61,6 +61,18 @@ TBenchmarkRow LibraryRow(const std::string& name, TLibraryFunction<T> routine)
             }};
 }
 
+template <class T>
+TBenchmarkRow StatefulRow(const std::string& name, std::shared_ptr<const TStatefulCall<T>> routine)
+{
+    return {name, TPrecisionOf<T>::value, SetBenchmarkVariables<T>,
+            [routine](TBenchmarkMode mode, std::uint32_t passes) {
+                if (mode == TBenchmarkMode::Latency)
+                    StatefulChainedLoop<T>(*routine, passes);
+                else
+                    StatefulTimedLoop<T>(*routine, passes);
+            }};
+}
+
 namespace {
 
 template <class T>
@@ -68,7 +80,9 @@ TBenchmarkRow RowOf(const TRoutine& routine)
 {
     if (const TArcCosFunction<T> x87 = routine.X87<T>())
         return x87 == PlatformRoutine<T> ? PlatformRow<T>() : VariantRow<T>(routine.Name, x87);
-    return LibraryRow<T>(routine.Name, routine.C<T>());
+    if (const TLibraryFunction<T> c = routine.C<T>())
+        return LibraryRow<T>(routine.Name, c);
+    return StatefulRow<T>(routine.Name, routine.Callable.Of<T>()->State);
 }
 
 }  // namespace
@@ -98,3 +112,6 @@ template TBenchmarkRow VariantRow<long double>(const std::string&, TArcCosFuncti
 template TBenchmarkRow LibraryRow<float>(const std::string&, TLibraryFunction<float>);
 template TBenchmarkRow LibraryRow<double>(const std::string&, TLibraryFunction<double>);
 template TBenchmarkRow LibraryRow<long double>(const std::string&, TLibraryFunction<long double>);
+template TBenchmarkRow StatefulRow<float>(const std::string&, std::shared_ptr<const TStatefulCall<float>>);
+template TBenchmarkRow StatefulRow<double>(const std::string&, std::shared_ptr<const TStatefulCall<double>>);
+template TBenchmarkRow StatefulRow<long double>(const std::string&, std::shared_ptr<const TStatefulCall<long double>>);

@@ -45,6 +45,9 @@ TBenchmarkRow VariantRow(const std::string& name, TArcCosFunction<T> routine);
 // A function of the C form, called through a pointer.
 template <class T>
 TBenchmarkRow LibraryRow(const std::string& name, TLibraryFunction<T> routine);
+// Through the routine's state, which every copy of the row shares.
+template <class T>
+TBenchmarkRow StatefulRow(const std::string& name, std::shared_ptr<const TStatefulCall<T>> routine);
 
 // The row that measures the routine the way its kind is run.
 TBenchmarkRow RoutineRow(const TRoutine& routine);

@@ -3,16 +3,24 @@
 // from and how it is called. A routine has one of two forms: the x87 form of
 // the built-in sequences, which returns its result unrounded in ST(0)
 // (long double f(T)), and the C form of a library function, which returns a
-// T (float f(float), double f(double), long double f(long double)). The
-// precision follows from the callable, so the two cannot disagree.
+// T (float f(float), double f(double), long double f(long double)). It is
+// called either through a plain function pointer, which the timed loops and
+// the exhaustive check call directly, or through a callable that carries
+// state of its own (TStatefulCall), for a source whose code needs more than
+// an address. The precision follows from the callable, so the two cannot
+// disagree.
 #include "variants/Precision.h"
 
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 enum class TRoutineKind { BuiltIn, CLibrary, Sequence, LibraryFunction };
+
+// How a routine hands back its result: unrounded in ST(0), or as a T.
+enum class TRoutineForm { X87, C };
 
 // What follows from a routine's kind, in one place: a new source of routines
 // is a row here (and its loader in outside/, its option in
@@ -25,13 +33,16 @@ struct TRoutineKindEntry {
     // it, measured in a worker process, never in the measuring one, and
     // removable again.
     bool FromOutside;
+    // The form its code has: what the child's check calls it as and
+    // expects back, and what a worker's callable of it takes.
+    TRoutineForm Form;
 };
 
 inline constexpr std::array<TRoutineKindEntry, 4> RoutineKinds = {{
-    {TRoutineKind::BuiltIn, "built-in", false},
-    {TRoutineKind::CLibrary, "C library", false},
-    {TRoutineKind::Sequence, "sequence", true},
-    {TRoutineKind::LibraryFunction, "library function", true},
+    {TRoutineKind::BuiltIn, "built-in", false, TRoutineForm::X87},
+    {TRoutineKind::CLibrary, "C library", false, TRoutineForm::C},
+    {TRoutineKind::Sequence, "sequence", true, TRoutineForm::X87},
+    {TRoutineKind::LibraryFunction, "library function", true, TRoutineForm::C},
 }};
 
 constexpr const TRoutineKindEntry& RoutineKindEntry(TRoutineKind kind)
@@ -45,8 +56,42 @@ constexpr const char* RoutineKindWord(TRoutineKind kind) { return RoutineKindEnt
 template <class T>
 using TLibraryFunction = T (*)(T x);
 
+// A routine's callable with state of its own: a vector function called
+// lane by lane holds the vector function and its lane count, say. It
+// returns what a caller of its form receives, widened exactly (the
+// unrounded ST(0) of the x87 form, the T of the C form). The exhaustive
+// check calls one from several threads at once, so whatever it changes
+// when called it guards itself.
+template <class T>
+class TStatefulCall {
+public:
+    explicit TStatefulCall(TRoutineForm form) : form_(form) {}
+    virtual ~TStatefulCall() = default;
+    TStatefulCall(const TStatefulCall&) = delete;
+    TStatefulCall& operator=(const TStatefulCall&) = delete;
+
+    virtual long double operator()(T x) const = 0;
+    TRoutineForm Form() const { return form_; }
+
+private:
+    TRoutineForm form_;
+};
+
+// How a routine of precision T is called: one of the two plain pointers,
+// or its state. The timed loops and the exhaustive check call the plain
+// pointers directly and a stateful call through loops of its own.
+template <class T>
+struct TCallableOf {
+    // Also for a stand-in without a function, which only tells the form
+    // and the precision.
+    TRoutineForm Form = TRoutineForm::X87;
+    TArcCosFunction<T> X87 = nullptr;
+    TLibraryFunction<T> C = nullptr;
+    std::shared_ptr<const TStatefulCall<T>> State;
+};
+
 // The two forms of Extended have the same type, long double f(long double):
-// each form is wrapped so that the variant tells them apart.
+// each form is wrapped so that the callable tells them apart.
 template <class T>
 struct TX87Callable {
     TArcCosFunction<T> Function;
@@ -55,8 +100,43 @@ template <class T>
 struct TCCallable {
     TLibraryFunction<T> Function;
 };
-using TRoutineCallable = std::variant<TX87Callable<float>, TX87Callable<double>, TX87Callable<long double>,
-                                      TCCallable<float>, TCCallable<double>, TCCallable<long double>>;
+
+// A routine's callable: its precision (whichever alternative holds it),
+// its form, and a plain pointer or the state it is called through.
+class TRoutineCallable {
+public:
+    TRoutineCallable() : of_(TCallableOf<float>{}) {}
+    template <class T>
+    TRoutineCallable(TX87Callable<T> f) : of_(TCallableOf<T>{TRoutineForm::X87, f.Function, nullptr, nullptr})
+    {
+    }
+    template <class T>
+    TRoutineCallable(TCCallable<T> f) : of_(TCallableOf<T>{TRoutineForm::C, nullptr, f.Function, nullptr})
+    {
+    }
+    // The state is never null.
+    template <class T>
+    TRoutineCallable(std::shared_ptr<const TStatefulCall<T>> state)
+        : of_(TCallableOf<T>{state->Form(), nullptr, nullptr, state})
+    {
+    }
+
+    // The alternatives are listed Single, Double, Extended.
+    TPrecision Precision() const { return static_cast<TPrecision>(of_.index()); }
+    TRoutineForm Form() const
+    {
+        return std::visit([](const auto& of) { return of.Form; }, of_);
+    }
+    // How a routine of precision T is called, or null for another precision.
+    template <class T>
+    const TCallableOf<T>* Of() const
+    {
+        return std::get_if<TCallableOf<T>>(&of_);
+    }
+
+private:
+    std::variant<TCallableOf<float>, TCallableOf<double>, TCallableOf<long double>> of_;
+};
 
 // X87Callable(ArcCosQVSingle), CCallable(::acosf): the precision from the type.
 template <class T>
@@ -68,6 +148,14 @@ template <class T>
 TRoutineCallable CCallable(TLibraryFunction<T> function)
 {
     return TCCallable<T>{function};
+}
+// StatefulCallable<T, TMyCall>(arguments...): the call made here, held by
+// every copy of the routine.
+template <class T, class TCall, class... TArguments>
+TRoutineCallable StatefulCallable(TArguments&&... arguments)
+{
+    return std::shared_ptr<const TStatefulCall<T>>(
+        std::make_shared<const TCall>(std::forward<TArguments>(arguments)...));
 }
 
 // Where a worker process finds the code of a routine from outside: what
@@ -106,39 +194,65 @@ struct TRoutine {
     // called here.
     bool InWorker() const { return FromOutside() && Code != nullptr; }
 
-    // The callable in the x87 form, or null when the routine has the C form
-    // or another precision.
+    TRoutineForm Form() const { return Callable.Form(); }
+
+    // The callable in the x87 form, a plain pointer, or null when the
+    // routine has the C form, state, or another precision.
     template <class T>
     TArcCosFunction<T> X87() const
     {
-        const auto* f = std::get_if<TX87Callable<T>>(&Callable);
-        return f ? f->Function : nullptr;
+        const auto* of = Callable.Of<T>();
+        return of ? of->X87 : nullptr;
     }
-    // The callable in the C form, or null.
+    // The callable in the C form, a plain pointer, or null.
     template <class T>
     TLibraryFunction<T> C() const
     {
-        const auto* f = std::get_if<TCCallable<T>>(&Callable);
-        return f ? f->Function : nullptr;
+        const auto* of = Callable.Of<T>();
+        return of ? of->C : nullptr;
+    }
+    // The callable with state of its own, or null.
+    template <class T>
+    const TStatefulCall<T>* State() const
+    {
+        const auto* of = Callable.Of<T>();
+        return of ? of->State.get() : nullptr;
     }
 };
 
 // Calls a routine of precision T in whichever form it has and returns what
 // a caller of that form receives, widened exactly: the unrounded ST(0) of
-// the x87 form, the T of the C form.
+// the x87 form, the T of the C form. A plain pointer is called as it is;
+// the state is asked only when the routine has no plain pointer.
 template <class T>
 class TRoutineCall {
 public:
-    explicit TRoutineCall(const TRoutine& routine) : x87_(routine.X87<T>()), c_(routine.C<T>()) {}
+    explicit TRoutineCall(const TRoutine& routine)
+        : x87_(routine.X87<T>()),
+          c_(routine.C<T>()),
+          state_(routine.Callable.Of<T>() ? routine.Callable.Of<T>()->State : nullptr),
+          unrounded_(routine.Form() == TRoutineForm::X87)
+    {
+    }
     // Lets a plain x87 routine stand where a call is expected.
-    TRoutineCall(TArcCosFunction<T> x87) : x87_(x87) {}
+    TRoutineCall(TArcCosFunction<T> x87) : x87_(x87), unrounded_(true) {}
 
-    long double operator()(T x) const { return x87_ ? x87_(x) : static_cast<long double>(c_(x)); }
+    long double operator()(T x) const
+    {
+        if (x87_)
+            return x87_(x);
+        if (c_)
+            return static_cast<long double>(c_(x));
+        return (*state_)(x);
+    }
     // Whether what it returns is unrounded (the x87 form) rather than a T
     // already rounded by the routine itself (the C form).
-    bool ReturnsUnrounded() const { return x87_ != nullptr; }
+    bool ReturnsUnrounded() const { return unrounded_; }
 
 private:
     TArcCosFunction<T> x87_ = nullptr;
     TLibraryFunction<T> c_ = nullptr;
+    // Shared, so that a call outlives the routine it was made from.
+    std::shared_ptr<const TStatefulCall<T>> state_;
+    bool unrounded_ = false;
 };

@@ -14,11 +14,7 @@ TOutsideCode::~TOutsideCode()
         ::close(Descriptor);
 }
 
-TPrecision TRoutine::Precision() const
-{
-    // The alternatives are listed Single, Double, Extended in each form.
-    return static_cast<TPrecision>(Callable.index() % 3);
-}
+TPrecision TRoutine::Precision() const { return Callable.Precision(); }
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "outside/RoutineTexts.h"
 #include "worker/GuardedCall.h"
 
+#include <array>
 #include <cstring>
 #include <dlfcn.h>
 #include <stdexcept>
@@ -37,7 +38,10 @@ TWorkerRoutine DecodeWorkerRoutine(TReader& in)
 {
     TWorkerRoutine w;
     w.Name = in.Text();
-    w.Kind = static_cast<TRoutineKind>(in.U32());
+    const std::uint32_t kind = in.U32();
+    if (kind >= RoutineKinds.size() || !RoutineKinds[kind].FromOutside)
+        throw EMalformedFrame("a routine of no kind a worker loads");
+    w.Kind = static_cast<TRoutineKind>(kind);
     w.Source = in.Text();
     const std::uint32_t precision = in.U32();
     const std::uint32_t form = in.U32();
@@ -74,6 +78,49 @@ TRoutineCallable GuardedCallable(outside::TRoutineForm form, TPrecision precisio
     return outside::FormCallable<long double>(form, ArcCosGuardedCallE, ArcCosGuardedCallE);
 }
 
+TRoutineCallable PlainDirect(const TWorkerRoutine& routine, const void* address)
+{
+    return ForPrecisionType(routine.Precision,
+                            [&](auto zero) { return DirectCallable<decltype(zero)>(routine.Form, address); });
+}
+
+TRoutineCallable PlainGuarded(const TWorkerRoutine& routine)
+{
+    return GuardedCallable(routine.Form, routine.Precision);
+}
+
+// How a worker makes the callables of a routine of a kind from outside,
+// once its library is loaded: the one the timed loops call, from the
+// symbol's address, and the one a measurement calls, guarded. A sequence and
+// a library function are plain pointers of their form, as any kind without
+// a row here is. A source whose code needs more than an address (a vector
+// function and its lane count) adds its row: a Direct that makes a
+// stateful callable (StatefulCallable, Routine.h) holding the address and
+// what its TWorkerRoutine tells, and a Guarded that calls through the guard
+// in the same way.
+struct TWorkerLoader {
+    TRoutineKind Kind;
+    TRoutineCallable (*Direct)(const TWorkerRoutine& routine, const void* address);
+    TRoutineCallable (*Guarded)(const TWorkerRoutine& routine);
+};
+
+constexpr TWorkerLoader PlainLoader = {TRoutineKind::Sequence, PlainDirect, PlainGuarded};
+
+constexpr std::array<TWorkerLoader, 2> WorkerLoaders = {{
+    {TRoutineKind::Sequence, PlainDirect, PlainGuarded},
+    {TRoutineKind::LibraryFunction, PlainDirect, PlainGuarded},
+}};
+
+const TWorkerLoader& LoaderOf(TRoutineKind kind)
+{
+    if (!RoutineKindEntry(kind).FromOutside)
+        throw EMalformedFrame(std::string("a ") + RoutineKindWord(kind) + " routine, which no worker loads");
+    for (const TWorkerLoader& loader : WorkerLoaders)
+        if (loader.Kind == kind)
+            return loader;
+    return PlainLoader;
+}
+
 TRoutine Named(const TWorkerRoutine& w, TRoutineCallable callable)
 {
     TRoutine routine;
@@ -88,9 +135,7 @@ TRoutine Named(const TWorkerRoutine& w, TRoutineCallable callable)
 
 TRoutine DirectRoutine(const TWorkerRoutine& routine, const void* address)
 {
-    return Named(routine, ForPrecisionType(routine.Precision, [&](auto zero) {
-                     return DirectCallable<decltype(zero)>(routine.Form, address);
-                 }));
+    return Named(routine, LoaderOf(routine.Kind).Direct(routine, address));
 }
 
 std::string LoadCode(const std::string& library, const std::string& symbol, const void*& address)
@@ -125,7 +170,7 @@ TRoutine LoadedHere(const TRoutine& routine)
 
 TRoutine GuardedRoutine(const TWorkerRoutine& routine)
 {
-    return Named(routine, GuardedCallable(routine.Form, routine.Precision));
+    return Named(routine, LoaderOf(routine.Kind).Guarded(routine));
 }
 
 std::string ArgumentText(TPrecision precision, const unsigned char* argument)

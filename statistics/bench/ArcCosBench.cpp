@@ -153,9 +153,17 @@ void AddRoutine(std::vector<TBenchRoutine>& routines, const TRoutine& routine)
     if (const TArcCosFunction<T> x87 = routine.X87<T>())
         benchmark::RegisterBenchmark(r.key.c_str(), MeasureRoutine<T, TArcCosFunction<T>>, x87)
             ->Unit(benchmark::kNanosecond);
-    else
-        benchmark::RegisterBenchmark(r.key.c_str(), MeasureRoutine<T, TLibraryFunction<T>>, routine.C<T>())
+    else if (const TLibraryFunction<T> c = routine.C<T>())
+        benchmark::RegisterBenchmark(r.key.c_str(), MeasureRoutine<T, TLibraryFunction<T>>, c)
             ->Unit(benchmark::kNanosecond);
+    else {
+        // Through its state, as the program's own stateful loop calls it.
+        const auto call = [state = routine.Callable.template Of<T>()->State](T x) {
+            return static_cast<T>((*state)(x));
+        };
+        benchmark::RegisterBenchmark(r.key.c_str(), MeasureRoutine<T, decltype(call)>, call)
+            ->Unit(benchmark::kNanosecond);
+    }
     routines.push_back(std::move(r));
 }
 

@@ -19,16 +19,19 @@
 
 namespace {
 
-// The address of a callable's function, whichever of the six alternatives
-// holds it; with the alternative's index it tells two callables apart.
+// The address of a callable's plain function, whichever form holds it;
+// with the precision and the form it tells two callables apart.
 std::uintptr_t Address(const TRoutineCallable& callable)
 {
-    return std::visit([](const auto& c) { return reinterpret_cast<std::uintptr_t>(c.Function); }, callable);
+    return ForPrecisionType(callable.Precision(), [&](auto zero) {
+        const auto* of = callable.Of<decltype(zero)>();
+        return of->X87 ? reinterpret_cast<std::uintptr_t>(of->X87) : reinterpret_cast<std::uintptr_t>(of->C);
+    });
 }
 
 bool SameCallable(const TRoutineCallable& a, const TRoutineCallable& b)
 {
-    return a.index() == b.index() && Address(a) == Address(b);
+    return a.Precision() == b.Precision() && a.Form() == b.Form() && Address(a) == Address(b);
 }
 
 struct TExpected {
