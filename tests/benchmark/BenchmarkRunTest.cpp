@@ -110,11 +110,11 @@ struct TFakeRoutine {
 
     static TRoutine Routine(std::string name = "ArcCos_HRB_IA32_1")
     {
-        return {std::move(name), TRoutineKind::Sequence, "", X87Callable<T>(Call)};
+        return {std::move(name), TRoutineKind::Sequence, "", X87Callable<T>(Call), nullptr};
     }
     static TRoutine RoutineC(std::string name = "fake_acos")
     {
-        return {std::move(name), TRoutineKind::LibraryFunction, "", CCallable<T>(CallC)};
+        return {std::move(name), TRoutineKind::LibraryFunction, "", CCallable<T>(CallC), nullptr};
     }
 };
 

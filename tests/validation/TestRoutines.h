@@ -52,7 +52,7 @@ struct TProbe {
 template <class T>
 TRoutine RoutineOf(TArcCosFunction<T> function, std::string name = "ArcCos_RTL_IA32_1")
 {
-    return {std::move(name), TRoutineKind::BuiltIn, "", X87Callable<T>(function)};
+    return {std::move(name), TRoutineKind::BuiltIn, "", X87Callable<T>(function), nullptr};
 }
 
 // The built-in routine of T at its radio-group row, as the program lists it.

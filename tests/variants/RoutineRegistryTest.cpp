@@ -80,13 +80,13 @@ TRoutine Added(const std::string& name, TPrecision precision)
     // Any function of the precision will do: the registry never calls it.
     switch (precision) {
     case TPrecision::Single:
-        return {name, TRoutineKind::Sequence, name + ".s", X87Callable(ArcCosQVSingle)};
+        return {name, TRoutineKind::Sequence, name + ".s", X87Callable(ArcCosQVSingle), nullptr};
     case TPrecision::Double:
-        return {name, TRoutineKind::LibraryFunction, "libm.so.6:acos", CCallable<double>(::acos)};
+        return {name, TRoutineKind::LibraryFunction, "libm.so.6:acos", CCallable<double>(::acos), nullptr};
     case TPrecision::Extended:
         break;
     }
-    return {name, TRoutineKind::Sequence, name + ".s", X87Callable(ArcCosHRBExtended)};
+    return {name, TRoutineKind::Sequence, name + ".s", X87Callable(ArcCosHRBExtended), nullptr};
 }
 
 // The form a routine is called in is the one its callable holds, and only
@@ -262,8 +262,8 @@ TEST(RoutineRegistry, ARoutineFromOutsideIsRemovedByNameAndPrecisionAlone)
 
 TEST(RoutineRegistry, ATestsRegistryHoldsExactlyItsRoutines)
 {
-    const TRoutineRegistry registry(
-        {Added("only_double", TPrecision::Double), {"one", TRoutineKind::BuiltIn, "", X87Callable(ArcCosQVSingle)}});
+    const TRoutineRegistry registry({Added("only_double", TPrecision::Double),
+                                     {"one", TRoutineKind::BuiltIn, "", X87Callable(ArcCosQVSingle), nullptr}});
     EXPECT_EQ(Names(registry.Routines()), (std::vector<std::string>{"only_double", "one"}));
     EXPECT_EQ(Names(registry.BuiltIns(TPrecision::Single)), std::vector<std::string>{"one"});
     EXPECT_TRUE(registry.BuiltIns(TPrecision::Double).empty());
