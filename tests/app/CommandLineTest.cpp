@@ -249,10 +249,13 @@ void CommandLineTest::wholeNumbersAreDecimal()
     // The accuracy row counts the arguments, samples among them; the
     // benchmark's header says how many repetitions it ran.
     const QByteArray line = LineWith(withZeros.Out, shownIn);
-    if (option == QStringLiteral("--samples"))
+    if (option == QStringLiteral("--samples")) {
         QCOMPARE(line.simplified().split(' ').mid(0, 3), shown.simplified().split(' ').mid(0, 3));
-    else
-        QCOMPARE(line, shown);
+    } else {
+        // The header's wall time is the run's own, measured.
+        const QRegularExpression wallTime(QStringLiteral(", [0-9.]+ s in all"));
+        QCOMPARE(QString::fromUtf8(line).remove(wallTime), QString::fromUtf8(shown).remove(wallTime));
+    }
 }
 
 void CommandLineTest::longOptionManners_data()
