@@ -271,7 +271,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-// The slots, as the form file names them: each hands over to the part that
+// The slots, as the form file names them: each hands over to the class that
 // does the work.
 void TMainForm::ValidateSinglePrecisionButtonClick() { commands_->ValidateSinglePrecision(); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The main window. Its handlers are public slots named after their controls,
-// each handing over to the part that does the work: the commands
+// each handing over to the class that does the work: the commands
 // (TMainCommands), the batch run of /B /V /C (TBatchRunner); the view
 // (TMainView) is what the logic libraries report to. The window itself keeps
 // its controls, its events and its dialogs.
