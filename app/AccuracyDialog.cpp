@@ -78,12 +78,15 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
 
     // What to measure.
     auto* choices = new QGroupBox(QStringLiteral("Measure"), this);
-    single_ = new QCheckBox(QStringLiteral("&Single (every float)"), choices);
-    double_ = new QCheckBox(QStringLiteral("&Double"), choices);
-    extended_ = new QCheckBox(QStringLiteral("&Extended"), choices);
-    single_->setChecked(options_.Precisions.Has(TPrecision::Single));
-    double_->setChecked(options_.Precisions.Has(TPrecision::Double));
-    extended_->setChecked(options_.Precisions.Has(TPrecision::Extended));
+    // Single is checked at every one of its arguments, the others at samples.
+    for (const TPrecisionEntry& entry : PrecisionTable) {
+        std::string text = std::string("&") + entry.Name;
+        if (entry.Precision == TPrecision::Single)
+            text += std::string(" (every ") + entry.CType + ")";
+        QCheckBox*& box = precisionBoxes_[static_cast<std::size_t>(entry.Precision)];
+        box = new QCheckBox(FromBytes(text), choices);
+        box->setChecked(options_.Precisions.Has(entry.Precision));
+    }
     samples_ = new QSpinBox(choices);
     samples_->setRange(0, static_cast<int>(accuracy::MaxSamples));
     samples_->setSingleStep(10000);
@@ -100,9 +103,8 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
     for (QPushButton* b : {all, none})
         b->setAutoDefault(false);
     auto* precisions = new QVBoxLayout;
-    precisions->addWidget(single_);
-    precisions->addWidget(double_);
-    precisions->addWidget(extended_);
+    for (QCheckBox* box : precisionBoxes_)
+        precisions->addWidget(box);
     precisions->addStretch(1);
     auto* samplesRow = new QHBoxLayout;
     samplesRow->addWidget(samplesLabel);
@@ -207,15 +209,7 @@ TAccuracyDialog::~TAccuracyDialog()
 
 QCheckBox* TAccuracyDialog::PrecisionBox(TPrecision precision) const
 {
-    switch (precision) {
-    case TPrecision::Single:
-        return single_;
-    case TPrecision::Double:
-        return double_;
-    case TPrecision::Extended:
-        break;
-    }
-    return extended_;
+    return precisionBoxes_[static_cast<std::size_t>(precision)];
 }
 
 void TAccuracyDialog::RefreshRows()
@@ -265,9 +259,8 @@ accuracy::TAccuracyOptions TAccuracyDialog::ChosenOptions() const
     if (running_)
         return options_;
     accuracy::TAccuracyOptions options = options_;
-    options.Precisions.Set(TPrecision::Single, single_->isChecked());
-    options.Precisions.Set(TPrecision::Double, double_->isChecked());
-    options.Precisions.Set(TPrecision::Extended, extended_->isChecked());
+    for (const TPrecisionEntry& entry : PrecisionTable)
+        options.Precisions.Set(entry.Precision, PrecisionBox(entry.Precision)->isChecked());
     options.Samples = static_cast<std::uint64_t>(samples_->value());
     auto names = std::make_shared<std::set<std::string>>();
     for (int i = 0; i < rowList_->count(); ++i)
@@ -300,9 +293,11 @@ void TAccuracyDialog::FitRows()
 
 void TAccuracyDialog::SetChoosersEnabled(bool enabled)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{single_, double_, extended_, samples_, rowList_, startButton_})
+    for (QCheckBox* box : precisionBoxes_)
+        box->setEnabled(enabled);
+    for (QWidget* w : std::initializer_list<QWidget*>{samples_, rowList_, startButton_})
         w->setEnabled(enabled);
-    if (auto* box = single_->parentWidget())
+    if (auto* box = precisionBoxes_[0]->parentWidget())
         box->setEnabled(enabled);
 }
 

@@ -120,9 +120,8 @@ private:
     bool running_ = false;
     QElapsedTimer elapsed_;
 
-    QCheckBox* single_ = nullptr;
-    QCheckBox* double_ = nullptr;
-    QCheckBox* extended_ = nullptr;
+    // In the order of the table of precisions.
+    QCheckBox* precisionBoxes_[PrecisionTable.size()] = {};
     QListWidget* rowList_ = nullptr;
     QSpinBox* samples_ = nullptr;
     QTabWidget* tabs_ = nullptr;

@@ -1,7 +1,10 @@
 // The benchmark commands of the main window.
+#include "CommandSpan.h"
 #include "LogHeader.h"
-#include "MainUnit.h"
+#include "MainCommands.h"
+#include "MainView.h"
 #include "RadioGroup.h"
+#include "RoutineGroups.h"
 #include "ui_MainForm.h"
 
 #include "benchmark/BenchmarkRun.h"
@@ -13,54 +16,53 @@
 
 #include <iostream>
 
-void TMainForm::RunSingleButtonClick() { BenchmarkRoutine(SelectedRoutine(TPrecision::Single), BenchmarkLoopCount); }
+void TMainCommands::RunSingle() { BenchmarkRoutine(groups_.SelectedRoutine(TPrecision::Single), BenchmarkLoopCount); }
 
-void TMainForm::RunDoubleButtonClick() { BenchmarkRoutine(SelectedRoutine(TPrecision::Double), BenchmarkLoopCount); }
+void TMainCommands::RunDouble() { BenchmarkRoutine(groups_.SelectedRoutine(TPrecision::Double), BenchmarkLoopCount); }
 
-void TMainForm::RunExtendedButtonClick()
+void TMainCommands::RunExtended()
 {
-    BenchmarkRoutine(SelectedRoutine(TPrecision::Extended), BenchmarkLoopCount);
+    BenchmarkRoutine(groups_.SelectedRoutine(TPrecision::Extended), BenchmarkLoopCount);
 }
 
-void TMainForm::BenchmarkRoutine(const TRoutine& routine, std::uint32_t loopCount)
+void TMainCommands::BenchmarkRoutine(const TRoutine& routine, std::uint32_t loopCount)
 {
     try {
-        worker::MeasuredBenchmarkRun(*this, routine, loopCount);
+        worker::MeasuredBenchmarkRun(view_, routine, loopCount);
     } catch (const platform::ERoutineFailure& failure) {
         RoutineFailed(routine, failure, failure.Reason());
     }
 }
 
-void TMainForm::BenchmarkAllButtonClick()
+void TMainCommands::BenchmarkAll()
 {
-    const TLongCommand longCommand(*this);
-    ui->BenchmarkAllButton->setText(QStringLiteral("Running"));
-    repaint();
+    const TCommandSpan::TLong longCommand(span_);
+    ui_.BenchmarkAllButton->setText(QStringLiteral("Running"));
+    window_.repaint();
 
-    const TPrecision precisions[] = {TPrecision::Single, TPrecision::Double, TPrecision::Extended};
     int total = 0;
-    for (const TPrecision precision : precisions)
-        total += GroupOf(precision)->count();
+    for (const TPrecisionEntry& entry : PrecisionTable)
+        total += groups_.GroupOf(entry.Precision)->count();
     int done = 0;
     auto run = [&](const TRoutine& routine) {
         ++done;
         if (batchProgress_)
             batchProgress_->Show(done, total, routine.Name + " " + PrecisionWord(routine.Precision()));
         BenchmarkRoutine(routine, BenchmarkLoopCount);
-        SortReportByPrecision(ReportLines());
-        SortReportByRuntime(ReportLines());
+        SortReportByPrecision(view_.ReportLines());
+        SortReportByRuntime(view_.ReportLines());
     };
     // Every item of each group: the routines added from outside follow the
     // four built-ins. A close asked for during a run ends the command after
     // it; one asked for during the last waits for the log.
     bool stopped = false;
     const TCollectingFailures collecting(*this);
-    for (const TPrecision precision : precisions) {
-        RadioGroup* group = GroupOf(precision);
+    for (const TPrecisionEntry& entry : PrecisionTable) {
+        RadioGroup* group = groups_.GroupOf(entry.Precision);
         const int count = group->count();
         for (int i = 0; i < count && !stopped; ++i) {
             group->setItemIndex(i);
-            run(SelectedRoutine(precision));
+            run(groups_.SelectedRoutine(entry.Precision));
             stopped = done < total && StopBetweenRuns();
         }
     }
@@ -69,15 +71,15 @@ void TMainForm::BenchmarkAllButtonClick()
     if (batchProgress_)
         batchProgress_->Finish();
 
-    ui->BenchmarkAllButton->setText(QStringLiteral("Benchmark All"));
-    ui->BenchmarkAllButton->repaint();
-    ui->ReportRichEdit->viewport()->repaint();
+    ui_.BenchmarkAllButton->setText(QStringLiteral("Benchmark All"));
+    ui_.BenchmarkAllButton->repaint();
+    ui_.ReportRichEdit->viewport()->repaint();
 
     // An entry stands for a whole command: none for a part of one.
     if (stopped)
         return;
     // A batch run's entry is kept on standard error when the log fails it.
-    WriteLogEntry(BenchmarkFileName, BenchmarkLogWord, CurrentLogHeader, ReportLines(), *LogLines,
+    WriteLogEntry(benchmarkFileName_, BenchmarkLogWord, CurrentLogHeader, view_.ReportLines(), *logLines_,
                   batchRun_ ? &std::cerr : nullptr);
     TellRoutineFailures();
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr TPrecision Precisions[] = {TPrecision::Single, TPrecision::Double, TPrecision::Extended};
-
 // A precision told apart by colour and by the points' shape, both: the
 // colours are three of Okabe and Ito's, which readers with any common
 // colour vision tell apart (the blue, green and red before were two alike
@@ -65,7 +63,8 @@ TPlotLines PlotLines(const TBenchmarkReport& report)
     TPlotLines lines;
     lines.RowPosition.assign(report.Rows.size(), NAN);
     double position = 0;
-    for (TPrecision precision : Precisions) {
+    for (const TPrecisionEntry& entry : PrecisionTable) {
+        const TPrecision precision = entry.Precision;
         bool heading = false;
         for (std::size_t row = 0; row < report.Rows.size(); ++row) {
             if (report.Rows[row].Precision != precision)
@@ -200,7 +199,8 @@ void DrawBenchmarkPlot(QCustomPlot& plot, const TBenchmarkReport& report)
             text->setText(FromBytes(PrecisionWord(h.Precision)));
         }
 
-        for (TPrecision precision : Precisions) {
+        for (const TPrecisionEntry& entry : PrecisionTable) {
+            const TPrecision precision = entry.Precision;
             const QColor color = PrecisionColor(precision);
             auto* boxes = new QCPStatisticalBox(y, x);
             QColor fill = color;

@@ -383,7 +383,8 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::v
 template <class F>
 void ForEachBand(const std::vector<TAccuracyRow>& rows, F&& f)
 {
-    for (const TPrecision precision : {TPrecision::Single, TPrecision::Double, TPrecision::Extended}) {
+    for (const TPrecisionEntry& entry : PrecisionTable) {
+        const TPrecision precision = entry.Precision;
         std::vector<const TAccuracyRow*> band;
         for (const TAccuracyRow& row : rows)
             // A failed row has no profile to draw, whatever it holds.

@@ -1,13 +1,14 @@
 // What the form file cannot say about the window's controls: the fonts of
 // the original dialog units, the edits' colours, the tool bar's icons, Enter
-// on the push buttons, the chart, the tab order and the window's place on
+// on the push buttons, the tab order and the window's place on
 // the screen.
 #include "AccuracyDialog.h"
-#include "CurveOverlay.h"
 #include "MainUnit.h"
+#include "MainView.h"
 #include "ProgramText.h"
 #include "RadioColumn.h"
 #include "RadioGroup.h"
+#include "RoutineGroups.h"
 #include "SpeedButtonIcons.h"
 #include "StatisticsDialog.h"
 #include "ui_MainForm.h"
@@ -42,42 +43,9 @@ QFont WindowFont()
 
 }  // namespace
 
-// Each group lists its precision's four built-in variants and then the
-// routines from outside of its precision, the first (the platform routine)
-// selected at the start.
 void TMainForm::ShowRoutines()
 {
-    for (const TPrecision precision : {TPrecision::Single, TPrecision::Double, TPrecision::Extended}) {
-        std::vector<TRoutine>& routines = groupRoutines_[static_cast<int>(precision)];
-        RadioGroup* group = GroupOf(precision);
-        // The selected item by its name, which is its precision's alone,
-        // not by a place that an item taken out before it moves.
-        const int selected = group->itemIndex();
-        const std::string selectedName =
-            selected >= 0 && selected < static_cast<int>(routines.size()) ? routines[selected].Name : std::string();
-
-        routines = routines_.BuiltIns(precision);
-        const std::size_t builtIns = routines.size();
-        for (TRoutine& routine : routines_.Added(precision))
-            routines.push_back(std::move(routine));
-        QStringList items;
-        int index = 0;
-        for (std::size_t i = 0; i < routines.size(); ++i) {
-            items << FromBytes(routines[i].Name);
-            if (!selectedName.empty() && routines[i].Name == selectedName)
-                index = static_cast<int>(i);
-        }
-        group->setItems(items);
-        // A name too long for the group is read whole in the tip, with where
-        // the routine came from.
-        for (std::size_t i = builtIns; i < routines.size(); ++i) {
-            std::string tip = routines[i].Name + ": " + RoutineKindWord(routines[i].Kind);
-            if (!routines[i].Source.empty())
-                tip += " " + routines[i].Source;
-            group->button(static_cast<int>(i))->setToolTip(FromBytes(tip));
-        }
-        group->setItemIndex(index);
-    }
+    groups_->Show(routines_);
     LayOutRadioGroups();
     SetupTabOrder();
 }
@@ -118,7 +86,8 @@ void TMainForm::SetupControls()
     SetupEdits();
     SetupToolBar();
     SetupPushButtons();
-    SetupChart();
+    // The chart is the view's, which shows what the commands report.
+    view_ = std::make_unique<TMainView>(*ui, WindowFont());
     PlaceOnScreen();
     // The groups' rows are measured in the window's font, set above.
     ShowRoutines();
@@ -218,30 +187,6 @@ void TMainForm::SetupPushButtons()
     // dialog Qt gives that only to buttons marked auto-default.
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setAutoDefault(true);
-}
-
-void TMainForm::SetupChart()
-{
-    // No title, no legend, white back wall; two red line series without
-    // point symbols, of which only the first is ever filled.
-    QCustomPlot* chart = ui->ErrorChart;
-    chart->setBackground(Qt::white);
-    chart->axisRect()->setBackground(Qt::white);
-    chart->legend->setVisible(false);
-    chart->setFocusPolicy(Qt::TabFocus);
-    chart->setNotAntialiasedElements(QCP::aeAll);
-    for (int i = 0; i < 2; ++i) {
-        QCPGraph* series = chart->addGraph();
-        series->setName(QStringLiteral("Series%1").arg(i + 1));
-        series->setPen(QPen(QColor(255, 0, 0)));
-        series->setLineStyle(QCPGraph::lsLine);
-        series->setScatterStyle(QCPScatterStyle::ssNone);
-    }
-    chart->xAxis->setTickLabelFont(WindowFont());
-    chart->yAxis->setTickLabelFont(WindowFont());
-    curve_ = new CurveOverlay(chart, chart->graph(0));
-    chart->replot();
-    curve_->Redraw();
 }
 
 void TMainForm::SetupTabOrder()

@@ -3,13 +3,14 @@
 #include "AboutUnit.h"
 #include "AccuracyDialog.h"
 #include "BackgroundMeasurements.h"
-#include "ChartAxes.h"
+#include "BatchRunner.h"
+#include "CommandSpan.h"
 #include "DialogPlace.h"
-#include "InputHold.h"
+#include "MainCommands.h"
+#include "MainView.h"
 #include "ProgramArguments.h"
 #include "ProgramText.h"
-#include "RadioGroup.h"
-#include "ReportLines.h"
+#include "RoutineGroups.h"
 #include "RoutinesDialog.h"
 #include "StatisticsDialog.h"
 #include "ui_MainForm.h"
@@ -41,10 +42,7 @@ TMainForm::TErrorReporter& ErrorReporter()
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent, TRoutineRegistry& routines)
-    : QMainWindow(parent),
-      routines_(routines),
-      ui(std::make_unique<Ui::TMainForm>()),
-      chartAxes_(std::make_unique<TChartAxes>())
+    : QMainWindow(parent), routines_(routines), ui(std::make_unique<Ui::TMainForm>())
 {
     ui->setupUi(this);
     formColumn_ = {
@@ -52,8 +50,18 @@ TMainForm::TMainForm(QWidget* parent, TRoutineRegistry& routines)
          ui->FunctionSelectionExtendedRadioGroup->geometry()},
         ui->CloseBitBtn->geometry()};
     formHeight_ = height();
-    reportLines_ = std::make_unique<TReportLines>(ui->ReportRichEdit);
+    groups_ = std::make_unique<TRoutineGroups>(*ui);
+    // What waited for a long command's end is taken up by the event loop.
+    span_ = std::make_unique<TCommandSpan>(
+        ui->CloseBitBtn,
+        TCommandSpan::TWaiting{
+            [this] { QMetaObject::invokeMethod(this, &TMainForm::TakeRoutinesChange, Qt::QueuedConnection); },
+            [this] { QCoreApplication::postEvent(this, new QEvent(BatchModeEvent)); },
+            [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }});
     SetupControls();
+    commands_ = std::make_unique<TMainCommands>(*this, *ui, *view_, *groups_, *span_);
+    batch_ = std::make_unique<TBatchRunner>(
+        *this, *commands_, [this](const std::function<void()>& command) { return RunGuarded(command); });
     ConnectHandlers();
     aboutForm_ = new TAboutForm(this);
     connect(&BackgroundMeasurements(), &TBackgroundMeasurements::Changed, this, &TMainForm::ShowBackgroundMeasurements);
@@ -65,7 +73,30 @@ TMainForm::~TMainForm() { FormDestroy(); }
 
 void TMainForm::SetErrorReporter(TErrorReporter reporter) { ErrorReporter() = std::move(reporter); }
 
-IReportLines& TMainForm::ReportLines() { return *reportLines_; }
+TMainForm::operator IValidationView&() { return *view_; }
+
+TMainForm::operator IBenchmarkView&() { return *view_; }
+
+IReportLines& TMainForm::ReportLines() { return view_->ReportLines(); }
+
+void TMainForm::AppendReportLine(const std::string& line) { view_->AppendReportLine(line); }
+
+void TMainForm::ShowPending() { view_->ShowPending(); }
+
+void TMainForm::SetFrameClock(TFramePacer::TClock clock) { view_->SetFrameClock(std::move(clock)); }
+
+const std::string& TMainForm::validationFileName() const { return commands_->ValidationFileName(); }
+
+const std::string& TMainForm::benchmarkFileName() const { return commands_->BenchmarkFileName(); }
+
+const std::string& TMainForm::resultsFileName() const { return commands_->ResultsFileName(); }
+
+std::string TMainForm::SelectedVariantName(TPrecision precision) const
+{
+    return groups_->SelectedVariantName(precision);
+}
+
+const TRoutine& TMainForm::SelectedRoutine(TPrecision precision) const { return groups_->SelectedRoutine(precision); }
 
 void TMainForm::ConnectHandlers()
 {
@@ -97,9 +128,14 @@ void TMainForm::ConnectHandlers()
 
 bool TMainForm::RunCommand(void (TMainForm::*handler)())
 {
+    return RunGuarded([this, handler] { (this->*handler)(); });
+}
+
+bool TMainForm::RunGuarded(const std::function<void()>& command)
+{
     QString message;
     try {
-        (this->*handler)();
+        command();
         return true;
     } catch (const std::exception& e) {
         message = FromBytes(e.what());
@@ -110,18 +146,14 @@ bool TMainForm::RunCommand(void (TMainForm::*handler)())
     // the next command must find the program's control word again.
     platform::ResetFloatingPoint();
     // What the command managed to show stays visible behind the message.
-    RepaintNow();
+    view_->RepaintNow();
     ErrorReporter()(message);
     return false;
 }
 
 void TMainForm::FormCreate()
 {
-    ui->RuntimeEdit->clear();
-    ui->ResultEdit->clear();
-    ClearMaxError();
-
-    reportLines_->Clear();
+    view_->Clear();
     // Two tab stops, at 100 and 150 points, in the screen's pixels.
     const qreal pixelsPerPoint = ui->ReportRichEdit->logicalDpiX() / 72.0;
     QTextOption option = ui->ReportRichEdit->document()->defaultTextOption();
@@ -131,28 +163,23 @@ void TMainForm::FormCreate()
 
     // The caption and the file names are made once and stay for the run.
     setWindowTitle(FromBytes(MakeMainWindowCaption(ToBytes(windowTitle()))));
-    const TLogFileNames names = MakeLogFileNames();
-    ValidationFileName = names.ValidationFileName;
-    BenchmarkFileName = names.BenchmarkFileName;
-    ResultsFileName = names.ResultsFileName;
-
-    LogLines = std::make_unique<platform::TTextLines>();
+    commands_->OpenLogs(MakeLogFileNames());
 
     if (ProgramArguments().size() > 1)
         QCoreApplication::postEvent(this, new QEvent(BatchModeEvent));
 }
 
-void TMainForm::FormDestroy() { LogLines.reset(); }
+void TMainForm::FormDestroy() { commands_->CloseLogs(); }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (longCommands_ > 0) {
+    if (span_->Running()) {
         // The run under way finishes as it would; no other starts.
-        closeAsked_ = true;
+        span_->AskClose();
         event->ignore();
         return;
     }
-    if (!batchRun_) {
+    if (!commands_->BatchRun()) {
         const QString loss = WorkLostByClose();
         if (!loss.isEmpty() && !AskBeforeLoss(this, loss + QStringLiteral(" Close the program anyway?"))) {
             event->ignore();
@@ -184,8 +211,8 @@ QString TMainForm::WorkLostByClose() const
 void TMainForm::customEvent(QEvent* event)
 {
     if (event->type() == BatchModeEvent) {
-        if (longCommands_ > 0)
-            batchModeAsked_ = true;
+        if (span_->Running())
+            span_->AskBatchMode();
         else
             WMBatchMode();
     } else {
@@ -193,44 +220,10 @@ void TMainForm::customEvent(QEvent* event)
     }
 }
 
-bool TMainForm::StopBetweenRuns()
-{
-    if (batchRun_)
-        return false;
-    // The paints, the close box, what a dialog's thread handed over; not a
-    // click or a key, which wait for the command's end as they always did.
-    // (Qt's own exclusion of input would hold back the close box on X too.)
-    if (!inputHold_)
-        inputHold_ = std::make_unique<TInputHold>(ui->CloseBitBtn);
-    QCoreApplication::processEvents();
-    return closeAsked_;
-}
-
-void TMainForm::EndLongCommand()
-{
-    if (--longCommands_ > 0)
-        return;
-    // What waited is taken up once control is back in an event loop (not
-    // under the command, which may still be unwinding from an error), before
-    // the input held meanwhile; each looks again whether a command runs.
-    if (std::exchange(routinesChanged_, false))
-        QMetaObject::invokeMethod(this, &TMainForm::TakeRoutinesChange, Qt::QueuedConnection);
-    if (std::exchange(batchModeAsked_, false))
-        QCoreApplication::postEvent(this, new QEvent(BatchModeEvent));
-    const bool closing = std::exchange(closeAsked_, false);
-    if (closing)
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    // Input meant for a window that is closing is not acted on.
-    if (inputHold_) {
-        inputHold_->Release(!closing);
-        inputHold_.reset();
-    }
-}
-
 void TMainForm::TakeRoutinesChange()
 {
-    if (longCommands_ > 0)
-        routinesChanged_ = true;
+    if (span_->Running())
+        span_->AskRoutinesChange();
     else
         RunCommand(&TMainForm::ShowRoutines);
 }
@@ -278,18 +271,25 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-RadioGroup* TMainForm::GroupOf(TPrecision precision) const
-{
-    switch (precision) {
-    case TPrecision::Single:
-        return ui->FunctionSelectionSingleRadioGroup;
-    case TPrecision::Double:
-        return ui->FunctionSelectionDoubleRadioGroup;
-    case TPrecision::Extended:
-        break;
-    }
-    return ui->FunctionSelectionExtendedRadioGroup;
-}
+// The slots, as the form file names them: each hands over to the class that
+// does the work.
+void TMainForm::ValidateSinglePrecisionButtonClick() { commands_->ValidateSinglePrecision(); }
+
+void TMainForm::ValidateDoublePrecisionButtonClick() { commands_->ValidateDoublePrecision(); }
+
+void TMainForm::ValidateExtendedPrecisionButtonClick() { commands_->ValidateExtendedPrecision(); }
+
+void TMainForm::ValidateAllButtonClick() { commands_->ValidateAll(); }
+
+void TMainForm::RunSingleButtonClick() { commands_->RunSingle(); }
+
+void TMainForm::RunDoubleButtonClick() { commands_->RunDouble(); }
+
+void TMainForm::RunExtendedButtonClick() { commands_->RunExtended(); }
+
+void TMainForm::BenchmarkAllButtonClick() { commands_->BenchmarkAll(); }
+
+void TMainForm::NoOfClocksPerRunEditClick() { commands_->CopyRuntime(); }
 
 // A command reads the selected item's routine when it runs (SelectedRoutine),
 // so a change of the selection has nothing to re-point.
@@ -299,12 +299,13 @@ void TMainForm::FunctionSelectionDoubleRadioGroupClick() {}
 
 void TMainForm::FunctionSelectionExtendedRadioGroupClick() {}
 
-const TRoutine& TMainForm::SelectedRoutine(TPrecision precision) const
-{
-    const std::vector<TRoutine>& routines = groupRoutines_[static_cast<int>(precision)];
-    const int index = GroupOf(precision)->itemIndex();
-    return routines.at(index >= 0 && index < static_cast<int>(routines.size()) ? index : 0);
-}
+void TMainForm::SaveSpeedButtonClick() { commands_->SaveReport(); }
+
+void TMainForm::PrintSpeedButtonClick() { commands_->PrintReport(); }
+
+void TMainForm::SpeedButton1Click() { commands_->CopyChart(); }
+
+void TMainForm::AboutSpeedButtonClick() { aboutForm_->exec(); }
 
 void TMainForm::RoutinesSpeedButtonClick()
 {
@@ -317,8 +318,6 @@ void TMainForm::RoutinesSpeedButtonClick()
     routinesDialog_->activateWindow();
 }
 
-void TMainForm::NoOfClocksPerRunEditClick()
-{
-    ui->RuntimeEdit->selectAll();
-    ui->RuntimeEdit->copy();
-}
+void TMainForm::WMBatchMode() { batch_->Run(); }
+
+void TMainForm::CheckBatchLog() { batch_->CheckLog(); }

@@ -1,8 +1,8 @@
-// The report panel's commands: save, print, copy the chart, About. None of
+// The report panel's commands: save, print, copy the chart. None of
 // them changes the report; each reads all its lines, from every run since
 // start-up.
-#include "AboutUnit.h"
-#include "MainUnit.h"
+#include "MainCommands.h"
+#include "MainView.h"
 #include "ProgramText.h"
 #include "SaveFolder.h"
 #include "ui_MainForm.h"
@@ -43,12 +43,12 @@ platform::TStringList AllReportLines(IReportLines& report)
 
 }  // namespace
 
-void TMainForm::SaveSpeedButtonClick()
+void TMainCommands::SaveReport()
 {
     // A new dialog every time: it opens in the program's folder (the working
     // folder when the user may not write there) with the results name,
     // whatever folder and name were chosen the last time.
-    QFileDialog dialog(this, QStringLiteral("Save As"));
+    QFileDialog dialog(&window_, QStringLiteral("Save As"));
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     // Qt's own dialog, the same on every desktop and under test.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -65,7 +65,7 @@ void TMainForm::SaveSpeedButtonClick()
     const std::string folder = SaveFolder(platform::ExtractFilePath(platform::ProgramFilePath()),
                                           QFile::encodeName(QDir::currentPath()).toStdString());
     dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
-    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(ResultsFileName)));
+    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(resultsFileName_)));
     // Asking before overwriting is the dialog's default (no DontConfirmOverwrite).
 
     if (dialog.exec() != QDialog::Accepted)
@@ -74,10 +74,10 @@ void TMainForm::SaveSpeedButtonClick()
     if (chosen.isEmpty())
         return;
     // A save that fails leaves an existing file as it was.
-    platform::SaveLines(QFile::encodeName(chosen.first()).toStdString(), AllReportLines(ReportLines()));
+    platform::SaveLines(QFile::encodeName(chosen.first()).toStdString(), AllReportLines(view_.ReportLines()));
 }
 
-void TMainForm::PrintSpeedButtonClick()
+void TMainCommands::PrintReport()
 {
     // Without a default printer Qt would quietly make a PDF file instead;
     // the user asked for paper, so say there is none.
@@ -92,20 +92,18 @@ void TMainForm::PrintSpeedButtonClick()
     printer.setDocName(QStringLiteral("ArcCos Report"));
     // The whole text, laid out on the printer's pages by the panel's own
     // printing; one job, no dialog.
-    ui->ReportRichEdit->print(&printer);
+    ui_.ReportRichEdit->print(&printer);
     if (printer.printerState() == QPrinter::Error)
         throw EPrinter("The report could not be printed on " + ToBytes(target.printerName()));
 }
 
-void TMainForm::SpeedButton1Click()
+void TMainCommands::CopyChart()
 {
     // The chart at its client size on white, the curve (drawn by a child of
     // the chart) included.
-    QCustomPlot* chart = ui->ErrorChart;
+    QCustomPlot* chart = ui_.ErrorChart;
     QImage image(chart->size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     chart->render(&image);
     QGuiApplication::clipboard()->setImage(image);
 }
-
-void TMainForm::AboutSpeedButtonClick() { aboutForm_->exec(); }

@@ -42,8 +42,6 @@
 
 namespace {
 
-constexpr TPrecision Precisions[] = {TPrecision::Single, TPrecision::Double, TPrecision::Extended};
-
 // A file larger than this is no routine's body (as --sequence has it).
 constexpr qint64 LargestSequenceFile = 4 << 20;
 
@@ -348,10 +346,9 @@ QWidget* TRoutinesDialog::MakeSequencePage()
     nameEdit_->setPlaceholderText(QStringLiteral("letters, digits and _"));
     nameLabel->setBuddy(nameEdit_);
     auto* forLabel = new QLabel(QStringLiteral("for"), page);
-    const char* boxNames[] = {"SingleBox", "DoubleBox", "ExtendedBox"};
-    for (int i = 0; i < 3; ++i) {
-        precisionBoxes_[i] = new QCheckBox(FromBytes(PrecisionWord(Precisions[i])), page);
-        precisionBoxes_[i]->setObjectName(FromBytes(boxNames[i]));
+    for (std::size_t i = 0; i < PrecisionTable.size(); ++i) {
+        precisionBoxes_[i] = new QCheckBox(FromBytes(PrecisionTable[i].Name), page);
+        precisionBoxes_[i]->setObjectName(FromBytes(PrecisionTable[i].Name) + QStringLiteral("Box"));
         precisionBoxes_[i]->setChecked(true);
     }
     assembleButton_ = new QPushButton(QStringLiteral("Asse&mble"), page);
@@ -431,9 +428,11 @@ QWidget* TRoutinesDialog::MakeFunctionPage()
 
     functionPrecision_ = new QComboBox(page);
     functionPrecision_->setObjectName(QStringLiteral("FunctionPrecisionBox"));
-    functionPrecision_->addItem(QStringLiteral("Single: float f(float)"));
-    functionPrecision_->addItem(QStringLiteral("Double: double f(double)"));
-    functionPrecision_->addItem(QStringLiteral("Extended: long double f(long double)"));
+    // "Double: double f(double)": the items in the table's order, so that
+    // an item's index is its precision.
+    for (const TPrecisionEntry& entry : PrecisionTable)
+        functionPrecision_->addItem(
+            FromBytes(std::string(entry.Name) + ": " + entry.CType + " f(" + entry.CType + ")"));
     functionPrecision_->setCurrentIndex(1);
 
     functionNameEdit_ = new QLineEdit(page);
@@ -723,9 +722,9 @@ outside::TSequenceText TRoutinesDialog::SequenceRequest() const
             request.Source = FileName(sequenceFile_);
     }
     request.Precisions.clear();
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < PrecisionTable.size(); ++i)
         if (precisionBoxes_[i]->isChecked())
-            request.Precisions.push_back(Precisions[i]);
+            request.Precisions.push_back(PrecisionTable[i].Precision);
     return request;
 }
 

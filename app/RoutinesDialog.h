@@ -134,7 +134,7 @@ private:
     int templateIndex_ = 0;  // the template the editor was last filled from
     QPlainTextEdit* editor_ = nullptr;
     QLineEdit* nameEdit_ = nullptr;
-    QCheckBox* precisionBoxes_[3] = {};
+    QCheckBox* precisionBoxes_[PrecisionTable.size()] = {};
     QPushButton* assembleButton_ = nullptr;
     QPushButton* addSequenceButton_ = nullptr;
     QListWidget* sequenceMessages_ = nullptr;

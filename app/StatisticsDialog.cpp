@@ -56,8 +56,6 @@
 
 namespace {
 
-constexpr TPrecision Precisions[] = {TPrecision::Single, TPrecision::Double, TPrecision::Extended};
-
 // Thrown from the progress callback, the one place the measurement asks
 // back between two repetitions, to end a cancelled run there.
 struct TCancelled {};
@@ -289,7 +287,8 @@ void TStatisticsDialog::ShowRows()
             ticked[{ToBytes(group->child(j)->text(0)), precision}] = group->child(j)->checkState(0) == Qt::Checked;
     }
     rowsTree_->clear();
-    for (TPrecision precision : Precisions) {
+    for (const TPrecisionEntry& entry : PrecisionTable) {
+        const TPrecision precision = entry.Precision;
         const std::vector<TRoutine> routines = routines_.OfPrecision(precision);
         if (routines.empty())
             continue;

@@ -1,8 +1,10 @@
 // The validation commands of the main window.
+#include "CommandSpan.h"
 #include "LogHeader.h"
-#include "MainUnit.h"
+#include "MainCommands.h"
+#include "MainView.h"
 #include "RadioGroup.h"
-#include "ui_MainForm.h"
+#include "RoutineGroups.h"
 
 #include "platform/Exceptions.h"
 #include "report/LogEntry.h"
@@ -11,43 +13,24 @@
 
 #include <iostream>
 
-void TMainForm::ValidateSinglePrecisionButtonClick() { ValidateRoutine(SelectedRoutine(TPrecision::Single)); }
+void TMainCommands::ValidateSinglePrecision() { ValidateRoutine(groups_.SelectedRoutine(TPrecision::Single)); }
 
-void TMainForm::ValidateDoublePrecisionButtonClick() { ValidateRoutine(SelectedRoutine(TPrecision::Double)); }
+void TMainCommands::ValidateDoublePrecision() { ValidateRoutine(groups_.SelectedRoutine(TPrecision::Double)); }
 
-void TMainForm::ValidateExtendedPrecisionButtonClick() { ValidateRoutine(SelectedRoutine(TPrecision::Extended)); }
+void TMainCommands::ValidateExtendedPrecision() { ValidateRoutine(groups_.SelectedRoutine(TPrecision::Extended)); }
 
-void TMainForm::ValidateRoutine(const TRoutine& routine)
+void TMainCommands::ValidateRoutine(const TRoutine& routine)
 {
     try {
-        worker::MeasuredValidation(*this, routine);
+        worker::MeasuredValidation(view_, routine);
     } catch (const platform::ERoutineFailure& failure) {
         RoutineFailed(routine, failure, failure.Reason());
     }
 }
 
-void TMainForm::RoutineFailed(const TRoutine& routine, const std::exception& failure, const std::string& reason)
+void TMainCommands::ValidateAll()
 {
-    AppendReportLine(routine.Name + '\t' + PrecisionWord(routine.Precision()) + "\tFailed\t" + reason);
-    if (!collectFailures_)
-        throw platform::ERoutineFailure(failure.what(), reason);
-    routineFailures_.push_back(failure.what());
-}
-
-void TMainForm::TellRoutineFailures()
-{
-    if (routineFailures_.empty())
-        return;
-    std::string message;
-    for (const std::string& failure : routineFailures_)
-        message += (message.empty() ? "" : "\n") + failure;
-    routineFailures_.clear();
-    throw platform::ERoutineFailure(message, message);
-}
-
-void TMainForm::ValidateAllButtonClick()
-{
-    const TLongCommand longCommand(*this);
+    const TCommandSpan::TLong longCommand(span_);
     // The log header needs the clock measurement, three quarters of a second
     // of busy waiting on one processor: it runs on another while the passes
     // run here, and is waited for before the header is read. A pass that
@@ -58,24 +41,17 @@ void TMainForm::ValidateAllButtonClick()
     // four built-ins, as a click on each would run it. A close asked for
     // during one ends the command after that routine's three passes; one
     // asked for during the last waits for the log.
-    const struct {
-        RadioGroup* group;
-        void (TMainForm::*validate)();
-    } precisions[] = {
-        {ui->FunctionSelectionSingleRadioGroup, &TMainForm::ValidateSinglePrecisionButtonClick},
-        {ui->FunctionSelectionDoubleRadioGroup, &TMainForm::ValidateDoublePrecisionButtonClick},
-        {ui->FunctionSelectionExtendedRadioGroup, &TMainForm::ValidateExtendedPrecisionButtonClick},
-    };
     int total = 0;
-    for (const auto& precision : precisions)
-        total += precision.group->count();
+    for (const TPrecisionEntry& entry : PrecisionTable)
+        total += groups_.GroupOf(entry.Precision)->count();
     const TCollectingFailures collecting(*this);
     int done = 0;
-    for (const auto& precision : precisions) {
-        const int count = precision.group->count();
+    for (const TPrecisionEntry& entry : PrecisionTable) {
+        RadioGroup* group = groups_.GroupOf(entry.Precision);
+        const int count = group->count();
         for (int i = 0; i < count; ++i) {
-            precision.group->setItemIndex(i);
-            (this->*precision.validate)();
+            group->setItemIndex(i);
+            ValidateRoutine(groups_.SelectedRoutine(entry.Precision));
             // An entry stands for a whole command: none for a part of one.
             if (++done < total && StopBetweenRuns())
                 return;
@@ -83,11 +59,11 @@ void TMainForm::ValidateAllButtonClick()
     }
 
     WriteLogEntry(
-        ValidationFileName, ValidationLogWord,
+        validationFileName_, ValidationLogWord,
         [&clock] {
             clock.Join();
             return CurrentLogHeader();
         },
-        ReportLines(), *LogLines, batchRun_ ? &std::cerr : nullptr);
+        view_.ReportLines(), *logLines_, batchRun_ ? &std::cerr : nullptr);
     TellRoutineFailures();
 }

@@ -247,15 +247,14 @@ void CommandLineTest::wholeNumbersAreDecimal()
     if (option == QStringLiteral("--repetitions"))
         QVERIFY2(shown.startsWith(plain.toUtf8() + " repetitions of"), shown.constData());
     // The accuracy row counts the arguments, samples among them; the
-    // benchmark's header says how many repetitions it ran (and how long the
-    // run took, which differs from run to run).
+    // benchmark's header says how many repetitions it ran.
     const QByteArray line = LineWith(withZeros.Out, shownIn);
     if (option == QStringLiteral("--samples")) {
         QCOMPARE(line.simplified().split(' ').mid(0, 3), shown.simplified().split(' ').mid(0, 3));
     } else {
-        const QRegularExpression seconds(QStringLiteral(", [0-9.]+ s in all;"));
-        QCOMPARE(QString::fromUtf8(line).replace(seconds, QStringLiteral(", S s in all;")),
-                 QString::fromUtf8(shown).replace(seconds, QStringLiteral(", S s in all;")));
+        // The header's wall time is the run's own, measured.
+        const QRegularExpression wallTime(QStringLiteral(", [0-9.]+ s in all"));
+        QCOMPARE(QString::fromUtf8(line).remove(wallTime), QString::fromUtf8(shown).remove(wallTime));
     }
 }
 

@@ -11,11 +11,10 @@
 // axes, the edit's colour, the axis caption, a line of the report, the
 // benchmark's edits), so a pass's last point is always shown, and the
 // curve reaches its old axes before they change.
+#include "MainView.h"
 #include "ChartAxes.h"
 #include "CurveOverlay.h"
-#include "MainUnit.h"
 #include "ProgramText.h"
-#include "RadioGroup.h"
 #include "ReportLines.h"
 #include "ui_MainForm.h"
 
@@ -47,28 +46,72 @@ constexpr unsigned dPoint = dChart | dChartAxes | dMaxErrorText;
 
 }  // namespace
 
-void TMainForm::SetEditColor(QLineEdit* edit, TColor color)
+TMainView::TMainView(Ui::TMainForm& ui, const QFont& tickFont)
+    : ui_(ui),
+      reportLines_(std::make_unique<TReportLines>(ui.ReportRichEdit)),
+      chartAxes_(std::make_unique<TChartAxes>())
+{
+    SetupChart(tickFont);
+}
+
+TMainView::~TMainView() = default;
+
+void TMainView::SetupChart(const QFont& tickFont)
+{
+    // No title, no legend, white back wall; two red line series without
+    // point symbols, of which only the first is ever filled.
+    QCustomPlot* chart = ui_.ErrorChart;
+    chart->setBackground(Qt::white);
+    chart->axisRect()->setBackground(Qt::white);
+    chart->legend->setVisible(false);
+    chart->setFocusPolicy(Qt::TabFocus);
+    chart->setNotAntialiasedElements(QCP::aeAll);
+    for (int i = 0; i < 2; ++i) {
+        QCPGraph* series = chart->addGraph();
+        series->setName(QStringLiteral("Series%1").arg(i + 1));
+        series->setPen(QPen(QColor(255, 0, 0)));
+        series->setLineStyle(QCPGraph::lsLine);
+        series->setScatterStyle(QCPScatterStyle::ssNone);
+    }
+    chart->xAxis->setTickLabelFont(tickFont);
+    chart->yAxis->setTickLabelFont(tickFont);
+    curve_ = new CurveOverlay(chart, chart->graph(0));
+    chart->replot();
+    curve_->Redraw();
+}
+
+IReportLines& TMainView::ReportLines() { return *reportLines_; }
+
+void TMainView::Clear()
+{
+    ui_.RuntimeEdit->clear();
+    ui_.ResultEdit->clear();
+    ClearMaxError();
+    reportLines_->Clear();
+}
+
+void TMainView::SetEditColor(QLineEdit* edit, TColor color)
 {
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, QColor::fromRgb(color));
     edit->setPalette(palette);
 }
 
-void TMainForm::SetEditText(QLineEdit* edit, const QString& text)
+void TMainView::SetEditText(QLineEdit* edit, const QString& text)
 {
     edit->setText(text);
     // Show a text too long for the edit from its start, as it is read.
     edit->setCursorPosition(0);
 }
 
-void TMainForm::SetMaxErrorColor(TColor color)
+void TMainView::SetMaxErrorColor(TColor color)
 {
     ShowPending();
-    SetEditColor(ui->MaxErrorEdit, color);
+    SetEditColor(ui_.MaxErrorEdit, color);
     dirty_ |= dMaxErrorColor;
 }
 
-void TMainForm::SetMaxError(long double maxError)
+void TMainView::SetMaxError(long double maxError)
 {
     // A pass reports the maximum after every point, and it changes at a few
     // hundred of a pass's thousands of points: only then is there a text to
@@ -78,37 +121,37 @@ void TMainForm::SetMaxError(long double maxError)
         return;
     shownMaxError_ = maxError;
     const QString newText = FromBytes(platform::FormatGeneral15(maxError));
-    if (newText == ui->MaxErrorEdit->text())
+    if (newText == ui_.MaxErrorEdit->text())
         return;
-    SetEditText(ui->MaxErrorEdit, newText);
+    SetEditText(ui_.MaxErrorEdit, newText);
     dirty_ |= dMaxErrorText;
 }
 
-void TMainForm::ClearMaxError()
+void TMainView::ClearMaxError()
 {
-    ui->MaxErrorEdit->clear();
+    ui_.MaxErrorEdit->clear();
     shownMaxError_.reset();
 }
 
-void TMainForm::SetChartLeftAxisLabel(const std::string& caption)
+void TMainView::SetChartLeftAxisLabel(const std::string& caption)
 {
     ShowPending();
-    ui->ChartLeftAxisLabel->setText(FromBytes(caption));
-    ui->ChartLeftAxisLabel->adjustSize();
+    ui_.ChartLeftAxisLabel->setText(FromBytes(caption));
+    ui_.ChartLeftAxisLabel->adjustSize();
     dirty_ |= dAxisLabel;
 }
 
-void TMainForm::ClearSeries1()
+void TMainView::ClearSeries1()
 {
     ShowPending();
-    ui->ErrorChart->graph(0)->data()->clear();
+    ui_.ErrorChart->graph(0)->data()->clear();
     // The axes stay as they are until the first point: the chart under the
     // curve is unchanged, and only the curve is cleared.
     chartAxes_->Reset();
     dirty_ |= dChart | dSeriesCleared;
 }
 
-void TMainForm::AddSeries1Point(double x, double y)
+void TMainView::AddSeries1Point(double x, double y)
 {
     if (chartAxes_->Add(x, y)) {
         // The points so far reach the axes they were drawn on before these
@@ -118,53 +161,53 @@ void TMainForm::AddSeries1Point(double x, double y)
             ShowPending();
         dirty_ |= dChartAxes;
     }
-    ui->ErrorChart->graph(0)->addData(x, y);
+    ui_.ErrorChart->graph(0)->addData(x, y);
     dirty_ |= dChart;
 }
 
-void TMainForm::SetRuntimeText(const std::string& text)
+void TMainView::SetRuntimeText(const std::string& text)
 {
     ShowPending();
-    SetEditText(ui->RuntimeEdit, FromBytes(text));
+    SetEditText(ui_.RuntimeEdit, FromBytes(text));
     dirty_ |= dRuntimeEdit;
 }
 
-void TMainForm::SetRuntimeColor(TColor color)
+void TMainView::SetRuntimeColor(TColor color)
 {
     ShowPending();
-    SetEditColor(ui->RuntimeEdit, color);
+    SetEditColor(ui_.RuntimeEdit, color);
     dirty_ |= dRuntimeEdit;
 }
 
-void TMainForm::SetResultText(const std::string& text)
+void TMainView::SetResultText(const std::string& text)
 {
     ShowPending();
-    SetEditText(ui->ResultEdit, FromBytes(text));
+    SetEditText(ui_.ResultEdit, FromBytes(text));
     dirty_ |= dResultEdit;
 }
 
-void TMainForm::Repaint()
+void TMainView::Repaint()
 {
     if (dirty_ != 0 && (dirty_ & ~dPoint) == 0 && !framePacer_.Due()) {
         if (!pending_) {
             pending_ = true;
             // Whatever comes next, the event loop shows it in the end.
-            QTimer::singleShot(0, this, &TMainForm::ShowPending);
+            QTimer::singleShot(0, this, &TMainView::ShowPending);
         }
         return;
     }
     RepaintNow();
 }
 
-void TMainForm::ShowPending()
+void TMainView::ShowPending()
 {
     if (pending_)
         RepaintNow();
 }
 
-void TMainForm::SetFrameClock(TFramePacer::TClock clock) { framePacer_.SetClock(std::move(clock)); }
+void TMainView::SetFrameClock(TFramePacer::TClock clock) { framePacer_.SetClock(std::move(clock)); }
 
-void TMainForm::RepaintNow()
+void TMainView::RepaintNow()
 {
     const unsigned dirty = dirty_;
     dirty_ = 0;
@@ -175,8 +218,8 @@ void TMainForm::RepaintNow()
     // a round trip of its own.
     if (dirty & dChartAxes) {
         // The plot area is known after the chart's layout.
-        chartAxes_->Apply(ui->ErrorChart);
-        ui->ErrorChart->replot(QCustomPlot::rpQueuedRefresh);
+        chartAxes_->Apply(ui_.ErrorChart);
+        ui_.ErrorChart->replot(QCustomPlot::rpQueuedRefresh);
         curve_->RedrawImage();
     } else if (dirty & dSeriesCleared) {
         curve_->Redraw();
@@ -185,19 +228,19 @@ void TMainForm::RepaintNow()
         curve_->AppendNewPoints();
     }
     if (dirty & (dMaxErrorText | dMaxErrorColor))
-        ui->MaxErrorEdit->update();
+        ui_.MaxErrorEdit->update();
     if (dirty & dAxisLabel)
-        ui->ChartLeftAxisLabel->update();
+        ui_.ChartLeftAxisLabel->update();
     if (dirty & dRuntimeEdit)
-        ui->RuntimeEdit->update();
+        ui_.RuntimeEdit->update();
     if (dirty & dResultEdit)
-        ui->ResultEdit->update();
+        ui_.ResultEdit->update();
     if (dirty & dReport)
-        ui->ReportRichEdit->viewport()->update();
-    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+        ui_.ReportRichEdit->viewport()->update();
+    QCoreApplication::sendPostedEvents(ui_.ErrorChart->window(), QEvent::UpdateRequest);
 }
 
-void TMainForm::PassStarted(TPrecision, const std::string& axisCaption)
+void TMainView::PassStarted(TPrecision, const std::string& axisCaption)
 {
     // One curve for every precision: the caption says its scale.
     SetMaxErrorColor(clBlue);
@@ -206,7 +249,7 @@ void TMainForm::PassStarted(TPrecision, const std::string& axisCaption)
     Repaint();
 }
 
-void TMainForm::PointComputed(double x, double y)
+void TMainView::PointComputed(double x, double y)
 {
     // The point with a repaint asked for, so the curve grows on the screen
     // at the screen's rate.
@@ -214,9 +257,9 @@ void TMainForm::PointComputed(double x, double y)
     Repaint();
 }
 
-void TMainForm::MaxErrorChanged(long double maxError) { SetMaxError(maxError); }
+void TMainView::MaxErrorChanged(long double maxError) { SetMaxError(maxError); }
 
-void TMainForm::PassFinished(bool passed, const std::string& reportLine)
+void TMainView::PassFinished(bool passed, const std::string& reportLine)
 {
     // The colour first, then the line; the next pass or the command's end
     // paints them.
@@ -224,7 +267,7 @@ void TMainForm::PassFinished(bool passed, const std::string& reportLine)
     AppendReportLine(reportLine);
 }
 
-void TMainForm::RunStarted()
+void TMainView::RunStarted()
 {
     // What waits is shown first, then "Running" on its own repaint, so the
     // edit says it during the loop.
@@ -234,7 +277,7 @@ void TMainForm::RunStarted()
     Repaint();
 }
 
-void TMainForm::RunFinished(const std::string& resultText, const std::string& runtimeText,
+void TMainView::RunFinished(const std::string& resultText, const std::string& runtimeText,
                             const std::string& reportLine)
 {
     SetResultText(resultText);
@@ -244,12 +287,7 @@ void TMainForm::RunFinished(const std::string& resultText, const std::string& ru
     Repaint();
 }
 
-std::string TMainForm::SelectedVariantName(TPrecision precision) const
-{
-    return ToBytes(GroupOf(precision)->selectedItemText());
-}
-
-void TMainForm::AppendReportLine(const std::string& line)
+void TMainView::AppendReportLine(const std::string& line)
 {
     ShowPending();
     reportLines_->Append(line);
