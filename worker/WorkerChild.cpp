@@ -27,6 +27,8 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 __thread worker::TGuardSlot* ArcCosThreadSlot __attribute__((tls_model("initial-exec"))) = nullptr;
@@ -265,6 +267,26 @@ public:
     }
 };
 
+// The supervisor's reference, when it gave one: the same values, not built
+// again. Read once; what cannot be read is built here instead.
+void AdoptReference()
+{
+    static bool tried = false;
+    if (tried)
+        return;
+    tried = true;
+    struct stat status;
+    if (::fstat(ReferenceDescriptor, &status) != 0)
+        return;
+    const auto size = static_cast<std::size_t>(status.st_size);
+    void* image = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, ReferenceDescriptor, 0) : MAP_FAILED;
+    if (image != MAP_FAILED) {
+        (void)accuracy::TFixedArcCos::Adopt(image, size);
+        ::munmap(image, size);
+    }
+    ::close(ReferenceDescriptor);
+}
+
 struct TWorker {
     TWorkerRoutine Description;
     TRoutine Guarded;
@@ -276,7 +298,12 @@ struct TWorker {
     template <class T>
     std::vector<accuracy::TAccuracyRoutine<T>> Measured() const
     {
-        return {{accuracy::AccuracyRoutineName(Guarded), TRoutineCall<T>(Guarded)}};
+        std::vector<accuracy::TAccuracyRoutine<T>> routines = {
+            {accuracy::AccuracyRoutineName(Guarded), TRoutineCall<T>(Guarded)}};
+        if constexpr (std::is_same_v<T, float>)
+            routines[0].Block =
+                Description.Form == outside::TRoutineForm::X87 ? ArcCosGuardedBlockX87 : ArcCosGuardedBlockC;
+        return routines;
     }
 
     void SendRow(const std::vector<accuracy::TAccuracyRow>& rows)
@@ -298,6 +325,7 @@ struct TWorker {
         // Built before the routine is called, so that the end that exit()
         // records comes before the reference's destruction (the handlers
         // run last registered first), which the other threads still use.
+        AdoptReference();
         (void)accuracy::TFixedArcCos::Instance();
         std::atexit(OnExit);
         SendRow(accuracy::CheckSingle(Measured<float>(), range, control));
