@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -268,21 +269,24 @@ public:
 };
 
 // The supervisor's reference, when it gave one: the same values, not built
-// again. Read once; what cannot be read is built here instead.
+// again. Read before the routine's library is loaded, and only from a memfd
+// sealed as the supervisor seals it: a descriptor at that number is
+// otherwise one the worker inherited or nobody's, and is left alone. Bytes
+// that are no whole image leave the reference to be built here.
 void AdoptReference()
 {
-    static bool tried = false;
-    if (tried)
+    constexpr int Seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+    const int seals = ::fcntl(ReferenceDescriptor, F_GET_SEALS);
+    if (seals < 0 || (seals & Seals) != Seals)
         return;
-    tried = true;
     struct stat status;
-    if (::fstat(ReferenceDescriptor, &status) != 0)
-        return;
-    const auto size = static_cast<std::size_t>(status.st_size);
-    void* image = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, ReferenceDescriptor, 0) : MAP_FAILED;
-    if (image != MAP_FAILED) {
-        (void)accuracy::TFixedArcCos::Adopt(image, size);
-        ::munmap(image, size);
+    if (::fstat(ReferenceDescriptor, &status) == 0 && status.st_size > 0) {
+        const auto size = static_cast<std::size_t>(status.st_size);
+        void* image = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, ReferenceDescriptor, 0);
+        if (image != MAP_FAILED) {
+            (void)accuracy::TFixedArcCos::Adopt(image, size);
+            ::munmap(image, size);
+        }
     }
     ::close(ReferenceDescriptor);
 }
@@ -325,7 +329,6 @@ struct TWorker {
         // Built before the routine is called, so that the end that exit()
         // records comes before the reference's destruction (the handlers
         // run last registered first), which the other threads still use.
-        AdoptReference();
         (void)accuracy::TFixedArcCos::Instance();
         std::atexit(OnExit);
         SendRow(accuracy::CheckSingle(Measured<float>(), range, control));
@@ -520,6 +523,7 @@ int RunWorker()
     InstallHandlers();
     GiveSignalStack();
 
+    AdoptReference();
     const void* address = nullptr;
     const std::string refused = Load(worker.Description, address);
     if (!refused.empty()) {
