@@ -16,6 +16,12 @@ struct TAccuracyRoutine {
     std::string Name;
     // The result unrounded as in ST(0), or a C form's result widened exactly.
     TRoutineCall<T> Routine;
+    // Optional: Routine over a block of arguments in one call, results[i]
+    // what Routine(x[i]) returns, *done raised by one as each call returns
+    // (what a routine's floating-point fault then leaves says its
+    // argument). A routine measured alone in a worker process is called so,
+    // its guard's entry paid once a block rather than once a call.
+    void (*Block)(const T* x, long double* results, std::size_t count, std::size_t* done) = nullptr;
 };
 
 // How the table names a routine: the C library's with its source, as

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace accuracy {
 namespace {
@@ -77,10 +78,99 @@ TFixed ExactFixedArcCos(long double x)
     return FixedFromMpfr(value.get());
 }
 
+namespace {
+
+// An image: this header, then the lists' bytes in its order. The magic
+// holds the segment's size, so that an image of another layout is no image.
+struct TImageHeader {
+    std::uint64_t Magic;
+    std::uint64_t Central, NearOne, NearMinusOne, TableNearOne, TableNearMinusOne;
+    TFixed HalfPi;
+};
+
+constexpr std::uint64_t ImageMagic(std::size_t segmentBytes)
+{
+    return 0x4172634669786564ull ^ (static_cast<std::uint64_t>(segmentBytes) << 48);
+}
+
+// The reference Adopt took, until Instance() moves it to its place.
+std::optional<TFixedArcCos>* AdoptedReference = nullptr;
+
+template <class T>
+void Append(std::string& image, const std::vector<T>& list)
+{
+    image.append(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(T));
+}
+
+template <class T>
+bool Take(const unsigned char*& at, const unsigned char* end, std::uint64_t count, std::vector<T>& list)
+{
+    if (count > static_cast<std::uint64_t>(end - at) / sizeof(T))
+        return false;
+    list.resize(count);
+    std::memcpy(list.data(), at, count * sizeof(T));
+    at += count * sizeof(T);
+    return true;
+}
+
+}  // namespace
+
+TFixedArcCos TFixedArcCos::Built()
+{
+    if (AdoptedReference != nullptr && AdoptedReference->has_value())
+        return std::move(**AdoptedReference);
+    return TFixedArcCos();
+}
+
 const TFixedArcCos& TFixedArcCos::Instance()
 {
-    static const TFixedArcCos instance;
+    static const TFixedArcCos instance = Built();
     return instance;
+}
+
+std::string TFixedArcCos::Image() const
+{
+    const TImageHeader header{
+        ImageMagic(sizeof(TSegment)), Central.size(),           NearOne.size(), NearMinusOne.size(),
+        TableNearOne.size(),          TableNearMinusOne.size(), HalfPi};
+    std::string image(reinterpret_cast<const char*>(&header), sizeof header);
+    Append(image, Central);
+    Append(image, NearOne);
+    Append(image, NearMinusOne);
+    Append(image, TableNearOne);
+    Append(image, TableNearMinusOne);
+    return image;
+}
+
+std::optional<TFixedArcCos> TFixedArcCos::FromImage(const void* image, std::size_t size)
+{
+    TImageHeader header;
+    if (size < sizeof header)
+        return std::nullopt;
+    std::memcpy(&header, image, sizeof header);
+    // The lookups index the lists by these counts without a bound.
+    if (header.Magic != ImageMagic(sizeof(TSegment)) || header.Central != CentralSegments ||
+        header.NearOne != std::uint64_t(NearBinades) * BinadeSegments || header.NearMinusOne != header.NearOne ||
+        header.TableNearOne != 256 || header.TableNearMinusOne != 256)
+        return std::nullopt;
+    TFixedArcCos reference(TNoValues{});
+    const unsigned char* at = static_cast<const unsigned char*>(image) + sizeof header;
+    const unsigned char* end = static_cast<const unsigned char*>(image) + size;
+    if (!Take(at, end, header.Central, reference.Central) || !Take(at, end, header.NearOne, reference.NearOne) ||
+        !Take(at, end, header.NearMinusOne, reference.NearMinusOne) ||
+        !Take(at, end, header.TableNearOne, reference.TableNearOne) ||
+        !Take(at, end, header.TableNearMinusOne, reference.TableNearMinusOne) || at != end)
+        return std::nullopt;
+    reference.HalfPi = header.HalfPi;
+    return reference;
+}
+
+bool TFixedArcCos::Adopt(const void* image, std::size_t size)
+{
+    static std::optional<TFixedArcCos> adopted;
+    adopted = FromImage(image, size);
+    AdoptedReference = &adopted;
+    return adopted.has_value();
 }
 
 TFixedArcCos::TFixedArcCos()

@@ -31,6 +31,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace accuracy {
@@ -46,14 +48,32 @@ public:
     // second), then read-only and shared by every thread.
     static const TFixedArcCos& Instance();
 
+    // The built values as bytes: a worker process handed them takes them
+    // with Adopt instead of building its own (1.1 processor-seconds).
+    std::string Image() const;
+    // The reference an image of this same program holds, or nothing when
+    // the bytes are no such image.
+    static std::optional<TFixedArcCos> FromImage(const void* image, std::size_t size);
+    // Makes Instance() the reference an image holds; before Instance() is
+    // first called. Whether the bytes were one (a false return leaves
+    // Instance() to build it).
+    static bool Adopt(const void* image, std::size_t size);
+
     TFixed operator()(float x) const;
     // The values of count arguments, each what the one above gives, faster.
     void operator()(const float* x, TFixed* values, std::size_t count) const;
 
     static constexpr int Terms = 9;
 
+    TFixedArcCos(TFixedArcCos&&) = default;
+    TFixedArcCos& operator=(TFixedArcCos&&) = default;
+
 private:
     TFixedArcCos();
+    // Empty lists, for an image to fill.
+    struct TNoValues {};
+    explicit TFixedArcCos(TNoValues) : HalfPi(0) {}
+    static TFixedArcCos Built();
 
     struct TSegment {
         std::int64_t Centre;  // x0 2^63

@@ -145,6 +145,7 @@ void CheckChunkOf(const std::vector<TAccuracyRoutine<float>>& routines, std::uin
     const std::size_t routineCount = routines.size();
     TBlock block(routineCount);
     TPreviousArgument previous;
+    const bool blockCall = routineCount == 1 && routines[0].Block != nullptr;
     for (std::uint64_t n = 0; n < count; n += BlockSize) {
         if (n % CancelCheckInterval == 0 && n > 0) {
             if (control.Done != nullptr)
@@ -156,12 +157,19 @@ void CheckChunkOf(const std::vector<TAccuracyRoutine<float>>& routines, std::uin
         block.First = first + n;
         std::size_t i = 0, k = 0;
         try {
-            for (; i < size; ++i) {
-                const float x = SingleArgument(block.First + i);
-                block.X[i] = x;
-                long double* results = &block.Results[i * routineCount];
-                for (k = 0; k < routineCount; ++k)
-                    results[k] = routines[k].Routine(x);
+            if (blockCall) {
+                // i: the calls done, as a fault leaves it.
+                for (std::size_t j = 0; j < size; ++j)
+                    block.X[j] = SingleArgument(block.First + j);
+                routines[0].Block(block.X, block.Results.data(), size, &i);
+            } else {
+                for (; i < size; ++i) {
+                    const float x = SingleArgument(block.First + i);
+                    block.X[i] = x;
+                    long double* results = &block.Results[i * routineCount];
+                    for (k = 0; k < routineCount; ++k)
+                        results[k] = routines[k].Routine(x);
+                }
             }
         } catch (const platform::EMathError& fault) {
             // What came before the fault is tallied first, as a fault its

@@ -143,4 +143,144 @@ ArcCosGuardedCall:
         .cfi_endproc
         .size ArcCosGuardedCall, . - ArcCosGuardedCall
 
+
+// The same guard over a block of Single arguments, one entry for all of
+// them (the exhaustive check's 64 at a time):
+//     ArcCosGuardedBlockX87(const float* x, long double* results, size_t count, size_t* done)
+//     ArcCosGuardedBlockC(...)        the C form: float f(float)
+// results[i] is the call's result widened exactly, as TRoutineCall gives
+// it; *done counts the calls that returned and passed, so that a floating-
+// point fault raised from a call tells its argument. Each call is guarded
+// as above: its argument published in Arguments[Calls % 64], InCall set
+// around it, the registers the routine does not take filled, rsp and the
+// six guard words checked after it, the environment every 64th call. The
+// guard words are written once: a call after which one differs is a
+// breach, so between calls they still hold their value. What the loop
+// needs lives in the slot, never in a register the routine could spoil.
+.macro GUARDED_BLOCK name, widen
+        .globl \name
+        .type \name, @function
+        .p2align 4
+\name:
+        .cfi_startproc
+        test rdx, rdx
+        jz 9f
+        SAVE_REGISTERS 56, rbp, rbx, r12, r13, r14, r15
+        mov rbx, rdi
+        mov r12, rsi
+        mov r13, rdx
+        mov r14, rcx
+        mov rax, qword ptr [rip + ArcCosThreadSlot@GOTTPOFF]
+        mov r11, qword ptr fs:[rax]
+        test r11, r11
+        jnz 1f
+        call ArcCosClaimSlot@PLT
+        mov r11, rax
+1:
+        mov qword ptr [r11 + 32], rbx
+        mov qword ptr [r11 + 40], r12
+        mov qword ptr [r11 + 48], r14
+        mov rax, qword ptr [r11 + 16]
+        add rax, r13
+        mov qword ptr [r11 + 56], rax
+        mov rax, GuardWord
+        mov qword ptr [rsp], rax
+        mov qword ptr [rsp + 8], rax
+        mov qword ptr [rsp + 16], rax
+        mov qword ptr [rsp + 24], rax
+        mov qword ptr [rsp + 32], rax
+        mov qword ptr [rsp + 40], rax
+        mov qword ptr [r11 + 80], rsp
+2:
+        mov rax, qword ptr [r11 + 32]
+        movss xmm0, dword ptr [rax]
+        mov ecx, dword ptr [r11 + 16]
+        and ecx, 63
+        shl ecx, 4
+        movdqu xmmword ptr [r11 + rcx + 128], xmm0
+        mov qword ptr [r11 + 8], 1
+        mov r10, qword ptr [r11]
+        mov rax, NotAnAddress
+        mov rdi, rax
+        mov rsi, rax
+        mov rdx, rax
+        mov rcx, rax
+        mov r8, rax
+        mov r9, rax
+        mov r11, rax
+        call r10
+
+        mov rax, qword ptr [rip + ArcCosThreadSlot@GOTTPOFF]
+        mov r11, qword ptr fs:[rax]
+        mov esi, 1
+        cmp rsp, qword ptr [r11 + 80]
+        jne 7f
+        mov esi, 4
+        mov rax, GuardWord
+        cmp qword ptr [rsp], rax
+        jne 8f
+        cmp qword ptr [rsp + 8], rax
+        jne 8f
+        cmp qword ptr [rsp + 16], rax
+        jne 8f
+        cmp qword ptr [rsp + 24], rax
+        jne 8f
+        cmp qword ptr [rsp + 32], rax
+        jne 8f
+        cmp qword ptr [rsp + 40], rax
+        jne 8f
+        // A fault the result raises (a signalling NaN widened) comes here,
+        // before the call counts as done, as it would in the caller.
+        mov rax, qword ptr [r11 + 40]
+        .ifnb \widen
+        movss dword ptr [rsp + 48], xmm0
+        fld dword ptr [rsp + 48]
+        .endif
+        fstp tbyte ptr [rax]
+        sub dword ptr [r11 + 76], 1
+        jnz 3f
+        mov dword ptr [r11 + 76], 64
+        fnstcw word ptr [r11 + 64]
+        stmxcsr dword ptr [r11 + 68]
+        mov esi, 2
+        movzx eax, word ptr [r11 + 64]
+        and eax, 0x1F3F
+        movzx edx, word ptr [r11 + 24]
+        cmp eax, edx
+        jne 8f
+        mov esi, 3
+        mov eax, dword ptr [r11 + 68]
+        and eax, 0xFFC0
+        cmp eax, dword ptr [r11 + 28]
+        jne 8f
+3:
+        mov qword ptr [r11 + 8], 0
+        add qword ptr [r11 + 16], 1
+        add qword ptr [r11 + 32], 4
+        add qword ptr [r11 + 40], 16
+        mov rax, qword ptr [r11 + 48]
+        add qword ptr [rax], 1
+        mov rax, qword ptr [r11 + 16]
+        cmp rax, qword ptr [r11 + 56]
+        jne 2b
+
+        RESTORE_REGISTERS 56, rbp, rbx, r12, r13, r14, r15
+9:
+        ret
+
+        .cfi_adjust_cfa_offset 104
+7:
+        mov rsp, qword ptr [r11 + 80]
+8:
+        mov rdi, r11
+        call ArcCosGuardFault@PLT
+        ud2
+        .cfi_adjust_cfa_offset -104
+        .cfi_endproc
+        .size \name, . - \name
+.endm
+
+        GUARDED_BLOCK ArcCosGuardedBlockX87
+        GUARDED_BLOCK ArcCosGuardedBlockC, widen
+
         .section .note.GNU-stack, "", @progbits

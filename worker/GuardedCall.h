@@ -38,7 +38,13 @@ struct alignas(64) TGuardSlot {
     // bytes, and the slot where a stack argument would be holds guard words.
     std::uint16_t CheckArgumentSlot = 0;
     std::uint32_t Mxcsr = 0;
-    std::uint64_t Padding0[4] = {};
+    // A guarded block's state (ArcCosGuardedBlockX87): its next argument,
+    // its next result, its caller's count of calls done, and the value of
+    // Calls at its end.
+    const float* BlockNext = nullptr;
+    long double* BlockResult = nullptr;
+    std::size_t* BlockDone = nullptr;
+    std::uint64_t BlockEnd = 0;
     // As the last check read them.
     std::uint16_t ControlWordAfter = 0;
     std::uint16_t Padding1 = 0;
@@ -61,6 +67,10 @@ static_assert(offsetof(TGuardSlot, Calls) == 16);
 static_assert(offsetof(TGuardSlot, ControlWord) == 24);
 static_assert(offsetof(TGuardSlot, CheckArgumentSlot) == 26);
 static_assert(offsetof(TGuardSlot, Mxcsr) == 28);
+static_assert(offsetof(TGuardSlot, BlockNext) == 32);
+static_assert(offsetof(TGuardSlot, BlockResult) == 40);
+static_assert(offsetof(TGuardSlot, BlockDone) == 48);
+static_assert(offsetof(TGuardSlot, BlockEnd) == 56);
 static_assert(offsetof(TGuardSlot, ControlWordAfter) == 64);
 static_assert(offsetof(TGuardSlot, MxcsrAfter) == 68);
 static_assert(offsetof(TGuardSlot, Fault) == 72);
@@ -86,4 +96,10 @@ double ArcCosGuardedCallD(double) __asm__("ArcCosGuardedCall");
 long double ArcCosGuardedCallE(long double) __asm__("ArcCosGuardedCall");
 long double ArcCosGuardedCallX87F(float) __asm__("ArcCosGuardedCall");
 long double ArcCosGuardedCallX87D(double) __asm__("ArcCosGuardedCall");
+
+// The guarded calls of a block of Single arguments, of the x87 form and of
+// the C form: results[i] as TRoutineCall<float> would return it; *done is
+// raised by one as each call has passed its checks.
+void ArcCosGuardedBlockX87(const float* x, long double* results, std::size_t count, std::size_t* done);
+void ArcCosGuardedBlockC(const float* x, long double* results, std::size_t count, std::size_t* done);
 }

@@ -5,14 +5,54 @@
 #include "worker/RowCoding.h"
 #include "worker/WorkerProcess.h"
 
+#include "accuracy/FixedArcCos.h"
+
+#include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace worker {
+
+namespace {
+
+// This process's fixed-point reference, built once here, as a sealed
+// memfd for the workers of Single checks to map: each would otherwise
+// spend a second of processor time building the same values. -1 when no
+// memfd can be had; a worker then builds its own.
+int ReferenceImage()
+{
+    static std::once_flag made;
+    static int descriptor = -1;
+    std::call_once(made, [] {
+        const std::string image = accuracy::TFixedArcCos::Instance().Image();
+        const int fd = ::memfd_create("arccos-fixed-reference", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (fd < 0)
+            return;
+        std::size_t written = 0;
+        while (written < image.size()) {
+            const ssize_t n = ::write(fd, image.data() + written, image.size() - written);
+            if (n <= 0)
+                break;
+            written += static_cast<std::size_t>(n);
+        }
+        if (written != image.size() ||
+            ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+            ::close(fd);
+            return;
+        }
+        descriptor = fd;
+    });
+    return descriptor;
+}
+
+}  // namespace
 
 accuracy::TAccuracyRow CheckOutside(const TRoutine& routine, const accuracy::TOutsideCheck& check)
 {
     const bool single = routine.Precision() == TPrecision::Single;
-    TWorkerProcess worker(routine, "the accuracy check");
+    TWorkerProcess worker(routine, "the accuracy check", single ? ReferenceImage() : -1);
     TWriter out;
     if (single)
         out.U64(check.SingleRange.First).U64(check.SingleRange.Count).I32(check.Threads);

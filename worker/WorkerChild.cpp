@@ -23,10 +23,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 __thread worker::TGuardSlot* ArcCosThreadSlot __attribute__((tls_model("initial-exec"))) = nullptr;
@@ -265,6 +268,29 @@ public:
     }
 };
 
+// The supervisor's reference, when it gave one: the same values, not built
+// again. Read before the routine's library is loaded, and only from a memfd
+// sealed as the supervisor seals it: a descriptor at that number is
+// otherwise one the worker inherited or nobody's, and is left alone. Bytes
+// that are no whole image leave the reference to be built here.
+void AdoptReference()
+{
+    constexpr int Seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+    const int seals = ::fcntl(ReferenceDescriptor, F_GET_SEALS);
+    if (seals < 0 || (seals & Seals) != Seals)
+        return;
+    struct stat status;
+    if (::fstat(ReferenceDescriptor, &status) == 0 && status.st_size > 0) {
+        const auto size = static_cast<std::size_t>(status.st_size);
+        void* image = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, ReferenceDescriptor, 0);
+        if (image != MAP_FAILED) {
+            (void)accuracy::TFixedArcCos::Adopt(image, size);
+            ::munmap(image, size);
+        }
+    }
+    ::close(ReferenceDescriptor);
+}
+
 struct TWorker {
     TWorkerRoutine Description;
     TRoutine Guarded;
@@ -276,7 +302,12 @@ struct TWorker {
     template <class T>
     std::vector<accuracy::TAccuracyRoutine<T>> Measured() const
     {
-        return {{accuracy::AccuracyRoutineName(Guarded), TRoutineCall<T>(Guarded)}};
+        std::vector<accuracy::TAccuracyRoutine<T>> routines = {
+            {accuracy::AccuracyRoutineName(Guarded), TRoutineCall<T>(Guarded)}};
+        if constexpr (std::is_same_v<T, float>)
+            routines[0].Block =
+                Description.Form == outside::TRoutineForm::X87 ? ArcCosGuardedBlockX87 : ArcCosGuardedBlockC;
+        return routines;
     }
 
     void SendRow(const std::vector<accuracy::TAccuracyRow>& rows)
@@ -492,6 +523,7 @@ int RunWorker()
     InstallHandlers();
     GiveSignalStack();
 
+    AdoptReference();
     const void* address = nullptr;
     const std::string refused = Load(worker.Description, address);
     if (!refused.empty()) {

@@ -93,7 +93,7 @@ platform::ERoutineFailure RoutineFailure(const TRoutine& routine, const std::str
 std::chrono::milliseconds ProgressLimit() { return std::chrono::milliseconds(LimitMs.load()); }
 void SetProgressLimit(std::chrono::milliseconds limit) { LimitMs.store(limit.count()); }
 
-TWorkerProcess::TWorkerProcess(const TRoutine& routine, const std::string& measurement)
+TWorkerProcess::TWorkerProcess(const TRoutine& routine, const std::string& measurement, int referenceFd)
     : routine_(routine), measurement_(measurement), token_(TokenFor(routine, measurement)), buffer_(token_)
 {
     int results[2], requests[2];
@@ -138,6 +138,9 @@ TWorkerProcess::TWorkerProcess(const TRoutine& routine, const std::string& measu
         routine.Code && routine.Code->Descriptor >= 0 ? ::fcntl(routine.Code->Descriptor, F_DUPFD_CLOEXEC, 10) : -1;
     if (codeFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, codeFd, CodeDescriptor);
+    const int givenReferenceFd = referenceFd >= 0 ? ::fcntl(referenceFd, F_DUPFD_CLOEXEC, 10) : -1;
+    if (givenReferenceFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, givenReferenceFd, ReferenceDescriptor);
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
@@ -159,6 +162,8 @@ TWorkerProcess::TWorkerProcess(const TRoutine& routine, const std::string& measu
     ::close(pageFd);
     if (codeFd >= 0)
         ::close(codeFd);
+    if (givenReferenceFd >= 0)
+        ::close(givenReferenceFd);
     if (error != 0) {
         pid_ = -1;
         Failed("its worker process " + words[0] + " did not start: " + std::strerror(error));

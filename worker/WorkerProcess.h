@@ -33,7 +33,8 @@ public:
     // Starts the worker and waits until it has loaded the routine; raises
     // platform::ERoutineFailure when it cannot. `measurement` is what the
     // messages call the work: "the accuracy check", "the benchmark".
-    TWorkerProcess(const TRoutine& routine, const std::string& measurement);
+    // referenceFd: what the worker gets as ReferenceDescriptor, or -1.
+    TWorkerProcess(const TRoutine& routine, const std::string& measurement, int referenceFd = -1);
     TWorkerProcess(const TWorkerProcess&) = delete;
     TWorkerProcess& operator=(const TWorkerProcess&) = delete;
     ~TWorkerProcess();

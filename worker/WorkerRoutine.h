@@ -16,6 +16,9 @@ constexpr int ResultsDescriptor = 3;   // frames to the supervisor
 constexpr int RequestsDescriptor = 4;  // frames from it
 constexpr int PageDescriptor = 5;      // the shared page (WorkerPage.h)
 constexpr int CodeDescriptor = 6;      // a sequence's shared object, when it has one
+// The exhaustive check's fixed-point reference as this process built it
+// (TFixedArcCos::Image, a sealed memfd), when the worker is to check Single.
+constexpr int ReferenceDescriptor = 7;
 
 struct TWorkerRoutine {
     std::string Name;

@@ -11,6 +11,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -76,6 +78,29 @@ TEST(FixedArcCos, ManyAtOnceAsOneAtATime)
 // The arguments whose arccos lies nearest a midpoint (2^-33.5 to 2^-26.6
 // ulp away) are still decided, and rightly: the correctly rounded float is
 // Correct, its neighbour across the midpoint Incorrect.
+// A worker takes the reference its supervisor built as an image: the same
+// value at every piece's arguments, and bytes that are not a whole image of
+// this layout are refused, never read past.
+TEST(FixedArcCos, ImageGivesTheSameValuesAndOnlyAWholeImageIsTaken)
+{
+    const TFixedArcCos& built = TFixedArcCos::Instance();
+    const std::string image = built.Image();
+    const std::optional<TFixedArcCos> taken = TFixedArcCos::FromImage(image.data(), image.size());
+    ASSERT_TRUE(taken.has_value());
+    for (const float x : FilterArguments())
+        ASSERT_EQ((*taken)(x), built(x)) << std::hexfloat << x;
+
+    std::string wrongMagic = image;
+    wrongMagic[0] ^= 1;
+    std::string wrongCount = image;
+    wrongCount[8] ^= 1;  // the count of the central segments
+    std::string shorter = image.substr(0, image.size() - 1);
+    std::string longer = image + '\0';
+    for (const std::string* bytes : {&wrongMagic, &wrongCount, &shorter, &longer})
+        EXPECT_FALSE(TFixedArcCos::FromImage(bytes->data(), bytes->size()).has_value()) << bytes->size();
+    EXPECT_FALSE(TFixedArcCos::FromImage(image.data(), 40).has_value());
+}
+
 TEST(RoundingDecision, HardestFloatsDecidedAsMpfrRoundsThem)
 {
     const TFixedArcCos& fast = TFixedArcCos::Instance();

@@ -4,8 +4,9 @@
 // time, the worker's own included), and the --benchmark time per call in
 // both modes. The two sides are taken in turn, the order flipped every
 // round; the figures of both are held to be the same.
-// Usage: worker_bench [--rounds=N] [--count=N] (--sequence=FILE | --function=LIB:SYM:single)...
-// --count checks the first N floats only (+0 upwards), for a quick look.
+// Usage: worker_bench [--rounds=N] [--count=N] [--threads=N] (--sequence=FILE | --function=LIB:SYM:single)...
+// --count checks the first N floats only (+0 upwards), for a quick look;
+// --threads=1 shows what a call costs with no other thread beside it.
 #include "accuracy/AccuracyRun.h"
 #include "outside/OutsideRoutines.h"
 #include "platform/FloatingPoint.h"
@@ -57,12 +58,15 @@ bool SameFigures(const accuracy::TAccuracyRow& a, const accuracy::TAccuracyRow& 
 }
 
 // The exhaustive check of one routine: here, or in its worker.
+int Threads = 0;  // every processor
+
 accuracy::TAccuracyRow Check(const TRoutine& routine, bool inWorker, accuracy::TSingleRange range)
 {
     const TRoutineRegistry registry({routine});
     accuracy::TAccuracyOptions options;
     options.Precisions = TPrecisionSet::Only(TPrecision::Single);
     options.SingleRange = range;
+    options.Threads = Threads;
     options.Routines = &registry;
     if (inWorker)
         options.CheckOutside = worker::CheckOutside;
@@ -127,6 +131,10 @@ int main(int argc, char** argv)
                 rounds = std::stoi(argument.substr(9));
             } else if (argument.rfind("--count=", 0) == 0) {
                 range.Count = std::min<std::uint64_t>(std::stoull(argument.substr(8)), accuracy::SingleArgumentCount);
+            } else if (argument.rfind("--threads=", 0) == 0) {
+                Threads = std::stoi(argument.substr(10));
+                if (Threads < 1)
+                    throw std::invalid_argument("no thread");
             } else if (argument.rfind("--sequence=", 0) == 0) {
                 for (const TRoutine& routine : outside::LoadSequence(argument.substr(11)))
                     if (routine.Precision() == TPrecision::Single)
@@ -144,13 +152,13 @@ int main(int argc, char** argv)
                 throw std::invalid_argument(routine.Name + " is not a Single routine");
     } catch (const std::exception& e) {
         std::fprintf(stderr,
-                     "worker_bench: %s\nusage: %s [--rounds=N] [--count=N] (--sequence=FILE | "
+                     "worker_bench: %s\nusage: %s [--rounds=N] [--count=N] [--threads=N] (--sequence=FILE | "
                      "--function=LIB:SYM:single)...\n",
                      e.what(), argv[0]);
         return 2;
     }
-    std::printf("The exhaustive Single check (%llu floats), here against in a worker, median of %d rounds:\n",
-                static_cast<unsigned long long>(range.Count), rounds);
+    std::printf("The exhaustive Single check (%llu floats), here against in a worker, median of %d rounds%s:\n",
+                static_cast<unsigned long long>(range.Count), rounds, Threads == 1 ? ", one thread" : "");
     std::printf("%-16s %10s %10s %7s   %10s %10s %7s\n", "routine", "here s", "worker s", "ratio", "here cpu s",
                 "worker cpu", "ratio");
     for (const TRoutine& routine : routines)
