@@ -442,6 +442,7 @@ void TAccuracyDialog::changeEvent(QEvent* event)
 
 void TAccuracyDialog::DrawChart()
 {
+    chart_->setMinimumHeight(ErrorProfileMinimumHeight(ErrorProfileBands(rows_)));
     DrawErrorProfiles(*chart_, rows_);
     ThemePlot(*chart_, palette());
 }

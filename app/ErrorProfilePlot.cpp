@@ -406,6 +406,8 @@ int ErrorProfileBands(const std::vector<TAccuracyRow>& rows)
 
 QSize ErrorProfilePictureSize(int bands) { return QSize(1500, 40 + 420 * std::max(bands, 1)); }
 
+int ErrorProfileMinimumHeight(int bands) { return std::max(300, 235 * bands); }
+
 void DrawErrorProfiles(QCustomPlot& plot, const std::vector<TAccuracyRow>& rows)
 {
     plot.clearItems();

@@ -23,3 +23,8 @@ int ErrorProfileBands(const std::vector<accuracy::TAccuracyRow>& rows);
 
 // The size a picture of that many bands is written at.
 QSize ErrorProfilePictureSize(int bands);
+
+// The least height a chart of that many bands is shown at, each band with
+// its title, its legend row and panels tall enough to read; a dialog below
+// it scrolls rather than squeezing the bands.
+int ErrorProfileMinimumHeight(int bands);

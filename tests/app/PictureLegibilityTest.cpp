@@ -179,7 +179,8 @@ void PictureLegibilityTest::legendIsBesideTheData_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::newRow("the file") << ErrorProfilePictureSize(3);
-    QTest::newRow("a small dialog") << QSize(900, 700);
+    // The Accuracy dialog scrolls below this height rather than squeeze.
+    QTest::newRow("a small dialog") << QSize(900, ErrorProfileMinimumHeight(3));
 }
 
 // Each band's legend names its rows and the 0.5-ulp line, and meets no
