@@ -15,7 +15,7 @@ namespace accuracy {
 using TAccuracyReporter = platform::TReporter<TAccuracyContext, std::vector<TAccuracyRow>>;
 using TAccuracyReporters = platform::TReporterTable<TAccuracyContext, std::vector<TAccuracyRow>>;
 
-// --json; the layer that draws adds the picture.
+// --json and --markdown; the layer that draws adds the picture.
 TAccuracyReporters AccuracyReporters();
 
 // What the command line prints: the table, a line per failed row, the

@@ -29,6 +29,10 @@ const std::vector<TResultOption>& ResultOptions()
         {"--json", "with --benchmark: Google Benchmark JSON; with --accuracy: the table's rows; - for standard output",
          ResultFileTakes, nullptr},
         {"--csv", "with --benchmark: one row per repetition; - for standard output", ResultFileTakes, nullptr},
+        // --compare's table, once it exists, is one more reporter in its
+        // command's table under this same option.
+        {"--markdown", "with --benchmark or --accuracy: the table as GitHub-flavoured Markdown; - for standard output",
+         ResultFileTakes, nullptr},
         // The picture's format follows the name, so a name that names none
         // is refused with the other usage errors, before anything is
         // measured.

@@ -180,41 +180,35 @@ std::string BenchmarkExplanation()
            "               load average exceeds the processors left free.\n";
 }
 
-void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, const TBenchmarkContext& context)
+std::vector<std::string> BenchmarkHeaderLines(const TBenchmarkReport& report, const TBenchmarkContext& context)
 {
-    for (const std::string& warning : BenchmarkWarnings(report, context))
-        out << warning << '\n';
+    std::vector<std::string> lines = BenchmarkWarnings(report, context);
     if (!context.Processor.empty())
-        out << "processor: " << context.Processor << '\n';
-    out << "core clock: " << FixedText(report.CoreClock.Hz * 1e-6, 1) << " MHz, "
-        << (report.CoreClock.Method == TCoreClockMethod::CycleCounter ? "by the cycle counter"
-                                                                      : "by a chain of dependent integer adds")
-        << " (time-stamp counter " << FixedText(report.TscHz * 1e-6, 1) << " MHz)\n";
+        lines.push_back("processor: " + context.Processor);
+    lines.push_back("core clock: " + FixedText(report.CoreClock.Hz * 1e-6, 1) + " MHz, " +
+                    (report.CoreClock.Method == TCoreClockMethod::CycleCounter
+                         ? "by the cycle counter"
+                         : "by a chain of dependent integer adds") +
+                    " (time-stamp counter " + FixedText(report.TscHz * 1e-6, 1) + " MHz)");
     if (!context.LoadAvg.empty()) {
-        out << "load average:";
+        std::string line = "load average:";
         for (const double load : context.LoadAvg)
-            out << ' ' << FixedText(load, 2);
-        out << ", " << context.NumCpus << (context.NumCpus == 1 ? " processor\n" : " processors\n");
+            line += ' ' + FixedText(load, 2);
+        lines.push_back(line + ", " + std::to_string(context.NumCpus) +
+                        (context.NumCpus == 1 ? " processor" : " processors"));
     }
-    out << report.Repetitions << (report.Repetitions == 1 ? " repetition" : " repetitions") << " of about "
-        << FixedText(report.MinSeconds, 3) << " s per row and mode"
-        << (report.Results.size() == 1 ? "" : ", round robin");
+    std::string line = std::to_string(report.Repetitions) + (report.Repetitions == 1 ? " repetition" : " repetitions") +
+                       " of about " + FixedText(report.MinSeconds, 3) + " s per row and mode" +
+                       (report.Results.size() == 1 ? "" : ", round robin");
     if (report.WallSeconds > 0)
-        out << ", " << FixedText(report.WallSeconds, 1) << " s in all";
-    out << (report.RanksTested ? "; ranks by the U test"
-                               : "; ranks by median alone (the U test needs --repetitions 4 or more)")
-        << "\n\n";
+        line += ", " + FixedText(report.WallSeconds, 1) + " s in all";
+    lines.push_back(line + (report.RanksTested ? "; ranks by the U test"
+                                               : "; ranks by median alone (the U test needs --repetitions 4 or more)"));
+    return lines;
+}
 
-    // The built-ins' names fit 18 columns; a longer name from outside widens
-    // the column rather than pushing its row out of line.
-    std::size_t nameWidth = 18;
-    for (const TBenchmarkRow& row : report.Rows)
-        nameWidth = std::max(nameWidth, platform::ShownText(row.Routine).size());
-    out << Padded("routine", nameWidth, false) << ' ' << Padded("precision", 9, false) << ' '
-        << Padded("mode", 10, false) << ' ' << Padded("median", 9, true) << ' ' << Padded("min", 9, true) << ' '
-        << Padded("max", 9, true) << ' ' << Padded("cv %", 6, true) << ' ' << Padded("core cycles", 11, true) << ' '
-        << Padded("rank", 4, true) << '\n';
-
+std::vector<std::size_t> BenchmarkTableOrder(const TBenchmarkReport& report)
+{
     // Precision, then mode, then median; equal medians keep the rows' order.
     std::vector<std::size_t> order(report.Results.size());
     std::iota(order.begin(), order.end(), 0);
@@ -230,6 +224,31 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, cons
             return !report.Results[a].Failed() && report.Results[b].Failed();
         return report.RealNs[a].Median < report.RealNs[b].Median;
     });
+
+    return order;
+}
+
+void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, const TBenchmarkContext& context)
+{
+    for (const std::string& line : BenchmarkHeaderLines(report, context))
+        out << line << '\n';
+    out << '\n';
+
+    // The built-ins' names fit 18 columns; a longer name from outside widens
+    // the column rather than pushing its row out of line.
+    std::size_t nameWidth = 18;
+    for (const TBenchmarkRow& row : report.Rows)
+        nameWidth = std::max(nameWidth, platform::ShownText(row.Routine).size());
+    out << Padded("routine", nameWidth, false) << ' ' << Padded("precision", 9, false) << ' '
+        << Padded("mode", 10, false) << ' ' << Padded("median", 9, true) << ' ' << Padded("min", 9, true) << ' '
+        << Padded("max", 9, true) << ' ' << Padded("cv %", 6, true) << ' ' << Padded("core cycles", 11, true) << ' '
+        << Padded("rank", 4, true) << '\n';
+
+    const std::vector<std::size_t> order = BenchmarkTableOrder(report);
+    auto key = [&report](std::size_t i) {
+        const TItemResult& r = report.Results[i];
+        return std::make_pair(static_cast<int>(report.Rows[r.Item.Row].Precision), static_cast<int>(r.Item.Mode));
+    };
 
     bool first = true;
     std::pair<int, int> group{-1, -1};

@@ -67,6 +67,17 @@ std::vector<std::string> BenchmarkWarnings(const TBenchmarkReport& report, const
 // the README, lines ending in "\n".
 std::string BenchmarkExplanation();
 
+// The lines above the table, without their line ends: the warnings, then
+// the header of at most four lines (the processor, the core's clock and how
+// it was measured, the load average, the repetitions and the time; a line
+// the context has nothing for is left out).
+std::vector<std::string> BenchmarkHeaderLines(const TBenchmarkReport& report, const TBenchmarkContext& context);
+
+// The results in the table's order: by precision (Single, Double,
+// Extended) and mode, fastest median first, the failed rows of a group
+// after the others in the rows' order.
+std::vector<std::size_t> BenchmarkTableOrder(const TBenchmarkReport& report);
+
 // The warnings, a header of at most four lines (the processor, the core's
 // clock and how it was measured, the load average, the repetitions and the
 // time; a line the context has nothing for is left out), then the table:

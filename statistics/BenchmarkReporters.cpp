@@ -2,6 +2,7 @@
 
 #include "statistics/BenchmarkCsv.h"
 #include "statistics/BenchmarkJson.h"
+#include "statistics/BenchmarkMarkdown.h"
 
 #include <sstream>
 
@@ -49,6 +50,11 @@ public:
     }
 };
 
+class TMarkdownReporter : public TReportHolder {
+public:
+    std::string Finish() override { return BenchmarkMarkdown(*report_, context_); }
+};
+
 template <class TOne>
 std::unique_ptr<TBenchmarkReporter> Make(const std::string&)
 {
@@ -57,6 +63,9 @@ std::unique_ptr<TBenchmarkReporter> Make(const std::string&)
 
 }  // namespace
 
-TBenchmarkReporters BenchmarkReporters() { return {{"--json", Make<TJsonReporter>}, {"--csv", Make<TCsvReporter>}}; }
+TBenchmarkReporters BenchmarkReporters()
+{
+    return {{"--json", Make<TJsonReporter>}, {"--csv", Make<TCsvReporter>}, {"--markdown", Make<TMarkdownReporter>}};
+}
 
 std::unique_ptr<TBenchmarkReporter> BenchmarkTableReporter() { return std::make_unique<TTableReporter>(); }

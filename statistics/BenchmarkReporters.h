@@ -10,7 +10,7 @@
 using TBenchmarkReporter = platform::TReporter<TBenchmarkContext, TBenchmarkReport>;
 using TBenchmarkReporters = platform::TReporterTable<TBenchmarkContext, TBenchmarkReport>;
 
-// --json (Google Benchmark's format) and --csv; the layer that draws adds
+// --json (Google Benchmark's format), --csv and --markdown; the layer that draws adds
 // the picture.
 TBenchmarkReporters BenchmarkReporters();
 

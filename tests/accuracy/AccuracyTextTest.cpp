@@ -3,7 +3,10 @@
 // row has not, a failed row's message and its nulls in the JSON, the
 // Extended decimals of the JSON.
 #include "accuracy/AccuracyJson.h"
+#include "accuracy/AccuracyReporters.h"
 #include "accuracy/AccuracyText.h"
+
+#include "MarkdownCells.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -193,6 +197,80 @@ TEST(AccuracyText, FailedRowHasItsMessageBelowTheTableAndNoFigure)
     EXPECT_FALSE(AnyAccuracyRowFailed({good, good}));
     EXPECT_FALSE(AnyAccuracyRowFailed({}));
     EXPECT_EQ(AccuracyCells(good)[3], "0.5004");
+}
+
+// The Markdown of --markdown: the text's cells in a table aligned as the
+// text aligns them, the failed rows below, then the legend, the methods and
+// the time; "|" and "*" in a name escaped, an underscore inside a word left.
+TEST(AccuracyText, MarkdownHasTheTablesCellsAndFailures)
+{
+    TAccuracyRow good;
+    good.Routine = "ArcCos_QV_IA32_1";
+    good.Precision = TPrecision::Double;
+    good.Arguments = 143348;
+    good.MaxStoredUlps = 0.5004L;
+    good.MaxStoredArgument = -0.5L;
+    good.NotCorrectlyRounded = 25;
+    good.Classes = {{TArgumentClass::HardRegion, 43348, 12}, {TArgumentClass::Random, 100000, 13}};
+    good.MaxUnroundedUlps = 1.2394L;
+    good.Method = "planted arguments";
+    TAccuracyRow library = good;
+    library.Routine = "acos (C library)";
+    library.Unrounded = false;
+    TAccuracyRow failed;
+    failed.Routine = "Cw|Mid*";
+    failed.Precision = TPrecision::Single;
+    failed.Error = "it changed the x87 control word\nat x = 0.6";
+    failed.Method = "never shown";
+    TAccuracyContext context;
+    context.Threads = 4;
+    context.WallSeconds = 12.34;
+
+    const std::string header =
+        "| Routine | Precision | Arguments | Max ulp | at (hex) | at (decimal) | Not correctly rounded | Rate | "
+        "Unrounded max ulp |\n"
+        "| :--- | :--- | ---: | ---: | :--- | ---: | ---: | ---: | ---: |\n";
+    const std::string goodLine =
+        "| ArcCos_QV_IA32_1 | Double | 143348 | 0.5004 | 0xBFE0000000000000 | -0.5 | 25 | 0.0130 % | 1.2394 |\n";
+    const std::string legend =
+        "Reference: GNU MPFR's arccos, correctly rounded. Max ulp: the result stored in its precision.\n"
+        "Rate: the share not correctly rounded among the random arguments (Single: among every float),\n"
+        "as ordinary use meets it. Unrounded: the result as returned, in ulps of a 64-bit significand;\n"
+        "\u2013 for a routine of the C form, which returns a value of its precision.\n";
+    const struct {
+        const char* Name;
+        std::vector<TAccuracyRow> Rows;
+        std::string Expected;
+    } cases[] = {
+        {"good and library",
+         {good, library},
+         header + goodLine +
+             "| acos (C library) | Double | 143348 | 0.5004 | 0xBFE0000000000000 | -0.5 | 25 | 0.0130 % | \u2013 |\n"
+             "\n" +
+             legend + "\n- Double: planted arguments.\n- 12.3 s on 4 threads.\n"},
+        {"a failed row with a pipe",
+         {failed, good},
+         header + "| Cw\\|Mid\\* | Single | \u2013 | failed | \u2013 | \u2013 | \u2013 | \u2013 | \u2013 |\n" +
+             goodLine + "\n- Cw\\|Mid\\* (Single) failed: it changed the x87 control word\\\\nat x = 0.6\n\n" + legend +
+             "\n- Double: planted arguments.\n- 12.3 s on 4 threads.\n"},
+    };
+    const TAccuracyReporters reporters = AccuracyReporters();
+    const auto entry =
+        std::find_if(reporters.begin(), reporters.end(), [](const auto& e) { return e.Option == "--markdown"; });
+    ASSERT_NE(entry, reporters.end());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string markdown = platform::Report(*entry->Make("out.md"), context, c.Rows);
+        EXPECT_EQ(markdown, c.Expected);
+        std::istringstream in(markdown);
+        std::size_t tableLines = 0;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("|", 0) == 0) {
+                ++tableLines;
+                EXPECT_EQ(MarkdownCells(line).size(), AccuracyColumns().size()) << line;
+            }
+        EXPECT_EQ(tableLines, 2 + c.Rows.size());
+    }
 }
 
 // A failed row in the JSON: the keys of every row in the same order, each

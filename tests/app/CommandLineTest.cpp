@@ -68,6 +68,8 @@ private slots:
     void longOptionManners();
     void resultsOnStandardOutputReadBack_data();
     void resultsOnStandardOutputReadBack();
+    void markdownHoldsTheTablesFigures_data();
+    void markdownHoldsTheTablesFigures();
     void platformThatCannotStartIsNoDisplay_data();
     void platformThatCannotStartIsNoDisplay();
     void accuracyRunMeasuresWithoutTheLock_data();
@@ -157,6 +159,8 @@ void CommandLineTest::unknownLongOptionIsAnError_data()
         << QStringList{"--json="} + ShortBenchmark << QByteArray("--json: FILE is empty");
     QTest::newRow("--json empty") << ShortBenchmark + QStringList{"--json", ""} << QByteArray("--json: FILE is empty");
     QTest::newRow("--csv=") << ShortBenchmark + QStringList{"--csv="} << QByteArray("--csv: FILE is empty");
+    QTest::newRow("--markdown=") << ShortAccuracy + QStringList{"--markdown="}
+                                 << QByteArray("--markdown: FILE is empty");
     // The picture's format is its name's extension, judged before the run.
     QTest::newRow("--plot of another format")
         << ShortBenchmark + QStringList{"--plot", "timing.jpg"}
@@ -345,6 +349,11 @@ void CommandLineTest::longOptionManners_data()
         << QByteArray(
                "arccos-bench: --json and --csv both name standard output, where the two would mix; give one "
                "of them a file\n");
+    QTest::newRow("--markdown - and --json -")
+        << ShortAccuracy + QStringList{"--markdown", "-", "--json", "-"} << 2 << QByteArray()
+        << QByteArray(
+               "arccos-bench: --json and --markdown both name standard output, where the two would mix; give one "
+               "of them a file\n");
 }
 
 void CommandLineTest::longOptionManners()
@@ -397,6 +406,45 @@ void CommandLineTest::resultsOnStandardOutputReadBack()
     QVERIFY2(!LineWith(ran.Err, table).isEmpty(), ran.Err.constData());
     const QStringList made = QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QCOMPARE(made, arguments.contains(QStringLiteral("a.csv")) ? QStringList{"a.csv"} : QStringList());
+}
+
+void CommandLineTest::markdownHoldsTheTablesFigures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("benchmark") << BenchmarkOfOne + QStringList{"--repetitions", "2"};
+    QTest::newRow("accuracy") << ShortAccuracy;
+}
+
+// --markdown - of one run: the Markdown on standard output, the table on
+// stderr, and each of the table's rows in the Markdown with the same
+// figures and marks, in the same order; every row of the Markdown with its
+// header's count of cells.
+void CommandLineTest::markdownHoldsTheTablesFigures()
+{
+    QFETCH(QStringList, arguments);
+    const TRun ran = run(arguments + QStringList{"--markdown", "-"});
+    QVERIFY2(ran.ExitCode == 0, ran.Err.constData());
+    QStringList shown, written;
+    for (const QByteArray& line : ran.Err.split('\n'))
+        if (line.startsWith("ArcCos_RTL_IA32_1 "))
+            shown.append(QString::fromUtf8(line).simplified());
+    qsizetype columns = -1;
+    for (const QByteArray& line : ran.Out.split('\n')) {
+        if (!line.startsWith("| "))
+            continue;
+        QVERIFY2(line.endsWith(" |") && !line.contains("\\|"), line.constData());
+        const QStringList cells = QString::fromUtf8(line.mid(2, line.size() - 4)).split(QStringLiteral(" | "));
+        if (columns < 0)
+            columns = cells.size();
+        QCOMPARE(cells.size(), columns);
+        if (cells.first() == QStringLiteral("ArcCos_RTL_IA32_1"))
+            written.append(cells.join(QLatin1Char(' ')).replace(QStringLiteral("\\*"), QStringLiteral("*")));
+    }
+    QVERIFY2(!shown.isEmpty(), ran.Err.constData());
+    QCOMPARE(written, shown);
+    QVERIFY2(ran.Out.startsWith(arguments.contains(QStringLiteral("--benchmark")) ? "- " : "| Routine |"),
+             ran.Out.constData());
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void CommandLineTest::platformThatCannotStartIsNoDisplay_data()

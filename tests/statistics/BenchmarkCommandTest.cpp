@@ -165,21 +165,26 @@ TEST_F(ResultFileTest, AFileThatCannotBeWrittenFailsAtOnceAndLosesNothing)
     EXPECT_EQ(content, "old results");
 }
 
-// The JSON and the CSV in one file would leave the CSV alone: refused
+// Two formats in one file would leave the second alone: refused
 // before anything is measured, the old file kept.
 TEST_F(ResultFileTest, TwoResultOptionsNamingOneFileAreAUsageError)
 {
     const std::string file = dir_ + "/results";
     std::ofstream(file) << "old results";
-    TBenchmarkOptions options;
-    Give(options, "--json", file);
-    Give(options, "--csv", dir_ + "/./results");
-    const TRun run = RunCommand(options);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(run.out.empty()) << run.out;
-    EXPECT_NE(run.err.find("--json and --csv both name " + file), std::string::npos) << run.err;
-    std::ifstream in(file);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old results");
+    for (const auto& [first, second] :
+         {std::pair{"--json", "--csv"}, {"--markdown", "--json"}, {"--csv", "--markdown"}}) {
+        SCOPED_TRACE(std::string(first) + " " + second);
+        TBenchmarkOptions options;
+        Give(options, first, file);
+        Give(options, second, dir_ + "/./results");
+        const TRun run = RunCommand(options);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(run.err.find(std::string(first) + " and " + second + " both name " + file), std::string::npos)
+            << run.err;
+        std::ifstream in(file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old results");
+    }
 }
 
 // A routine whose measurement fails (as a worker's would) in its

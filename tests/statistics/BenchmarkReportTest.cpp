@@ -2,10 +2,14 @@
 #include "statistics/BenchmarkCsv.h"
 #include "statistics/BenchmarkJson.h"
 #include "statistics/BenchmarkReport.h"
+#include "statistics/BenchmarkReporters.h"
+
+#include "MarkdownCells.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -264,6 +268,77 @@ TEST(BenchmarkReportTest, TableShowsAFailedRowInItsGroupAndItsMessageBelow)
             below.erase(below.begin());
         }
         EXPECT_EQ(below, c.Below);
+    }
+}
+
+// The Markdown of --markdown: the text table's header lines as a list, its
+// rows in its order with its figures and marks, its failures below; a
+// name's "|" and "*" escaped so that they neither split a cell nor make
+// emphasis. Every row has the header's count of cells.
+TEST(BenchmarkReportTest, MarkdownHasTheTextTablesRowsAndMarks)
+{
+    const std::string head =
+        "- core clock: 4000.0 MHz, by a chain of dependent integer adds (time-stamp counter "
+        "2000.0 MHz)\n";
+    const std::string repetitions =
+        "- 5 repetitions of about 0.250 s per row and mode, round robin; ranks by the U "
+        "test\n\n"
+        "| routine | precision | mode | median | min | max | cv % | core cycles | rank |\n"
+        "| :--- | :--- | :--- | ---: | ---: | ---: | ---: | ---: | ---: |\n";
+    const struct {
+        const char* Name;
+        std::vector<TFailure> Failures;
+        std::string SlowName;
+        std::vector<std::size_t> Lost;  // results with a repetition that lost the processor
+        std::string Expected;
+    } cases[] = {
+        {"none",
+         {},
+         "Slow",
+         {},
+         head + repetitions +
+             "| Lone | Single | throughput | 10.000 | 10.000 | 10.000 | 0.00 | 40.0 | 1 |\n"
+             "| Lone | Single | latency | 12.000 | 12.000 | 12.000 | 0.00 | 48.0 | 1 |\n"
+             "| Fast | Double | throughput | 20.000 | 19.000 | 21.000 | 3.95 | 80.0 | 1 |\n"
+             "| Slow | Double | throughput | 30.000 | 29.000 | 31.000 | 2.64 | 120.0 | 2 |\n"
+             "| Fast | Double | latency | 39.800 | 39.200 | 40.700 | 1.44 | 159.2 | 1= |\n"
+             "| Slow | Double | latency | 40.000 | 39.000 | 41.000 | 1.98 | 160.0 | 1= |\n"},
+        {"failed, lost, a pipe in a name",
+         {{2, Message}},
+         "Sl|ow*",
+         {4, 1},
+         "- warning: 2 of 25 repetitions lost the processor to another process (rows marked \\*): their times count "
+         "some of its time\n" +
+             head + repetitions +
+             "| Lone | Single | throughput | 10.000 | 10.000 | 10.000 | 0.00 | 40.0 | 1 \\* |\n"
+             "| Lone | Single | latency | 12.000 | 12.000 | 12.000 | 0.00 | 48.0 | 1 |\n"
+             "| Sl\\|ow\\* | Double | throughput | 30.000 | 29.000 | 31.000 | 2.64 | 120.0 | 1 |\n"
+             "| Fast | Double | throughput | failed | - | - | - | - | - |\n"
+             "| Fast | Double | latency | 39.800 | 39.200 | 40.700 | 1.44 | 159.2 | 1= |\n"
+             "| Sl\\|ow\\* | Double | latency | 40.000 | 39.000 | 41.000 | 1.98 | 160.0 | 1= \\* |\n"
+             "\n"
+             "- Fast Double throughput failed: " +
+             Message + "\n"},
+    };
+    const TBenchmarkReporters reporters = BenchmarkReporters();
+    const auto entry =
+        std::find_if(reporters.begin(), reporters.end(), [](const auto& e) { return e.Option == "--markdown"; });
+    ASSERT_NE(entry, reporters.end());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBenchmarkReport report = PlantedReport(c.Failures);
+        report.Rows[0].Routine = c.SlowName;
+        for (const std::size_t lost : c.Lost)
+            report.Results[lost].Repetitions[2].InvoluntarySwitches = 1;
+        const std::string markdown = platform::Report(*entry->Make("out.md"), TBenchmarkContext{}, report);
+        EXPECT_EQ(markdown, c.Expected);
+        std::size_t tableLines = 0;
+        for (const std::string& line : Lines(markdown))
+            if (line.rfind("|", 0) == 0) {
+                ++tableLines;
+                EXPECT_EQ(MarkdownCells(line).size(), 9u) << line;
+            }
+        EXPECT_EQ(tableLines, 2 + report.Results.size());
     }
 }
 
