@@ -37,7 +37,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -143,18 +145,44 @@ const char* const FaultsNearPointThree =
     "high:\n"
     "    .double 0.302\n";
 
-// A file dialog answered as a person would: the file's path typed into
-// the name box, accepted.
-void AnswerFileDialog(const QString& path)
+// Closes a message box that comes up while the file dialog is still open,
+// saying what it said: a file dialog's accept may ask one (its directory,
+// loaded in the background, changed the name box under the typed path),
+// and waits in it.
+void CloseStrayMessageBox(QPointer<QFileDialog> dialog)
 {
-    QTimer::singleShot(50, [path] {
+    QTimer::singleShot(50, [dialog] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            qWarning("a file dialog asked: %s", qPrintable(box->text()));
+            box->done(QMessageBox::Cancel);
+        } else if (dialog && dialog->isVisible()) {
+            CloseStrayMessageBox(dialog);
+        }
+    });
+}
+
+// A file dialog answered as a person would: the file's path typed into
+// the name box, accepted; typed again if the dialog stays open. Given up
+// after some seconds, so that a dialog that never comes fails the test
+// rather than hanging it.
+void AnswerFileDialog(const QString& path, int tries = 200)
+{
+    QTimer::singleShot(50, [path, tries] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (name == nullptr)
-            return AnswerFileDialog(path);
+        if (name == nullptr) {
+            if (tries > 0)
+                AnswerFileDialog(path, tries - 1);
+            else
+                qWarning("no file dialog came to take %s", qPrintable(path));
+            return;
+        }
         name->setText(path);
+        CloseStrayMessageBox(dialog);
         // QFileDialog's own accept, which takes the file named.
         static_cast<QDialog*>(dialog)->accept();
+        if (dialog->isVisible() && tries > 0)
+            AnswerFileDialog(path, tries - 1);
     });
 }
 
