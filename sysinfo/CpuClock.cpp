@@ -144,7 +144,7 @@ std::optional<double> MeasureShortWindow(const std::atomic<bool>* stop)
 
 std::optional<double> MeasureCpuClockHz(const std::atomic<bool>* stop)
 {
-    return sysinfosources::ClockMethodOfProcessor() == sysinfosources::TClockMethod::ShortWindow
+    return sysinfosources::active::ClockMethod() == sysinfosources::TClockMethod::ShortWindow
                ? MeasureShortWindow(stop)
                : MeasureWarmedQuarterSecond(stop);
 }

@@ -13,15 +13,6 @@
 
 namespace sysinfosources {
 
-// The performance counter, its frequency and the time-stamp counter. The two
-// counter functions return false with errno set when they fail.
-struct TClockSource {
-    std::function<bool(std::int64_t& frequency)> QueryFrequency;
-    std::function<bool(std::int64_t& counter)> QueryCounter;
-    std::function<std::int64_t()> ReadTimeStampCounter;
-};
-void SetClockSource(TClockSource source);
-
 // How the time-stamp counter's rate is measured. Where the counter is
 // invariant (it ticks at one rate in every power and clock state) nothing
 // needs warming up, and 20 ms of a nanosecond clock give the rate to a few
@@ -29,6 +20,17 @@ void SetClockSource(TClockSource source);
 // Elsewhere the counter may follow the core's clock, which the half second
 // of spinning brings up before the quarter-second window opens.
 enum class TClockMethod { WarmedQuarterSecond, ShortWindow };
+
+// The performance counter, its frequency and the time-stamp counter. The two
+// counter functions return false with errno set when they fail.
+struct TClockSource {
+    std::function<bool(std::int64_t& frequency)> QueryFrequency;
+    std::function<bool(std::int64_t& counter)> QueryCounter;
+    std::function<std::int64_t()> ReadTimeStampCounter;
+    // The method in place of the processor's (ClockMethodOfProcessor).
+    std::function<TClockMethod()> Method;
+};
+void SetClockSource(TClockSource source);
 
 // The method for a processor whose highest extended CPUID leaf is
 // maxExtendedLeaf and whose leaf 0x80000007 answered leaf80000007Edx (read
@@ -115,6 +117,7 @@ namespace sysinfosources::active {
 bool QueryFrequency(std::int64_t& frequency);
 bool QueryCounter(std::int64_t& counter);
 std::int64_t TimeStampCounter();
+TClockMethod ClockMethod();
 std::vector<int> ProcessorList();
 std::uint32_t ProcessorCount();
 std::map<int, std::uint32_t> KernelApicIds();

@@ -55,6 +55,8 @@ std::shared_ptr<TFakeClock> InstallFakeClock()
             const std::size_t read = static_cast<std::size_t>(clock->TimeStampReads++);
             return clock->TimeStamps.at(std::min(read, clock->TimeStamps.size() - 1));
         },
+        // The method the recorded processor's CPUID gives.
+        {},
     });
     return clock;
 }
