@@ -31,9 +31,9 @@ void TMainCommands::ValidateRoutine(const TRoutine& routine)
 void TMainCommands::ValidateAll()
 {
     const TCommandSpan::TLong longCommand(span_);
-    // The log header needs the clock measurement, three quarters of a second
-    // of busy waiting on one processor: it runs on another while the passes
-    // run here, and is waited for before the header is read. A pass that
+    // The log header needs the clock measurement, busy waiting on one
+    // processor (up to three quarters of a second): it runs on another while
+    // the passes run here, and is waited for before the header is read. A pass that
     // fails, or a close that ends the command early, stops it on the way out.
     TCpuClockInBackground clock;
 

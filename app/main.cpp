@@ -56,9 +56,10 @@ int main(int argc, char** argv)
         }
     }
 
-    // Validate All's log header will need the clock measurement, three
-    // quarters of a second of busy waiting: it starts now, on a processor of
-    // its own, while the window comes up and the passes run.
+    // Validate All's log header will need the clock measurement, busy
+    // waiting (20 ms with an invariant time-stamp counter, three quarters of
+    // a second without): it starts now, on a processor of its own, while the
+    // window comes up and the passes run.
     if (switches.Validate && !switches.Benchmark)
         StartCpuClockInBackground();
     // Qt is given the program's name alone: its own options (-style,

@@ -103,6 +103,12 @@ bool QueryCounter(std::int64_t& counter)
     return f ? f(counter) : SystemQueryCounter(counter);
 }
 
+TClockMethod ClockMethod()
+{
+    const auto& f = Sources().Clock.Method;
+    return f ? f() : ClockMethodOfProcessor();
+}
+
 std::int64_t TimeStampCounter()
 {
     const auto& f = Sources().Clock.ReadTimeStampCounter;

@@ -13,14 +13,41 @@
 
 namespace sysinfosources {
 
+// How the time-stamp counter's rate is measured. Where the counter is
+// invariant (it ticks at one rate in every power and clock state) nothing
+// needs warming up, and 20 ms of a nanosecond clock give the rate to a few
+// parts in a million, well inside the header's tenth of a megahertz.
+// Elsewhere the counter may follow the core's clock, which the half second
+// of spinning brings up before the quarter-second window opens.
+enum class TClockMethod { WarmedQuarterSecond, ShortWindow };
+
 // The performance counter, its frequency and the time-stamp counter. The two
 // counter functions return false with errno set when they fail.
 struct TClockSource {
     std::function<bool(std::int64_t& frequency)> QueryFrequency;
     std::function<bool(std::int64_t& counter)> QueryCounter;
     std::function<std::int64_t()> ReadTimeStampCounter;
+    // The method in place of the processor's (ClockMethodOfProcessor).
+    std::function<TClockMethod()> Method;
 };
 void SetClockSource(TClockSource source);
+
+// The method for a processor whose highest extended CPUID leaf is
+// maxExtendedLeaf and whose leaf 0x80000007 answered leaf80000007Edx (read
+// only when that leaf exists).
+TClockMethod ClockMethodFor(std::uint32_t maxExtendedLeaf, std::uint32_t leaf80000007Edx);
+
+// The method for the processor ExecuteCpuid answers for.
+TClockMethod ClockMethodOfProcessor();
+
+// The counter's rate in hertz from `ticks` of it over `span` counts of a
+// clock of `frequency` counts a second: the product in 128 bits, the
+// quotient in extended precision, rounded to a double.
+double ClockHzFromWindow(std::int64_t ticks, std::int64_t frequency, std::int64_t span);
+
+// One measurement by the method given, whatever the processor, stored
+// nowhere; for comparing the two methods.
+double MeasureCpuClockHzBy(TClockMethod method);
 
 // Back to "not measured", as at program start.
 void ResetCpuClock();
@@ -90,6 +117,7 @@ namespace sysinfosources::active {
 bool QueryFrequency(std::int64_t& frequency);
 bool QueryCounter(std::int64_t& counter);
 std::int64_t TimeStampCounter();
+TClockMethod ClockMethod();
 std::vector<int> ProcessorList();
 std::uint32_t ProcessorCount();
 std::map<int, std::uint32_t> KernelApicIds();

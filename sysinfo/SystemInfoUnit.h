@@ -21,8 +21,9 @@ extern bool CpuClockMeasured;
 extern double CpuClockHzCache;
 
 // The time-stamp counter's rate against the monotonic clock. The first call
-// busy-waits about 0.75 s; later calls return the stored value. A failing
-// clock raises platform::EOSError and leaves the state unmeasured.
+// busy-waits: 20 ms where the processor reports an invariant counter, about
+// 0.75 s elsewhere; later calls return the stored value. A failing clock
+// raises platform::EOSError and leaves the state unmeasured.
 double GetCpuClockHz();
 
 // The measurement of GetCpuClockHz started on a thread of its own, so that

@@ -99,6 +99,8 @@ void InstallCountedClock(TCountedClock& clock)
             return true;
         },
         [&clock] { return std::int64_t(clock.timeStampReads++ == 0 ? 0 : 586400000); },
+        // The counts above follow the warm-up and the quarter second.
+        [] { return sysinfosources::TClockMethod::WarmedQuarterSecond; },
     });
 }
 

@@ -196,8 +196,8 @@ void ProgramProcessTest::outsideFloatingPointSignalEndsTheProgram_data()
     QTest::addColumn<int>("delayMs");
     // A name, not a switch: the window opens and waits.
     QTest::newRow("idle window") << QStringList{QStringLiteral("notes.txt")} << -1;
-    QTest::newRow("early in /V") << QStringList{QStringLiteral("/V")} << 200;
-    QTest::newRow("later in /V") << QStringList{QStringLiteral("/V")} << 700;
+    QTest::newRow("early in /V") << QStringList{QStringLiteral("/V")} << 0;
+    QTest::newRow("later in /V") << QStringList{QStringLiteral("/V")} << 20;
 }
 
 void ProgramProcessTest::outsideFloatingPointSignalEndsTheProgram()

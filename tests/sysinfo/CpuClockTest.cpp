@@ -1,10 +1,12 @@
 #include "platform/Exceptions.h"
+#include "tests/cpu/CpuidTables.h"
 #include "tests/sysinfo/SysinfoTesting.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -15,6 +17,9 @@ struct TFakeClock {
     std::int64_t Frequency = 1000;
     std::function<std::int64_t(int read)> Reading = [](int read) { return 5000 + read; };
     std::vector<std::int64_t> TimeStamps{1000000, 1012345};
+    // In place of the list, when set: the reading given the number of
+    // counter readings so far and the time-stamp reading's own number.
+    std::function<std::int64_t(int counterReads, int read)> TimeStampAt;
     int FailingRead = -1;
     bool FrequencyFails = false;
     int FrequencyReads = 0;
@@ -45,9 +50,13 @@ std::shared_ptr<TFakeClock> InstallFakeClock()
             return true;
         },
         [clock] {
+            if (clock->TimeStampAt)
+                return clock->TimeStampAt(clock->CounterReads, clock->TimeStampReads++);
             const std::size_t read = static_cast<std::size_t>(clock->TimeStampReads++);
             return clock->TimeStamps.at(std::min(read, clock->TimeStamps.size() - 1));
         },
+        // The method the recorded processor's CPUID gives.
+        {},
     });
     return clock;
 }
@@ -57,7 +66,43 @@ std::shared_ptr<TFakeClock> InstallFakeClock()
 // 751 is its end point.
 constexpr int LastWindowRead = 751;
 
-class CpuClock : public SysinfoTest {};
+// A processor whose highest extended leaf is maxExtendedLeaf and whose leaf
+// 0x80000007 answers edx there.
+cputables::TCpuidTable PowerManagementLeaf(std::uint32_t maxExtendedLeaf, std::uint32_t edx)
+{
+    return cputables::TCpuidTable{
+        cputables::VendorLeaf(1, "GenuineIntel"),
+        {0x80000000, {maxExtendedLeaf, 0, 0, 0}},
+        {0x80000007, {0, 0, 0, edx}},
+    };
+}
+
+constexpr std::uint32_t InvariantTsc = 1u << 8;
+
+// The fake clocks measure as a processor without an invariant counter does,
+// through the warm-up and the quarter-second window, unless a test says
+// otherwise.
+class CpuClock : public SysinfoTest {
+protected:
+    void SetUp() override
+    {
+        SysinfoTest::SetUp();
+        WithInvariantCounter(false);
+    }
+    void TearDown() override
+    {
+        cpu_.reset();
+        SysinfoTest::TearDown();
+    }
+    void WithInvariantCounter(bool invariant)
+    {
+        cpu_.reset();
+        cpu_.emplace(PowerManagementLeaf(0x80000008, invariant ? InvariantTsc : 0));
+    }
+    void WithThisProcessor() { cpu_.reset(); }
+
+    std::optional<cputables::TRecordedCpu> cpu_;
+};
 
 void ExpectOSError(const std::function<void()>& call, int code)
 {
@@ -261,9 +306,10 @@ TEST_F(CpuClock, SystemCounterAdvancesInNanoseconds)
     EXPECT_LE(earlier, later);
 }
 
-// The one real measurement of the tests (three quarters of a second).
+// The one real measurement of the tests, by this processor's method.
 TEST_F(CpuClock, RealMeasurementIsAPlausibleProcessorClock)
 {
+    WithThisProcessor();
     const double hz = GetCpuClockHz();
     EXPECT_GT(hz, 1e8);
     EXPECT_LT(hz, 1e10);
@@ -372,4 +418,122 @@ TEST_F(CpuClock, InTheBackgroundOneMeasurementHowEverOftenStarted)
     EXPECT_EQ(clock->CounterReads, LastWindowRead + 1);
     EXPECT_EQ(GetCpuClockHz(), 4.0 * 12345);
     EXPECT_EQ(sysinfosources::RunningClockMeasurements(), 0);
+}
+
+TEST_F(CpuClock, MethodFollowsTheInvariantCounterBit)
+{
+    using sysinfosources::TClockMethod;
+    struct TCase {
+        std::uint32_t MaxExtendedLeaf;
+        std::uint32_t Edx;
+        TClockMethod Method;
+    };
+    const TCase cases[] = {
+        {0x80000007, InvariantTsc, TClockMethod::ShortWindow},
+        {0x80000008, InvariantTsc | 0xFF, TClockMethod::ShortWindow},
+        {0x80000008, 0, TClockMethod::WarmedQuarterSecond},
+        {0x80000008, ~InvariantTsc, TClockMethod::WarmedQuarterSecond},
+        // No leaf 0x80000007 to read the bit from, whatever EDX says.
+        {0x80000006, InvariantTsc, TClockMethod::WarmedQuarterSecond},
+        {0, InvariantTsc, TClockMethod::WarmedQuarterSecond},
+        // An answer outside the extended range is no maximum at all.
+        {0x00000016, InvariantTsc, TClockMethod::WarmedQuarterSecond},
+        {0xFFFFFFFF, InvariantTsc, TClockMethod::WarmedQuarterSecond},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(sysinfosources::ClockMethodFor(c.MaxExtendedLeaf, c.Edx), c.Method)
+            << std::hex << c.MaxExtendedLeaf << " " << c.Edx;
+}
+
+TEST_F(CpuClock, TheProcessorsMethodIsAskedOfCpuid)
+{
+    using sysinfosources::TClockMethod;
+    WithInvariantCounter(true);
+    EXPECT_EQ(sysinfosources::ClockMethodOfProcessor(), TClockMethod::ShortWindow);
+    WithInvariantCounter(false);
+    EXPECT_EQ(sysinfosources::ClockMethodOfProcessor(), TClockMethod::WarmedQuarterSecond);
+
+    // Below the leaf, its EDX is not read: the bit set there counts for nothing.
+    cpu_.reset();
+    cputables::TCpuidTable table = PowerManagementLeaf(0x80000006, InvariantTsc);
+    cpu_.emplace(table);
+    EXPECT_EQ(sysinfosources::ClockMethodOfProcessor(), TClockMethod::WarmedQuarterSecond);
+}
+
+// With one count per reading at 1000 a second, a time-stamp counter at
+// 3000 per count (3 MHz) and the counter reading bracketed by two time-stamp
+// readings: the window opens at reading 0 and its end point, 20 counts on,
+// is reading 20; the closing pair is reading 21. No warm-up comes first.
+TEST_F(CpuClock, InvariantCounterIsTimedOverTwentyMilliseconds)
+{
+    WithInvariantCounter(true);
+    auto clock = InstallFakeClock();
+    clock->TimeStampAt = [](int counterReads, int) { return std::int64_t{3000} * counterReads; };
+    EXPECT_EQ(GetCpuClockHz(), 3e6);
+    EXPECT_EQ(clock->FrequencyReads, 1);
+    // Three bracketed readings at each end, the polling between.
+    EXPECT_EQ(clock->CounterReads, 3 + 18 + 3);
+    EXPECT_TRUE(CpuClockMeasured);
+}
+
+// An interrupt between a counter reading and the time-stamp reading after it
+// (900 ticks late at the closing pair's first try) would put the window's end
+// 450 ticks late at the midpoint: the tighter pair after it is taken.
+TEST_F(CpuClock, InvariantCounterLeavesAnInterruptedReadingOut)
+{
+    WithInvariantCounter(true);
+    auto clock = InstallFakeClock();
+    constexpr int ClosingPairsFirstAfter = 7;
+    clock->TimeStampAt = [](int counterReads, int read) {
+        return std::int64_t{3000} * counterReads + (read == ClosingPairsFirstAfter ? 900 : 0);
+    };
+    EXPECT_EQ(GetCpuClockHz(), 3e6);
+}
+
+TEST_F(CpuClock, InvariantCounterFailuresAsBefore)
+{
+    WithInvariantCounter(true);
+    {
+        auto clock = InstallFakeClock();
+        clock->FailingRead = 10;
+        ExpectOSError([] { GetCpuClockHz(); }, EIO);
+        EXPECT_FALSE(CpuClockMeasured);
+    }
+    {
+        auto clock = InstallFakeClock();
+        clock->Reading = [](int) { return std::int64_t{42}; };
+        clock->Frequency = 49;  // a window of no counts at all, then a counter that stands still
+        clock->TimeStampAt = [](int counterReads, int) { return std::int64_t{10} * counterReads; };
+        ExpectOSError([] { GetCpuClockHz(); }, EINVAL);
+    }
+}
+
+// Ticks over a 20 ms span of the nanosecond clock, as the header prints them:
+// values either side of a twentieth of a megahertz, the tie, and a span that
+// overshoots its end point enough to change the digit.
+TEST_F(CpuClock, ShortWindowsRateInTheHeadersMegahertz)
+{
+    struct TCase {
+        std::int64_t Ticks;
+        std::int64_t Span;
+        const char* Mhz;
+    };
+    const TCase cases[] = {
+        {57864999, 20000000, ", 2893.2 MHz"},  // 2893.24995
+        {57865001, 20000000, ", 2893.3 MHz"},  // 2893.25005
+        {57865000, 20000000, ", 2893.2 MHz"},  // 2893.25 exactly: the even digit
+        {57865001, 20000050, ", 2893.2 MHz"},  // 2893.2428...
+        {20000000, 20000000, ", 1000.0 MHz"},
+    };
+    cpu_.reset();
+    cputables::TRecordedCpu katmai(cputables::PentiumIIIKatmai());
+    WithProcessors(1);
+    for (const TCase& c : cases) {
+        sysinfosources::ResetCpuClock();
+        ClockMeasuredAt(sysinfosources::ClockHzFromWindow(c.Ticks, 1000000000, c.Span));
+        const std::string text = GetCpuDescriptionText();
+        ASSERT_GE(text.size(), std::strlen(c.Mhz));
+        EXPECT_EQ(text.substr(text.size() - std::strlen(c.Mhz)), c.Mhz) << c.Ticks << " / " << c.Span;
+    }
+    EXPECT_EQ(sysinfosources::ClockHzFromWindow(57865001, 1000000000, 20000000), 2893250050.0);
 }
