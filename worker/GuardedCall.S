@@ -17,6 +17,45 @@
         .set GuardWord, 0x5EB1C0DEBADD0A7A
         .set NotAnAddress, 0xDEAD5EB1C0DE0000
 
+// The call itself, with the slot in r11: marked as under way, the
+// registers the routine does not take filled with values that are no
+// address (r11 too, so the slot must be found again after it).
+.macro CALL_FILLED
+        mov qword ptr [r11 + 8], 1
+        mov r10, qword ptr [r11]
+        mov rax, NotAnAddress
+        mov rdi, rax
+        mov rsi, rax
+        mov rdx, rax
+        mov rcx, rax
+        mov r8, rax
+        mov r9, rax
+        mov r11, rax
+        call r10
+.endm
+
+// After every 64th call, the x87 control word and MXCSR (their fields a
+// routine may not change) against the slot's: on to \fault with esi 2 or
+// 3 saying which differs, otherwise on to \checked.
+.macro CHECK_ENVIRONMENT checked, fault
+        sub dword ptr [r11 + 76], 1
+        jnz \checked
+        mov dword ptr [r11 + 76], 64
+        fnstcw word ptr [r11 + 64]
+        stmxcsr dword ptr [r11 + 68]
+        mov esi, 2
+        movzx eax, word ptr [r11 + 64]
+        and eax, 0x1F3F
+        movzx edx, word ptr [r11 + 24]
+        cmp eax, edx
+        jne \fault
+        mov esi, 3
+        mov eax, dword ptr [r11 + 68]
+        and eax, 0xFFC0
+        cmp eax, dword ptr [r11 + 28]
+        jne \fault
+.endm
+
         .text
         .globl ArcCosGuardedCall
         .type ArcCosGuardedCall, @function
@@ -57,17 +96,7 @@ ArcCosGuardedCall:
         mov qword ptr [rsp + 32], rax
         mov qword ptr [rsp + 40], rax
         mov qword ptr [r11 + 80], rsp
-        mov qword ptr [r11 + 8], 1
-        mov r10, qword ptr [r11]
-        mov rax, NotAnAddress
-        mov rdi, rax
-        mov rsi, rax
-        mov rdx, rax
-        mov rcx, rax
-        mov r8, rax
-        mov r9, rax
-        mov r11, rax
-        call r10
+        CALL_FILLED
 
         // xmm0 and ST(0) hold the result; rax, rcx, rdx, rsi, rdi, r8 to
         // r11 are free.
@@ -95,22 +124,7 @@ ArcCosGuardedCall:
         cmp qword ptr [rsp + 8], rax
         jne .LFault
 .LPassed:
-        sub dword ptr [r11 + 76], 1
-        jnz .LChecked
-        mov dword ptr [r11 + 76], 64
-        fnstcw word ptr [r11 + 64]
-        stmxcsr dword ptr [r11 + 68]
-        mov esi, 2
-        movzx eax, word ptr [r11 + 64]
-        and eax, 0x1F3F
-        movzx edx, word ptr [r11 + 24]
-        cmp eax, edx
-        jne .LFault
-        mov esi, 3
-        mov eax, dword ptr [r11 + 68]
-        and eax, 0xFFC0
-        cmp eax, dword ptr [r11 + 28]
-        jne .LFault
+        CHECK_ENVIRONMENT .LChecked, .LFault
 .LChecked:
         mov qword ptr [r11 + 8], 0
         add qword ptr [r11 + 16], 1
@@ -198,17 +212,7 @@ ArcCosGuardedCall:
         and ecx, 63
         shl ecx, 4
         movdqu xmmword ptr [r11 + rcx + 128], xmm0
-        mov qword ptr [r11 + 8], 1
-        mov r10, qword ptr [r11]
-        mov rax, NotAnAddress
-        mov rdi, rax
-        mov rsi, rax
-        mov rdx, rax
-        mov rcx, rax
-        mov r8, rax
-        mov r9, rax
-        mov r11, rax
-        call r10
+        CALL_FILLED
 
         mov rax, qword ptr [rip + ArcCosThreadSlot@GOTTPOFF]
         mov r11, qword ptr fs:[rax]
@@ -237,22 +241,7 @@ ArcCosGuardedCall:
         fld dword ptr [rsp + 48]
         .endif
         fstp tbyte ptr [rax]
-        sub dword ptr [r11 + 76], 1
-        jnz 3f
-        mov dword ptr [r11 + 76], 64
-        fnstcw word ptr [r11 + 64]
-        stmxcsr dword ptr [r11 + 68]
-        mov esi, 2
-        movzx eax, word ptr [r11 + 64]
-        and eax, 0x1F3F
-        movzx edx, word ptr [r11 + 24]
-        cmp eax, edx
-        jne 8f
-        mov esi, 3
-        mov eax, dword ptr [r11 + 68]
-        and eax, 0xFFC0
-        cmp eax, dword ptr [r11 + 28]
-        jne 8f
+        CHECK_ENVIRONMENT 3f, 8f
 3:
         mov qword ptr [r11 + 8], 0
         add qword ptr [r11 + 16], 1
