@@ -23,6 +23,22 @@ namespace {
 
 using namespace accuracy;
 
+// A Double row of QV as the sampled check leaves one: 25 of 143,348
+// arguments not correctly rounded, its largest error at -0.5.
+TAccuracyRow QvDoubleRow()
+{
+    TAccuracyRow row;
+    row.Routine = "ArcCos_QV_IA32_1";
+    row.Precision = TPrecision::Double;
+    row.Arguments = 143348;
+    row.MaxStoredUlps = 0.5004L;
+    row.MaxStoredArgument = -0.5L;
+    row.NotCorrectlyRounded = 25;
+    row.Classes = {{TArgumentClass::HardRegion, 43348, 12}, {TArgumentClass::Random, 100000, 13}};
+    row.MaxUnroundedUlps = 1.2394L;
+    return row;
+}
+
 TEST(AccuracyText, ArgumentsAndErrors)
 {
     const struct {
@@ -80,15 +96,7 @@ TEST(AccuracyText, RateIsTheRandomArgumentsShareCorrectlyRounded)
 
 TEST(AccuracyText, TableHasAHeaderAndARowEach)
 {
-    TAccuracyRow row;
-    row.Routine = "ArcCos_QV_IA32_1";
-    row.Precision = TPrecision::Double;
-    row.Arguments = 143348;
-    row.MaxStoredUlps = 0.5004L;
-    row.MaxStoredArgument = -0.5L;
-    row.NotCorrectlyRounded = 25;
-    row.Classes = {{TArgumentClass::HardRegion, 43348, 12}, {TArgumentClass::Random, 100000, 13}};
-    row.MaxUnroundedUlps = 1.2394L;
+    TAccuracyRow row = QvDoubleRow();
     // The C form's row has no unrounded figure: a dash, one character wide.
     TAccuracyRow library = row;
     library.Routine = "acos (C library)";
@@ -129,15 +137,7 @@ TEST(AccuracyText, ControlCharactersInANameAreShownEscaped)
 // and its message in a line of its own below the table.
 TEST(AccuracyText, FailedRowHasItsMessageBelowTheTableAndNoFigure)
 {
-    TAccuracyRow good;
-    good.Routine = "ArcCos_QV_IA32_1";
-    good.Precision = TPrecision::Double;
-    good.Arguments = 143348;
-    good.MaxStoredUlps = 0.5004L;
-    good.MaxStoredArgument = -0.5L;
-    good.NotCorrectlyRounded = 25;
-    good.Classes = {{TArgumentClass::HardRegion, 43348, 12}, {TArgumentClass::Random, 100000, 13}};
-    good.MaxUnroundedUlps = 1.2394L;
+    TAccuracyRow good = QvDoubleRow();
     const char* const message =
         "routine CwMid (Single) failed in the accuracy check: it changed the x87 control word from 0x1332 to "
         "0x1F32 at x = 0.600000024";
@@ -204,15 +204,7 @@ TEST(AccuracyText, FailedRowHasItsMessageBelowTheTableAndNoFigure)
 // the time; "|" and "*" in a name escaped, an underscore inside a word left.
 TEST(AccuracyText, MarkdownHasTheTablesCellsAndFailures)
 {
-    TAccuracyRow good;
-    good.Routine = "ArcCos_QV_IA32_1";
-    good.Precision = TPrecision::Double;
-    good.Arguments = 143348;
-    good.MaxStoredUlps = 0.5004L;
-    good.MaxStoredArgument = -0.5L;
-    good.NotCorrectlyRounded = 25;
-    good.Classes = {{TArgumentClass::HardRegion, 43348, 12}, {TArgumentClass::Random, 100000, 13}};
-    good.MaxUnroundedUlps = 1.2394L;
+    TAccuracyRow good = QvDoubleRow();
     good.Method = "planted arguments";
     TAccuracyRow library = good;
     library.Routine = "acos (C library)";
