@@ -80,6 +80,10 @@ private:
     void writeOldLogs();
     // A process of the program in the working directory, with no display.
     void prepare(QProcess& process, const QStringList& arguments, bool offscreen);
+    // Takes the validation log's lock on a descriptor of its own, starts /V
+    // and waits until the run waits for that lock (or ends, or the time is
+    // up). Returns the descriptor, still locked, or -1.
+    int startAgainstLockedLog(QProcess& process, bool& waits);
     // The same with these display variables set, and no QT_QPA_PLATFORM.
     void prepare(QProcess& process, const QStringList& arguments, const QStringList& display);
     // Under root, makes the prepared process run as nobody (root ignores
@@ -473,29 +477,40 @@ void BatchModeTest::specialFileAsLogExitsWithStatusOne()
              1);
 }
 
+int BatchModeTest::startAgainstLockedLog(QProcess& process, bool& waits)
+{
+    const QByteArray log = QFile::encodeName(validationLog());
+    const int other = open(log.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    struct stat st;
+    if (other < 0 || flock(other, LOCK_EX) != 0 || fstat(other, &st) != 0) {
+        if (other >= 0)
+            close(other);
+        return -1;
+    }
+    prepare(process, {QStringLiteral("/V")}, false);
+    process.start();
+    if (!process.waitForStarted()) {
+        close(other);
+        return -1;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!(waits = WaitsForFlock(process.processId(), st.st_ino)) && process.state() != QProcess::NotRunning &&
+           waited.elapsed() < BatchRunTimeoutMs)
+        process.waitForFinished(20);
+    return other;
+}
+
 // Another writer holds the log's lock (a second run, or the window) when this
 // run comes to write its entry: the run waits, then appends to what that
 // writer wrote instead of putting its own copy of the older log in its place.
 void BatchModeTest::runWaitsForTheLogsLockAndKeepsTheOtherEntry()
 {
     writeOldLogs();
-    const QByteArray log = QFile::encodeName(validationLog());
-    const int other = open(log.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    QVERIFY(other >= 0);
-    QCOMPARE(flock(other, LOCK_EX), 0);
-    struct stat st;
-    QCOMPARE(fstat(other, &st), 0);
-
     QProcess process;
-    prepare(process, {QStringLiteral("/V")}, false);
-    process.start();
-    QVERIFY(process.waitForStarted());
-    QElapsedTimer waited;
-    waited.start();
     bool waits = false;
-    while (!(waits = WaitsForFlock(process.processId(), st.st_ino)) && process.state() != QProcess::NotRunning &&
-           waited.elapsed() < BatchRunTimeoutMs)
-        process.waitForFinished(20);
+    const int other = startAgainstLockedLog(process, waits);
+    QVERIFY(other >= 0);
     const bool finished = process.state() == QProcess::NotRunning;
     const QByteArray entry = "entry of the other writer\r\n";
     QCOMPARE(write(other, entry.constData(), static_cast<size_t>(entry.size())), ssize_t(entry.size()));
@@ -520,22 +535,10 @@ void BatchModeTest::entryOfALogThatFailsAtTheEndGoesToStandardError()
 {
     writeOldLogs();
     const QByteArray old = ReadAll(validationLog());
-    const QByteArray log = QFile::encodeName(validationLog());
-    const int other = open(log.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    QVERIFY(other >= 0);
-    QCOMPARE(flock(other, LOCK_EX), 0);
-    struct stat st;
-    QCOMPARE(fstat(other, &st), 0);
-
     QProcess process;
-    prepare(process, {QStringLiteral("/V")}, false);
-    process.start();
-    QVERIFY(process.waitForStarted());
-    QElapsedTimer waited;
-    waited.start();
-    while (!WaitsForFlock(process.processId(), st.st_ino) && process.state() != QProcess::NotRunning &&
-           waited.elapsed() < BatchRunTimeoutMs)
-        process.waitForFinished(20);
+    bool waits = false;
+    const int other = startAgainstLockedLog(process, waits);
+    QVERIFY(other >= 0);
     QCOMPARE(fchmod(other, 0444), 0);
     close(other);
 
