@@ -1,7 +1,6 @@
 #include "statistics/BenchmarkMarkdown.h"
 
 #include "platform/MarkdownTable.h"
-#include "statistics/PlainNumbers.h"
 
 std::string BenchmarkMarkdown(const TBenchmarkReport& report, const TBenchmarkContext& context)
 {
@@ -20,16 +19,12 @@ std::string BenchmarkMarkdown(const TBenchmarkReport& report, const TBenchmarkCo
         const TBenchmarkRow& row = report.Rows[r.Item.Row];
         std::vector<std::string> cells = {platform::MarkdownText(row.Routine), PrecisionWord(row.Precision),
                                           BenchmarkModeWord(r.Item.Mode)};
-        if (r.Failed()) {
-            cells.insert(cells.end(), {"failed", "-", "-", "-", "-", "-"});
-        } else {
-            const TSampleStatistics& s = report.RealNs[i];
-            const TRank& rank = report.Ranks[i];
-            cells.insert(cells.end(),
-                         {FixedText(s.Median, 3), FixedText(s.Min, 3), FixedText(s.Max, 3),
-                          s.Count > 1 ? FixedText(s.Cv * 100, 2) : "-", FixedText(CyclesPerCall(report, s.Median), 1),
-                          std::to_string(rank.Rank) + (rank.Tied ? "=" : "") + (ResultLostProcessor(r) ? " \\*" : "")});
-        }
+        const std::vector<std::string> figures = BenchmarkFigureCells(report, i);
+        cells.insert(cells.end(), figures.begin(), figures.end());
+        const TRank& rank = report.Ranks[i];
+        cells.push_back(r.Failed() ? "-"
+                                   : std::to_string(rank.Rank) + (rank.Tied ? "=" : "") +
+                                         (ResultLostProcessor(r) ? " \\*" : ""));
         rows.push_back(std::move(cells));
     }
     text +=

@@ -207,6 +207,15 @@ std::vector<std::string> BenchmarkHeaderLines(const TBenchmarkReport& report, co
     return lines;
 }
 
+std::vector<std::string> BenchmarkFigureCells(const TBenchmarkReport& report, std::size_t result)
+{
+    if (report.Results[result].Failed())
+        return {"failed", "-", "-", "-", "-"};
+    const TSampleStatistics& s = report.RealNs[result];
+    return {FixedText(s.Median, 3), FixedText(s.Min, 3), FixedText(s.Max, 3),
+            s.Count > 1 ? FixedText(s.Cv * 100, 2) : "-", FixedText(CyclesPerCall(report, s.Median), 1)};
+}
+
 std::vector<std::size_t> BenchmarkTableOrder(const TBenchmarkReport& report)
 {
     // Precision, then mode, then median; equal medians keep the rows' order.
@@ -259,21 +268,19 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, cons
         group = key(i);
         const TItemResult& r = report.Results[i];
         const TBenchmarkRow& row = report.Rows[r.Item.Row];
-        const TSampleStatistics& s = report.RealNs[i];
         const TRank& rank = report.Ranks[i];
         out << Padded(platform::ShownText(row.Routine), nameWidth, false) << ' '
             << Padded(PrecisionWord(row.Precision), 9, false) << ' '
             << Padded(BenchmarkModeWord(r.Item.Mode), 10, false) << ' ';
+        const std::vector<std::string> figures = BenchmarkFigureCells(report, i);
+        constexpr std::size_t widths[] = {9, 9, 9, 6, 11};
+        for (std::size_t k = 0; k < figures.size(); ++k)
+            out << Padded(figures[k], widths[k], true) << ' ';
         if (r.Failed()) {
-            out << Padded("failed", 9, true) << ' ' << Padded("-", 9, true) << ' ' << Padded("-", 9, true) << ' '
-                << Padded("-", 6, true) << ' ' << Padded("-", 11, true) << ' ' << Padded("-", 4, true) << '\n';
+            out << Padded("-", 4, true) << '\n';
             continue;
         }
-        out << Padded(FixedText(s.Median, 3), 9, true) << ' ' << Padded(FixedText(s.Min, 3), 9, true) << ' '
-            << Padded(FixedText(s.Max, 3), 9, true) << ' '
-            << Padded(s.Count > 1 ? FixedText(s.Cv * 100, 2) : "-", 6, true) << ' '
-            << Padded(FixedText(CyclesPerCall(report, s.Median), 1), 11, true) << ' '
-            << Padded(std::to_string(rank.Rank), 4, true) << (rank.Tied ? "=" : "")
+        out << Padded(std::to_string(rank.Rank), 4, true) << (rank.Tied ? "=" : "")
             << (ResultLostProcessor(r) ? (rank.Tied ? " *" : "  *") : "") << '\n';
     }
 

@@ -78,6 +78,12 @@ std::vector<std::string> BenchmarkHeaderLines(const TBenchmarkReport& report, co
 // after the others in the rows' order.
 std::vector<std::size_t> BenchmarkTableOrder(const TBenchmarkReport& report);
 
+// A result's figures as the tables write them: median, min and max in ns
+// (three decimals), the coefficient of variation in per cent ("-" for one
+// repetition) and the core cycles of the median; "failed" and dashes for a
+// failed result.
+std::vector<std::string> BenchmarkFigureCells(const TBenchmarkReport& report, std::size_t result);
+
 // The warnings, a header of at most four lines (the processor, the core's
 // clock and how it was measured, the load average, the repetitions and the
 // time; a line the context has nothing for is left out), then the table:

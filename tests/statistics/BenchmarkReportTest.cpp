@@ -441,8 +441,9 @@ TEST(BenchmarkReportTest, LostRepetitionsAndLoadAreWarnedOfFirst)
         if (entry.at("run_type") != "iteration")
             continue;
         lost += entry.at("lost_processor").get<bool>() ? 1 : 0;
-        if (entry.at("name") == "Slow/Double/throughput" && entry.at("repetition_index") == 3)
+        if (entry.at("name") == "Slow/Double/throughput" && entry.at("repetition_index") == 3) {
             EXPECT_EQ(entry.at("involuntary_context_switches"), 2);
+        }
     }
     EXPECT_EQ(lost, 2);
 }
