@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
@@ -37,6 +38,14 @@ bool CatchesSignal(pid_t pid, int signal)
         if (line.rfind("SigCgt:", 0) == 0)
             return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
     return false;
+}
+
+// Whether the process has made its exec: /proc/PID/exe names the program.
+bool RunsTheProgram(pid_t pid)
+{
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    return !error && std::filesystem::equivalent(exe, ProgramPath, error) && !error;
 }
 
 // The state letter of /proc/PID/stat (R running, S sleeping, ...).
@@ -208,8 +217,10 @@ void ProgramProcessTest::outsideFloatingPointSignalEndsTheProgram()
     QVERIFY(dir.isValid());
     TChild child(dir.path(), arguments);
     QVERIFY(child.Pid() > 0);
-    // Only once its handler is in place does the signal test anything.
-    for (int waited = 0; !CatchesSignal(child.Pid(), SIGFPE); waited += 10) {
+    // Only once its handler is in place does the signal test anything, and
+    // only the program's: between fork and exec the child still catches
+    // SIGFPE with this test's own handler.
+    for (int waited = 0; !RunsTheProgram(child.Pid()) || !CatchesSignal(child.Pid(), SIGFPE); waited += 10) {
         QVERIFY2(child.Running(), "ended before it installed its handler");
         QVERIFY2(waited < RunTimeoutMs, "no SIGFPE handler");
         QTest::qSleep(10);
