@@ -147,7 +147,8 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
         return 1;
     }
     if (!aboveBound.empty()) {
-        std::fprintf(stderr, "arccos-bench: --max-ulp %s: a larger error in ulps in\n", options.MaxUlpText.c_str());
+        std::fprintf(stderr, "arccos-bench: --max-ulp %s: a max ulp above %s in\n", options.MaxUlpText.c_str(),
+                     options.MaxUlpText.c_str());
         for (const std::string& row : aboveBound)
             std::fprintf(stderr, "  %s\n", row.c_str());
     }

@@ -76,10 +76,10 @@ int RunCompareCommand(const TCompareCommandOptions& options)
         }
     }
     if (options.MaxUlpIncrease) {
-        const std::vector<std::string> rows = compare::RowsLessAccurateBy(comparison, *options.MaxUlpIncrease);
+        const std::vector<std::string> rows = compare::RowsLessAccurateBy(comparison, options.MaxUlpIncreaseText);
         if (!rows.empty()) {
-            SayFailedGate("--max-ulp-increase " + options.MaxUlpIncreaseText + ": a larger error in " + last +
-                              " than in " + first + " by more than that many ulps",
+            SayFailedGate("--max-ulp-increase " + options.MaxUlpIncreaseText + ": a max ulp in " + last +
+                              " more than " + options.MaxUlpIncreaseText + " above the one in " + first,
                           rows);
             passed = false;
         }

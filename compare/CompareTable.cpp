@@ -17,6 +17,27 @@ std::string OrNotRecorded(const std::string& text) { return text.empty() ? "not 
 
 std::string CountText(std::uint64_t count) { return std::to_string(count); }
 
+// How many repetitions the file's rows have, which the U test needs: "5",
+// "3 to 5", or none where the file holds aggregates alone.
+std::string RepetitionsText(const TResultFile& file)
+{
+    std::size_t fewest = 0, most = 0;
+    bool any = false;
+    for (const TFileRow& row : file.Rows) {
+        if (!row.Error.empty())
+            continue;
+        const std::size_t count = row.Benchmark.Repetitions.size();
+        fewest = any ? std::min(fewest, count) : count;
+        most = any ? std::max(most, count) : count;
+        any = true;
+    }
+    if (!any)
+        return "none measured";
+    if (most == 0)
+        return "none in the file (aggregates alone): no U test";
+    return fewest == most ? std::to_string(most) : std::to_string(fewest) + " to " + std::to_string(most);
+}
+
 void BenchmarkHeader(const TComparison& comparison, TCompareCells& cells)
 {
     for (std::size_t f = 0; f < comparison.Files.size(); ++f) {
@@ -158,7 +179,8 @@ std::vector<std::string> FileLegendLines(const TComparison& comparison)
         lines.push_back(Tag(f) + " " + file.Name + ": " + FileKindWord(file.Kind) +
                         "; processor: " + OrNotRecorded(file.Context.Processor) + "; core clock: " +
                         OrNotRecorded(file.Context.CoreClock) + "; date: " + OrNotRecorded(file.Context.Date) +
-                        "; version: " + OrNotRecorded(file.Context.Version));
+                        "; version: " + OrNotRecorded(file.Context.Version) +
+                        (file.Kind == TFileKind::Benchmark ? "; repetitions: " + RepetitionsText(file) : ""));
     }
     return lines;
 }

@@ -9,8 +9,9 @@
 
 namespace compare {
 
-// A line per file, "[2] after.json: processor ...; core clock ...; date
-// ...; version ...", what the file does not hold said so.
+// A line per file, "[2] after.json: benchmark; processor ...; core clock
+// ...; date ...; version ...", what the file does not hold said so; a
+// benchmark file's line ends in its rows' count of repetitions.
 std::vector<std::string> FileLegendLines(const TComparison& comparison);
 
 struct TCompareCells {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <locale.h>
 
@@ -89,6 +90,52 @@ std::optional<long double> UlpValue(const std::string& text)
     if (end != text.c_str() + text.size())
         return std::nullopt;
     return value;
+}
+
+// The sum of two plain decimals, digit by digit.
+std::string AddedDecimals(const std::string& a, const std::string& b)
+{
+    std::string wholeA, fractionA, wholeB, fractionB;
+    SplitDecimal(a, wholeA, fractionA);
+    SplitDecimal(b, wholeB, fractionB);
+    const std::size_t fractionDigits = std::max(fractionA.size(), fractionB.size());
+    const std::size_t wholeDigits = std::max(wholeA.size(), wholeB.size());
+    fractionA.resize(fractionDigits, '0');
+    fractionB.resize(fractionDigits, '0');
+    const std::string x = std::string(wholeDigits - wholeA.size(), '0') + wholeA + fractionA;
+    const std::string y = std::string(wholeDigits - wholeB.size(), '0') + wholeB + fractionB;
+    std::string sum(x.size(), '0');
+    int carry = 0;
+    for (std::size_t i = x.size(); i-- > 0;) {
+        const int digit = (x[i] - '0') + (y[i] - '0') + carry;
+        sum[i] = static_cast<char>('0' + digit % 10);
+        carry = digit / 10;
+    }
+    if (carry)
+        sum.insert(sum.begin(), '1');
+    const std::size_t point = sum.size() - fractionDigits;
+    return (point == 0 ? "0" : sum.substr(0, point)) + (fractionDigits ? "." + sum.substr(point) : "");
+}
+
+// A bound as a plain decimal: as written where it is one ("0.1" is a
+// tenth, not the double nearest it), else the exact decimal of the double
+// it reads as ("1e-3"); empty for no finite number of 0 or more.
+std::string PlainDecimal(const std::string& text)
+{
+    std::string whole, fraction;
+    if (SplitDecimal(text, whole, fraction))
+        return text;
+    const std::optional<long double> value = UlpValue(text);
+    if (!value || !std::isfinite(*value) || *value < 0)
+        return {};
+    // A double has at most 1074 binary places, each one decimal place.
+    char buffer[1200];
+    locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    const locale_t previous = uselocale(c);
+    std::snprintf(buffer, sizeof buffer, "%.1074f", static_cast<double>(*value));
+    uselocale(previous);
+    freelocale(c);
+    return buffer;
 }
 
 }  // namespace
@@ -194,22 +241,31 @@ std::vector<std::string> RowsSlowerBy(const TComparison& comparison, double perc
     return rows;
 }
 
-std::vector<std::string> RowsLessAccurateBy(const TComparison& comparison, long double ulps)
+std::vector<std::string> RowsLessAccurateBy(const TComparison& comparison, const std::string& ulps)
 {
     std::vector<std::string> rows;
     if (comparison.Kind != TFileKind::Accuracy || comparison.Files.size() < 2)
         return rows;
+    const std::string bound = PlainDecimal(ulps);
     for (const TCompareRow& row : comparison.Rows) {
         const TCompareCell& first = row.Cells.front();
         const TCompareCell& last = row.Cells.back();
         if (!HasFigures(first) || !HasFigures(last))
             continue;
-        const std::optional<long double> before = UlpValue(first.Row->Accuracy.MaxUlp);
-        const std::optional<long double> after = UlpValue(last.Row->Accuracy.MaxUlp);
-        if (!before)
+        const std::string& before = first.Row->Accuracy.MaxUlp;
+        const std::string& after = last.Row->Accuracy.MaxUlp;
+        if (!UlpValue(before))
             continue;
-        // inf - inf is no increase; a nan after a number is.
-        const bool exceeds = !after || (*after != *before && *after - *before > ulps);
+        bool exceeds;
+        std::string whole, fraction;
+        if (!UlpValue(after))
+            exceeds = true;  // a nan after a number
+        else if (before == "inf" || after == "inf")
+            exceeds = before != after && after == "inf";
+        else if (SplitDecimal(before, whole, fraction) && !bound.empty())
+            exceeds = CompareUlps(after, AddedDecimals(before, bound)).value_or(0) > 0;
+        else  // a figure of a row put together by hand, in any notation
+            exceeds = *UlpValue(after) - *UlpValue(before) > *UlpValue(ulps);
         if (exceeds)
             rows.push_back(RowName(row.Key));
     }

@@ -58,10 +58,12 @@ std::optional<int> CompareUlps(const std::string& a, const std::string& b);
 
 // The gates: the rows whose median in the last file is slower than in the
 // first by more than `percent` per cent with p < 0.05, and the rows whose
-// largest error in the last file exceeds the first's by more than `ulps`
-// (a "nan" where the first had a number exceeds any). A row missing from
-// either file, or failed in either, passes: there is nothing to compare.
+// largest error in the last file exceeds the first's by more than `ulps`,
+// a number as the command line takes it, weighed exactly against the
+// files' decimals (a "nan" where the first had a number exceeds any). A row
+// missing from either file, or failed in either, passes: there is nothing
+// to compare.
 std::vector<std::string> RowsSlowerBy(const TComparison& comparison, double percent);
-std::vector<std::string> RowsLessAccurateBy(const TComparison& comparison, long double ulps);
+std::vector<std::string> RowsLessAccurateBy(const TComparison& comparison, const std::string& ulps);
 
 }  // namespace compare
