@@ -135,9 +135,7 @@ std::vector<std::string> ExplanationLines(const TComparison& comparison)
     return {
         "max ulp: the largest error of the stored result in ulps; misrounded: the arguments not correctly "
         "rounded;",
-        "worst argument: where the largest error occurs; worse or better against the first file, the counts "
-        "where both",
-        "files checked as many arguments."};
+        "worst argument: where the largest error occurs; worse or better: against the first file."};
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ void CompareAccuracy(const TCompareCell& first, TCompareCell& cell)
     const TAccuracyFigures& a = first.Row->Accuracy;
     const TAccuracyFigures& b = cell.Row->Accuracy;
     cell.MaxUlp = Versus(CompareUlps(b.MaxUlp, a.MaxUlp));
-    if (a.Arguments == b.Arguments && a.Misrounded != b.Misrounded)
+    if (a.Misrounded != b.Misrounded)
         cell.Misrounded = b.Misrounded > a.Misrounded ? TMark::Worse : TMark::Better;
 }
 

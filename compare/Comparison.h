@@ -28,8 +28,9 @@ struct TCompareCell {
     TMark Speed = TMark::None;
     // An accuracy row's largest error and misrounded count against the
     // first file's: Worse or Better where they differ. The counts are
-    // compared where both files checked as many arguments, the only case
-    // in which they count the same thing.
+    // compared as the files give them, over the arguments each check took
+    // (a Double or Extended search takes as many as the routine's errors
+    // lead it to).
     TMark MaxUlp = TMark::None;
     TMark Misrounded = TMark::None;
 };
