@@ -41,8 +41,12 @@ int RunCompareCommand(const TCompareCommandOptions& options)
     compare::TComparison comparison;
     try {
         std::vector<compare::TResultFile> files;
-        for (const std::string& name : options.Files)
-            files.push_back(compare::ReadResultFile(name));
+        for (const std::string& name : options.Files) {
+            compare::TResultFile file = compare::ReadResultFile(name);
+            if (options.Keep)
+                std::erase_if(file.Rows, [&](const compare::TFileRow& row) { return !options.Keep(row.Key.Routine); });
+            files.push_back(std::move(file));
+        }
         comparison = compare::Compare(std::move(files));
     } catch (const compare::EInputError& e) {
         std::fprintf(stderr, "arccos-bench: --compare: %s\n", e.what());
@@ -70,7 +74,7 @@ int RunCompareCommand(const TCompareCommandOptions& options)
         const std::vector<std::string> rows = compare::RowsSlowerBy(comparison, *options.MaxSlowdown);
         if (!rows.empty()) {
             SayFailedGate("--max-slowdown " + options.MaxSlowdownText + ": slower in " + last + " than in " + first +
-                              " by more than that many per cent, with p < 0.05",
+                              " by more than " + options.MaxSlowdownText + " %, with p < 0.05",
                           rows);
             passed = false;
         }

@@ -5,6 +5,7 @@
 #include "compare/CompareReporters.h"
 #include "platform/ResultReporter.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ struct TCompareCommandOptions {
     std::optional<long double> MaxUlpIncrease;
     std::string MaxSlowdownText, MaxUlpIncreaseText;
     std::vector<platform::TResultFile> Results;
+    // Which routines' rows, by name; every one when empty.
+    std::function<bool(const std::string&)> Keep;
 };
 
 // 0 when the table was printed and the files written; 2 for fewer than two

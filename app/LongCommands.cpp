@@ -209,8 +209,10 @@ std::vector<TLongCommand> LongCommands()
             [](const TCompareCommandOptions& options, const TSharedOptions& shared) {
                 TCompareCommandOptions run = options;
                 run.Results = shared.Results();
+                std::string error;
+                run.Keep = *MakeNameFilter(shared.Filter, error);
                 return RunCompareCommand(run);
             },
-            platform::ReporterOptions(CompareCommandReporters())),
+            SharedTaken(platform::ReporterOptions(CompareCommandReporters()))),
     };
 }
