@@ -5,8 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 namespace compare {
@@ -235,8 +238,11 @@ TResultFile ParseResultFile(const std::string& name, const std::string& bytes)
     TJson document;
     try {
         document = TJson::parse(bytes);
-    } catch (const TJson::parse_error& e) {
-        Refuse(name, std::string("not JSON (") + e.what() + ")");
+    } catch (const TJson::exception& e) {
+        // Without the library's own tag, "[json.exception.parse_error.101]".
+        const std::string what = e.what();
+        const std::size_t tag = what.rfind("] ", what.find(' '));
+        Refuse(name, "not JSON (" + (tag == std::string::npos ? what : what.substr(tag + 2)) + ")");
     }
     const bool isObject = document.is_object();
     const bool hasContext = isObject && document.contains("context") && document["context"].is_object();
@@ -264,12 +270,25 @@ TResultFile ParseResultFile(const std::string& name, const std::string& bytes)
 
 TResultFile ReadResultFile(const std::string& name)
 {
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
-        Refuse(name, "cannot be read");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        Refuse(name, "cannot be read");
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Refuse(name, std::string("cannot be read: ") + std::strerror(errno));
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            Refuse(name, std::string("cannot be read: ") + std::strerror(error));
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
     return ParseResultFile(name, bytes);
 }
 

@@ -213,6 +213,8 @@ void CompareCommandTest::refusedFilesWriteNothing_data()
                                   << QByteArray("first.json: neither");
     QTest::newRow("a file that is not there")
         << benchmark << benchmark << QStringList{"missing.json"} << QByteArray("missing.json: cannot be read");
+    QTest::newRow("a folder") << benchmark << benchmark << QStringList{"."}
+                              << QByteArray(".: cannot be read: Is a directory");
     QTest::newRow("an accuracy gate on benchmarks") << benchmark << benchmark << QStringList{"--max-ulp-increase", "1"}
                                                     << QByteArray("--max-ulp-increase compares accuracy files");
     QTest::newRow("a switch after the files")

@@ -375,6 +375,9 @@ TEST(CompareFiles, RefusedFilesNameThemselves)
     } cases[] = {
         {"not JSON", benchmark.substr(0, benchmark.size() / 2), "not JSON"},
         {"empty", "", "not JSON"},
+        {"a number beyond a double", R"({"context": {}, "benchmarks": [{"name": "R/Single/latency",
+                                                                      "real_time": 1e400}]})",
+         "not JSON (number overflow"},
         {"neither kind", R"({"context": {}, "values": []})", "neither"},
         {"both kinds", R"({"context": {}, "benchmarks": [], "rows": []})", "neither"},
         {"an array", "[1, 2]", "neither"},
