@@ -73,6 +73,7 @@ private slots:
     void benchmarkFilesGiveMarksAndGateStatus_data();
     void benchmarkFilesGiveMarksAndGateStatus();
     void accuracyFilesOfTwoBuildsGiveWorseAndBetter();
+    void plotShowsEveryFile();
     void refusedFilesWriteNothing_data();
     void refusedFilesWriteNothing();
     void accuracyMaxUlpFailsAfterWritingEverything_data();
@@ -194,6 +195,24 @@ void CompareCommandTest::accuracyFilesOfTwoBuildsGiveWorseAndBetter()
     QCOMPARE(betterCells.size(), 3 + 3 + 5);
     QCOMPARE(betterCells[7], QStringLiteral("better"));
     QCOMPARE(betterCells[9], QStringLiteral("better"));
+}
+
+void CompareCommandTest::plotShowsEveryFile()
+{
+    const QString one = write("one.json", BenchmarkFile({Repetitions("R/Single/throughput", {10, 11, 12})}));
+    const QString two = write("two.json", BenchmarkFile({Repetitions("R/Single/throughput", {20, 21, 22}),
+                                                         Repetitions("S/Double/latency", {5, 6, 7})}));
+    const TRun r = run({"--compare", one, two, "--plot", "cmp.svg"});
+    QVERIFY2(r.ExitCode == 0, r.Err.constData());
+    QFile svg(dir_->filePath("cmp.svg"));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QByteArray bytes = svg.readAll();
+    QVERIFY(bytes.contains("<svg"));
+    // The legend names each file once; a line names each row.
+    for (const QByteArray& text : {QByteArray("[1] ") + one.toUtf8(), QByteArray("[2] ") + two.toUtf8()})
+        QCOMPARE(bytes.count(text), 1);
+    QVERIFY(bytes.contains("R Single throughput"));
+    QVERIFY(bytes.contains("S Double latency"));
 }
 
 void CompareCommandTest::refusedFilesWriteNothing_data()
