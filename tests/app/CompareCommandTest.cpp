@@ -286,7 +286,7 @@ void CompareCommandTest::accuracyMaxUlpFailsAfterWritingEverything()
         return;
     }
     QCOMPARE(r.Err, "arccos-bench: --max-ulp " + bound.toUtf8() + ": a max ulp above " + bound.toUtf8() +
-                        " in\n  ArcCos_HRB_IA32_1 Double (262143.7922)\n");
+                        " in\n  ArcCos_HRB_IA32_1 Double (262143.79215262959248)\n");
 }
 
 QTEST_GUILESS_MAIN(CompareCommandTest)
