@@ -148,6 +148,8 @@ void ReadBenchmarks(TResultFile& result, const TJson& benchmarks)
         if (!perUnit)
             Refuse(file, where + "\"time_unit\" is none of ns, us, ms, s");
         const std::optional<double> time = NumberOf(file, entry, "real_time", where);
+        if (time && !(*time >= 0))
+            Refuse(file, where + "\"real_time\" is below 0");
         const std::string type = TextOf(file, entry, "run_type", where);
         if (type == "aggregate") {
             if (TextOf(file, entry, "aggregate_name", where) == "median" && time)

@@ -386,6 +386,8 @@ TEST(CompareFiles, RefusedFilesNameThemselves)
         {"an unknown precision", R"({"context": {}, "benchmarks": [{"name": "R/Quad/throughput"}]})", "precision"},
         {"a time that is text", R"({"context": {}, "benchmarks": [{"name": "R/Single/latency", "real_time": "fast"}]})",
          "not a number"},
+        {"a time below zero", R"({"context": {}, "benchmarks": [{"name": "R/Single/latency", "real_time": -1}]})",
+         "below 0"},
         {"a row twice",
          R"({"context": {}, "rows": [{"routine": "R", "precision": "double", "max_ulp": 1},
                                      {"routine": "R", "precision": "Double", "max_ulp": 2}]})",
