@@ -5,6 +5,7 @@
 #include "PlotFile.h"
 #include "VersionCommand.h"
 
+#include "accuracy/AccuracyGate.h"
 #include "accuracy/AccuracyRun.h"
 #include "accuracy/AccuracyText.h"
 #include "platform/CLocaleFormat.h"
@@ -93,6 +94,7 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
     // table goes to stderr, where a reader of the pipe does not see it.
     std::FILE* const table = platform::OptionsOnStandardOutput(options.Results).empty() ? stdout : stderr;
     bool failed = false;
+    std::vector<std::string> aboveBound;
     try {
         TProgressLine progressLine(std::cerr, StandardErrorIsTerminal());
         accuracy::TAccuracyCallbacks callbacks;
@@ -137,10 +139,18 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
 
         if (!platform::WriteResultFiles(options.Results, AccuracyCommandReporters(), context, rows, std::cerr))
             return 1;
+        if (options.MaxUlp)
+            aboveBound = accuracy::RowsAboveMaxUlp(rows, *options.MaxUlp);
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "arccos-bench: %s\n", e.what());
         return 1;
     }
-    return failed ? 1 : 0;
+    if (!aboveBound.empty()) {
+        std::fprintf(stderr, "arccos-bench: --max-ulp %s: a max ulp above %s in\n", options.MaxUlpText.c_str(),
+                     options.MaxUlpText.c_str());
+        for (const std::string& row : aboveBound)
+            std::fprintf(stderr, "  %s\n", row.c_str());
+    }
+    return failed || !aboveBound.empty() ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,18 @@ struct TAccuracyCommandOptions {
     // when empty; each by the checker otherwise (a worker process), whose
     // failure makes that routine's row a failed one.
     accuracy::TOutsideChecker CheckOutside;
+    // --max-ulp's bound, and the bound as given, for the message when a
+    // row exceeds it.
+    std::optional<long double> MaxUlp;
+    std::string MaxUlpText;
 };
 
 // 0 when the table was printed (and the JSON and the picture written); 2
 // when two result files are one, before the run; 1 when the run or a file
 // failed, with the message on stderr, and 1 when a
-// row failed, after everything else is printed and written, each failed
-// row's message on stderr too.
+// row failed or a row's largest error exceeds MaxUlp, after everything
+// else is printed and written, each failed row's message and each row
+// above the bound on stderr too.
 int RunAccuracyCommand(const TAccuracyCommandOptions& options);
 
 // The formats --accuracy writes: the JSON and the picture of the error

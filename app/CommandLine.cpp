@@ -134,6 +134,19 @@ std::optional<std::string> MisplacedSharedOption(const TParser& parser, const CL
     return std::nullopt;
 }
 
+// One of the switches /C /B /V, as the batch mode reads them.
+bool IsSwitch(const std::string& argument)
+{
+    return argument.size() == 2 && (argument[0] == '-' || argument[0] == '/') &&
+           std::string("CBVcbv").find(argument[1]) != std::string::npos;
+}
+
+bool IsListOption(const CLI::Option& option)
+{
+    const std::string type = option.get_type_name();
+    return option.get_expected_max() > 1 && type.size() > 3 && type.compare(type.size() - 3, 3, "...") == 0;
+}
+
 // "--name=value" names "--name".
 std::string OptionName(const std::string& argument) { return argument.substr(0, argument.find('=')); }
 
@@ -179,6 +192,15 @@ std::optional<std::string> SplitLongOptions(CLI::App& app, const TArguments& arg
             } else {
                 split.push_back(name + "=" + value);
             }
+            // An option whose value is a list (its type "FILE...", as
+            // --compare's) takes the arguments after its first value as
+            // well, up to the next one that is an option or a switch, or
+            // "--". The parser itself takes one value at a time: it would
+            // take a switch for a file.
+            if (IsListOption(*option))
+                while (i + 1 < arguments.size() && !arguments[i + 1].empty() && arguments[i + 1][0] != '-' &&
+                       !IsSwitch(arguments[i + 1]))
+                    split.push_back(name + "=" + arguments[++i]);
         } else {
             const CLI::Validator* validator = option->get_validator();
             const std::string takes = validator != nullptr ? validator->get_name() : std::string();
@@ -186,13 +208,6 @@ std::optional<std::string> SplitLongOptions(CLI::App& app, const TArguments& arg
         }
     }
     return std::nullopt;
-}
-
-// One of the switches /C /B /V, as the batch mode reads them.
-bool IsSwitch(const std::string& argument)
-{
-    return argument.size() == 2 && (argument[0] == '-' || argument[0] == '/') &&
-           std::string("CBVcbv").find(argument[1]) != std::string::npos;
 }
 
 int UsageError(const std::string& message)

@@ -11,6 +11,7 @@
 
 #include "AccuracyCommand.h"
 #include "BenchmarkPlot.h"
+#include "CompareCommand.h"
 #include "VersionCommand.h"
 
 #include "accuracy/SampleArguments.h"
@@ -41,6 +42,13 @@ CLI::Validator Takes(TParse parse, const std::string& allowed)
 std::optional<std::uint64_t> ParseSamples(const std::string& text)
 {
     return platform::ParseDecimal(text, 0, accuracy::MaxSamples);
+}
+
+// A gate's bound: a finite number of 0 or more (per cent, ulps).
+std::optional<double> ParseBound(const std::string& text)
+{
+    const std::optional<double> value = platform::ParseReal(text);
+    return value && *value >= 0 ? value : std::nullopt;
 }
 
 // The formats each command writes, chosen by the result options: a new
@@ -136,6 +144,17 @@ std::vector<TLongCommand> LongCommands()
                     ->type_name("N")
                     ->check(Takes(ParseSamples, "a whole number from 0 to " + std::to_string(accuracy::MaxSamples)))
                     ->needs(asks);
+                parser
+                    .add_option_function<std::string>(
+                        "--max-ulp",
+                        [&options](const std::string& text) {
+                            options.MaxUlp = *ParseBound(text);
+                            options.MaxUlpText = text;
+                        },
+                        "exit 1, after writing everything, when a row's max ulp exceeds X")
+                    ->type_name("X")
+                    ->check(Takes(ParseBound, "a number of ulps, 0 or more"))
+                    ->needs(asks);
                 return asks;
             },
             [](const TAccuracyCommandOptions& options, const TSharedOptions& shared) {
@@ -146,5 +165,54 @@ std::vector<TLongCommand> LongCommands()
                 return RunAccuracyCommand(run);
             },
             SharedTaken(platform::ReporterOptions(AccuracyCommandReporters()))),
+        MakeLongCommand<TCompareCommandOptions>(
+            [](CLI::App& parser, TCompareCommandOptions& options) {
+                // FILE...: the command line gives the option each argument
+                // after it up to the next option as a value of its own.
+                CLI::Option* asks =
+                    parser
+                        .add_option("--compare", options.Files,
+                                    "compare two or more --benchmark JSON files, or two or more --accuracy JSON "
+                                    "files, against the first in a table, and exit")
+                        ->type_name("FILE...")
+                        ->expected(1, CLI::detail::expected_max_vector_size)
+                        ->allow_extra_args(false)
+                        ->check(CLI::Validator(
+                            [](std::string& text) { return text.empty() ? std::string("FILE is empty") : ""; }, "",
+                            "a --benchmark or --accuracy JSON file"));
+                parser
+                    .add_option_function<std::string>(
+                        "--max-slowdown",
+                        [&options](const std::string& text) {
+                            options.MaxSlowdown = *ParseBound(text);
+                            options.MaxSlowdownText = text;
+                        },
+                        "exit 1, after writing everything, when a row's median in the last file is slower than in "
+                        "the first by more than PCT per cent with p < 0.05")
+                    ->type_name("PCT")
+                    ->check(Takes(ParseBound, "a number of per cent, 0 or more"))
+                    ->needs(asks);
+                parser
+                    .add_option_function<std::string>(
+                        "--max-ulp-increase",
+                        [&options](const std::string& text) {
+                            options.MaxUlpIncrease = *ParseBound(text);
+                            options.MaxUlpIncreaseText = text;
+                        },
+                        "exit 1, after writing everything, when a row's max ulp in the last file exceeds the "
+                        "first's by more than X")
+                    ->type_name("X")
+                    ->check(Takes(ParseBound, "a number of ulps, 0 or more"))
+                    ->needs(asks);
+                return asks;
+            },
+            [](const TCompareCommandOptions& options, const TSharedOptions& shared) {
+                TCompareCommandOptions run = options;
+                run.Results = shared.Results();
+                std::string error;
+                run.Keep = *MakeNameFilter(shared.Filter, error);
+                return RunCompareCommand(run);
+            },
+            SharedTaken(platform::ReporterOptions(CompareCommandReporters()))),
     };
 }

@@ -26,19 +26,20 @@ const char* const ResultFileTakes = "a file name, or - for standard output";
 const std::vector<TResultOption>& ResultOptions()
 {
     static const std::vector<TResultOption> options = {
-        {"--json", "with --benchmark: Google Benchmark JSON; with --accuracy: the table's rows; - for standard output",
+        {"--json",
+         "with --benchmark: Google Benchmark JSON; with --accuracy: the table's rows; with --compare: the "
+         "comparison's rows; - for standard output",
          ResultFileTakes, nullptr},
         {"--csv", "with --benchmark: one row per repetition; - for standard output", ResultFileTakes, nullptr},
-        // --compare's table, once it exists, is one more reporter in its
-        // command's table under this same option.
-        {"--markdown", "with --benchmark or --accuracy: the table as GitHub-flavoured Markdown; - for standard output",
+        {"--markdown",
+         "with --benchmark, --accuracy or --compare: the table as GitHub-flavoured Markdown; - for standard output",
          ResultFileTakes, nullptr},
         // The picture's format follows the name, so a name that names none
         // is refused with the other usage errors, before anything is
         // measured.
         {"--plot",
-         "with --benchmark: the timings; with --accuracy: the error profiles; as a picture, PNG, PDF or SVG as "
-         "FILE's extension says",
+         "with --benchmark: the timings; with --accuracy: the error profiles; with --compare: each file's "
+         "figures; as a picture, PNG, PDF or SVG as FILE's extension says",
          "a file name ending in .png, .pdf or .svg", PlotNameError},
     };
     return options;
@@ -55,7 +56,7 @@ std::vector<platform::TResultFile> TSharedOptions::Results() const
 
 void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
 {
-    const std::string results = "Results (with --benchmark or --accuracy)";
+    const std::string results = "Results (with --benchmark, --accuracy or --compare)";
     // Sized once: the parser keeps a reference to each string.
     options.ResultFiles.assign(ResultOptions().size(), std::string());
     options.ResultOptionsDefined.clear();

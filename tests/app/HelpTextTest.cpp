@@ -110,7 +110,8 @@ void HelpTextTest::everyLongOptionHasAnEntry()
         QVERIFY2(line.find("Excludes:") == std::string::npos, line.c_str());
     }
     // Nor do a validator's words ("N:UINT in [0 - 100]"): after an option's
-    // name comes one value word, in capitals or as its set, then the text.
+    // name comes one value word, in capitals (a list's with "...") or as its
+    // set, then the text.
     for (const std::string& line : lines) {
         if (line.compare(0, 4, "  --") != 0)
             continue;
@@ -118,7 +119,10 @@ void HelpTextTest::everyLongOptionHasAnEntry()
         if (nameEnd == std::string::npos || line.compare(nameEnd, 2, "  ") == 0)
             continue;
         const std::size_t wordEnd = line.find(' ', nameEnd + 1);
-        const std::string word = line.substr(nameEnd + 1, wordEnd - nameEnd - 1);
+        std::string word = line.substr(nameEnd + 1, wordEnd - nameEnd - 1);
+        // A list of values is its word and "...": --compare FILE...
+        if (word.size() > 3 && word.compare(word.size() - 3, 3, "...") == 0)
+            word.resize(word.size() - 3);
         const bool capitals =
             !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
         const bool set = word.size() > 2 && word.front() == '{' && word.back() == '}';
