@@ -6,6 +6,9 @@
 // hold ':' itself, so the text is split at its last two. NAME (letters,
 // digits, '_', then '=') names the routine, which is otherwise named after
 // SYMBOL: libm's acos beside the C library's own needs a name of its own.
+// A vector function (VectorNames.h) is one by its name, or by :LANES after
+// PRECISION; it is checked to run on this processor and called under the
+// vector function ABI, a routine of kind VectorFunction with its lanes.
 #include "outside/RoutineCheck.h"
 #include "variants/Routine.h"
 
@@ -20,6 +23,8 @@ struct TFunctionName {
     std::string Library;
     std::string Symbol;
     TPrecision Precision = TPrecision::Single;
+    // :LANES, or 0 when not given (a vector function's name then says it).
+    int Lanes = 0;
 };
 
 // Throws EUsageError for a text that is not LIBRARY:SYMBOL:PRECISION.

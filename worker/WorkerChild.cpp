@@ -304,9 +304,12 @@ struct TWorker {
     {
         std::vector<accuracy::TAccuracyRoutine<T>> routines = {
             {accuracy::AccuracyRoutineName(Guarded), TRoutineCall<T>(Guarded)}};
-        if constexpr (std::is_same_v<T, float>)
+        if constexpr (std::is_same_v<T, float>) {
             routines[0].Block =
                 Description.Form == outside::TRoutineForm::X87 ? ArcCosGuardedBlockX87 : ArcCosGuardedBlockC;
+            if (auto lanes = accuracy::LanesBlock<T>(Guarded))
+                routines[0].Block = std::move(lanes);
+        }
         return routines;
     }
 
@@ -533,7 +536,7 @@ int RunWorker()
     }
     RoutineAddress = address;
     TakesStackArgument = worker.Description.Precision == TPrecision::Extended;
-    worker.Guarded = GuardedRoutine(worker.Description);
+    worker.Guarded = GuardedRoutine(worker.Description, address);
     worker.Direct = DirectRoutine(worker.Description, address);
     DirectCallee = worker.Direct;
     CallAt = ForPrecisionType(worker.Description.Precision, [](auto zero) { return &CallDirectlyAt<decltype(zero)>; });
@@ -599,6 +602,15 @@ extern "C" worker::TGuardSlot* ArcCosClaimSlot()
     GiveSignalStack();
     ArcCosThreadSlot = slot;
     return slot;
+}
+
+extern "C" void ArcCosVectorGuardFault(worker::TGuardSlot* slot, std::uint32_t breach)
+{
+    using namespace worker;
+    // Checked after every call: the change came in the call at hand.
+    slot->Fault = static_cast<TGuardBreach>(breach);
+    slot->Located = slot->Calls % GuardBlock;
+    EndWithBreach(*slot);
 }
 
 extern "C" void ArcCosGuardFault(worker::TGuardSlot* slot, std::uint32_t breach)

@@ -1,0 +1,38 @@
+#pragma once
+// A vector function called under the vector function ABI (VectorCall.S),
+// as the check's child and the workers call it: its lanes in one vector
+// register, the stack 64-byte aligned, the upper halves of the vector
+// registers clean on entry.
+#include "outside/VectorNames.h"
+
+#include <cstdint>
+
+extern "C" std::uint32_t ArcCosVectorCall(const void* function, const void* lanes, void* results,
+                                          std::uint32_t mode);
+
+namespace outside {
+
+// The state bits of XGETBV (ECX = 1) that are the upper halves of the
+// vector registers: YMM's upper 128 bits, ZMM's upper 256 and ZMM16-31.
+constexpr std::uint32_t DirtyUpperState = (1u << 2) | (1u << 6) | (1u << 7);
+
+// How ArcCosVectorCall calls a function of `bits` width on this processor.
+inline std::uint32_t VectorCallMode(int bits, const TProcessorFeatures& features = ThisProcessor())
+{
+    const bool avx = !MissingSet(SetBit(TInstructionSet::AVX), features).has_value();
+    std::uint32_t mode = bits == 512 ? 0x200 : bits == 256 ? 0x100 : 0;
+    if (avx)
+        mode |= 1;
+    // A wider function's result is itself in the upper halves; only a
+    // 128-bit function has no business leaving them dirty.
+    if (avx && bits == 128 && HasStateInUse(features))
+        mode |= 2;
+    return mode;
+}
+
+// A vector of up to 16 floats or 8 doubles, aligned for any of the widths.
+struct alignas(64) TLanes {
+    unsigned char Bytes[64] = {};
+};
+
+}  // namespace outside
