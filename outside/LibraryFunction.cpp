@@ -1,11 +1,15 @@
 #include "outside/LibraryFunction.h"
 
+#include "outside/LibrarySymbols.h"
 #include "outside/OutsideCode.h"
 #include "outside/OutsideErrors.h"
 #include "outside/SequenceFile.h"
 #include "outside/VectorNames.h"
 #include "platform/OptionValues.h"
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <optional>
 
 namespace outside {
@@ -106,18 +110,21 @@ TRoutine LoadLibraryFunction(const TFunctionName& name, std::chrono::millisecond
             throw ERefused(refused + missing);
     }
     const TRoutineKind kind = lanes > 1 ? TRoutineKind::VectorFunction : TRoutineKind::LibraryFunction;
-    const TCheckedRoutine checked{routineName, name.Precision,           RoutineKindEntry(kind).Form, name.Library,
-                                  name.Symbol, LibraryText(name.Library), lanes};
+    const TCheckedRoutine checked{routineName,  name.Precision, RoutineKindEntry(kind).Form,
+                                  name.Library, name.Symbol,    LibraryText(name.Library),
+                                  lanes};
     std::string dirty;
     const std::string far = CheckInChild(checked, timeLimit, &dirty);
     if (!dirty.empty() && warning != nullptr)
-        *warning = "routine " + routineName + " (" + PrecisionWord(name.Precision) +
-                   ") added, but it returns with the upper halves of the vector registers in use (first at x = " +
-                   dirty + "), which slows its caller's SSE code until they are cleared";
+        *warning =
+            "routine " + routineName + " (" + PrecisionWord(name.Precision) +
+            ") added, but it returns with the upper halves of the vector registers in use (first at x = " + dirty +
+            "), which slows its caller's SSE code until they are cleared";
     if (!far.empty() && warning != nullptr)
-        *warning = (warning->empty() ? "" : *warning + "; ") + "routine " + routineName + " (" + PrecisionWord(name.Precision) + ") added, but " + far +
-                   ", nowhere near arccos: PRECISION " + PrecisionEntry(name.Precision).Word + " calls it as " +
-                   CTypeText(name.Precision, name.Symbol) + "; is it a function of another type?";
+        *warning = (warning->empty() ? "" : *warning + "; ") + "routine " + routineName + " (" +
+                   PrecisionWord(name.Precision) + ") added, but " + far + ", nowhere near arccos: PRECISION " +
+                   PrecisionEntry(name.Precision).Word + " calls it as " + CTypeText(name.Precision, name.Symbol) +
+                   "; is it a function of another type?";
 
     // Loaded by the workers that measure it, never here.
     auto code = std::make_shared<TOutsideCode>();
@@ -127,6 +134,87 @@ TRoutine LoadLibraryFunction(const TFunctionName& name, std::chrono::millisecond
         OutsideRoutine(routineName, kind, name.Library + ":" + name.Symbol, name.Precision, std::move(code));
     routine.Lanes = lanes;
     return routine;
+}
+
+namespace {
+
+// "libm" of libm.so.6, "planted_vector" of ./libplanted_vector.so: letters,
+// digits and '_' of the file name up to its first '.'.
+std::string LibraryStem(const std::string& library)
+{
+    std::string name = library.substr(library.rfind('/') + 1);
+    name = name.substr(0, name.find('.'));
+    std::string stem;
+    for (const char c : name)
+        stem += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return stem.empty() ? "library" : stem;
+}
+
+}  // namespace
+
+std::vector<TRoutine> LoadLibraryArcCos(const std::string& library, const std::vector<std::string>& namesTaken,
+                                        std::chrono::milliseconds timeLimit, std::string* warning)
+{
+    if (FindLibraryFile(library).empty())
+        throw EUsageError("--library '" + library +
+                          "': no 64-bit x86-64 shared library of that name or path (a path, or a name the dynamic "
+                          "loader finds such as libmvec.so.1)");
+    // By address, the names of each function, shortest first.
+    std::map<std::uint64_t, std::vector<std::pair<std::string, TArcCosName>>> functions;
+    std::vector<std::string> passedOver;
+    for (const TExportedFunction& f : ExportedFunctionAddresses(library, "acos")) {
+        const std::optional<TArcCosName> name = ArcCosName(f.Name);
+        if (!name)
+            continue;
+        if (!MissingSetText(name->Needs, ThisProcessor()).empty()) {
+            passedOver.push_back(f.Name);
+            continue;
+        }
+        functions[f.Address].emplace_back(f.Name, *name);
+    }
+    if (functions.empty() && passedOver.empty())
+        throw EUsageError("--library '" + library + "': the library exports no arccos function");
+
+    std::vector<std::pair<std::string, std::vector<std::string>>> chosen;
+    for (auto& [address, names] : functions) {
+        std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+            return a.first.size() != b.first.size() ? a.first.size() < b.first.size() : a.first < b.first;
+        });
+        std::vector<std::string> aliases;
+        for (std::size_t i = 1; i < names.size(); ++i)
+            aliases.push_back(names[i].first);
+        chosen.emplace_back(names[0].first, std::move(aliases));
+    }
+    std::sort(chosen.begin(), chosen.end());
+
+    std::vector<TRoutine> routines;
+    std::vector<std::string> taken = namesTaken;
+    for (auto& [symbol, aliases] : chosen) {
+        TFunctionName name;
+        name.Library = library;
+        name.Symbol = symbol;
+        name.Precision = ArcCosName(symbol)->Precision;
+        if (std::find(taken.begin(), taken.end(), symbol) != taken.end())
+            name.Name = LibraryStem(library) + "_" + symbol;
+        std::string said;
+        TRoutine routine = LoadLibraryFunction(name, timeLimit, &said);
+        routine.Aliases = std::move(aliases);
+        taken.push_back(routine.Name);
+        if (!said.empty() && warning != nullptr)
+            *warning += (warning->empty() ? "" : "; ") + said;
+        routines.push_back(std::move(routine));
+    }
+    if (!passedOver.empty() && warning != nullptr) {
+        std::string list;
+        for (const std::string& symbol : passedOver)
+            list += (list.empty() ? "" : ", ") + symbol;
+        *warning += std::string(warning->empty() ? "" : "; ") + "--library '" + library +
+                    "': " + std::to_string(passedOver.size()) +
+                    " arccos functions need an instruction set this processor "
+                    "lacks and are left out: " +
+                    list;
+    }
+    return routines;
 }
 
 }  // namespace outside

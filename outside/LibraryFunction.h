@@ -46,4 +46,17 @@ TRoutine LoadLibraryFunction(const std::string& text, std::chrono::milliseconds 
 TRoutine LoadLibraryFunction(const TFunctionName& name, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit,
                              std::string* warning = nullptr);
 
+// --library LIBRARY: every arccos the library exports (VectorNames.h's
+// ArcCosName: scalar and vector, each precision) that this processor runs,
+// each checked and loaded as LoadLibraryFunction loads it, named after its
+// symbol; symbols at one address are one routine, named after the shortest
+// of them, its Aliases the others. A name the registry holds already (libm's
+// acosf beside the C library's) is prefixed with the library's stem
+// (libm_acosf). Throws EUsageError for a library that cannot be found or
+// exports no arccos; ERefused as LoadLibraryFunction does. `warning` gets
+// what to tell: the functions passed over for want of an instruction set.
+std::vector<TRoutine> LoadLibraryArcCos(const std::string& library, const std::vector<std::string>& namesTaken,
+                                        std::chrono::milliseconds timeLimit = DefaultCallTimeLimit,
+                                        std::string* warning = nullptr);
+
 }  // namespace outside

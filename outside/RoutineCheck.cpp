@@ -511,8 +511,8 @@ std::string CheckInChild(const TCheckedRoutine& routine, std::chrono::millisecon
     TProcessStart start;
     start.Arguments = ThisProgram();
     for (const std::string& argument :
-         {std::string(CheckChildArgument), FormArgument(routine),
-          std::string(PrecisionArgument(routine.Precision)), routine.Library, routine.Symbol})
+         {std::string(CheckChildArgument), FormArgument(routine), std::string(PrecisionArgument(routine.Precision)),
+          routine.Library, routine.Symbol})
         start.Arguments.push_back(argument);
     start.PipeDescriptor = ReportDescriptor;
     start.Input = token + "\n";

@@ -7,14 +7,16 @@
 
 #include <cstdint>
 
-extern "C" std::uint32_t ArcCosVectorCall(const void* function, const void* lanes, void* results,
-                                          std::uint32_t mode);
+extern "C" std::uint32_t ArcCosVectorCall(const void* function, const void* lanes, void* results, std::uint32_t mode);
 
 namespace outside {
 
 // The state bits of XGETBV (ECX = 1) that are the upper halves of the
-// vector registers: YMM's upper 128 bits, ZMM's upper 256 and ZMM16-31.
-constexpr std::uint32_t DirtyUpperState = (1u << 2) | (1u << 6) | (1u << 7);
+// vector registers the SSE code shares: YMM0-15's upper 128 bits and
+// ZMM0-15's upper 256. ZMM16-31 (bit 7), which SSE code never touches and
+// vzeroupper does not clear, are the C library's own string functions' as
+// often as not.
+constexpr std::uint32_t DirtyUpperState = (1u << 2) | (1u << 6);
 
 // How ArcCosVectorCall calls a function of `bits` width on this processor.
 inline std::uint32_t VectorCallMode(int bits, const TProcessorFeatures& features = ThisProcessor())

@@ -33,7 +33,9 @@ int ElementBits(TPrecision precision) { return precision == TPrecision::Single ?
 // The scalar names of arccos and their precision.
 std::optional<TPrecision> ScalarArcCos(const std::string& name)
 {
-    static const std::regex pattern("(?:.*_)?acos(f|l|f32|f64|f32x|f64x)?(?:_finite)?");
+    // Not the _finite entry points: glibc keeps them for old binaries
+    // only, under a version that dlsym does not give.
+    static const std::regex pattern("(?:.*_)?acos(f|l|f32|f64|f32x|f64x)?");
     std::smatch match;
     if (!std::regex_match(name, match, pattern))
         return std::nullopt;

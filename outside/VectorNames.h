@@ -47,7 +47,8 @@ struct TArcCosName {
 // cacos, a masked vector variant, a precision without a routine type here
 // (acosf128) and every other name. Scalar names are acos, acosf, acosl and
 // their _FloatN aliases (acosf32, acosf64, acosf32x, acosf64x), with any
-// prefix ending in '_' (planted_acosf, __acos_finite with its suffix).
+// prefix ending in '_' (planted_acosf); glibc's __acos_finite and the like
+// are left out, since only programs linked long ago can reach them.
 std::optional<TArcCosName> ArcCosName(const std::string& symbol);
 
 // The vector function a symbol names by either naming, or nothing for a

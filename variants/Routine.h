@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 enum class TRoutineKind { BuiltIn, CLibrary, Sequence, LibraryFunction, VectorFunction };
 
@@ -202,6 +203,8 @@ struct TRoutine {
     // A vector function's lanes, the arguments it takes in one call; 1 for
     // every other routine.
     int Lanes = 1;
+    // Other symbols of the same function, added once under Name.
+    std::vector<std::string> Aliases;
 
     TPrecision Precision() const;
     // Added from outside (a sequence, a library function): measured in a

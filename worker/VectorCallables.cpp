@@ -71,10 +71,9 @@ private:
         for (int l = 0; l < lanes_; ++l) {
             const int moved = (l + 1) % lanes_;
             if (Bits(again[moved]) != Bits(out[l]))
-                throw ELaneFault("its result depends on the lane: at x = " + outside::ShortestText(in[l]) +
-                                 " lane " + std::to_string(l) + " gave " + outside::ShortestText(out[l]) +
-                                 " and lane " + std::to_string(moved) + " gave " +
-                                 outside::ShortestText(again[moved]));
+                throw ELaneFault("its result depends on the lane: at x = " + outside::ShortestText(in[l]) + " lane " +
+                                 std::to_string(l) + " gave " + outside::ShortestText(out[l]) + " and lane " +
+                                 std::to_string(moved) + " gave " + outside::ShortestText(again[moved]));
         }
     }
 

@@ -56,7 +56,6 @@ const TNameCase ArcCosNames[] = {
     {"acosf32", TPrecision::Single, 1, 0, "", 0},
     {"acosf32x", TPrecision::Double, 1, 0, "", 0},
     {"acosf64x", TPrecision::Extended, 1, 0, "", 0},
-    {"__acosf_finite", TPrecision::Single, 1, 0, "", 0},
     {"planted_acosf", TPrecision::Single, 1, 0, "", 0},
 };
 
@@ -78,8 +77,8 @@ TEST(VectorNames, OtherFunctionsAreNoArcCos)
 {
     for (const char* symbol :
          {"_ZGVbN4v_acoshf", "_ZGVeN8v_acosh", "Sleef_acoshf8_u10avx2", "Sleef_cinz_acoshd2_u10sse4", "acosh", "acoshf",
-          "cacos", "cacosf", "acosf128", "__acosf128_finite", "_ZGVbM4v_acosf", "Sleef_asinf4_u10sse4",
-          "_ZGVdN8v_asinf", "Sleef_acosf4_u10advsimd", "cos", "acos2"}) {
+          "cacos", "cacosf", "acosf128", "__acosf128_finite", "__acosf_finite", "_ZGVbM4v_acosf",
+          "Sleef_asinf4_u10sse4", "_ZGVdN8v_asinf", "Sleef_acosf4_u10advsimd", "cos", "acos2"}) {
         SCOPED_TRACE(symbol);
         EXPECT_FALSE(ArcCosName(symbol).has_value());
     }
