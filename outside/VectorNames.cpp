@@ -2,6 +2,7 @@
 
 #include "outside/OutsideErrors.h"
 
+#include <atomic>
 #include <cpuid.h>
 #include <cstdio>
 #include <regex>
@@ -248,8 +249,16 @@ TArcCosName GivenLanes(TPrecision precision, int lanes)
     return name;
 }
 
+namespace {
+std::atomic<const TProcessorFeatures*> Faked{nullptr};
+}  // namespace
+
+void FakeProcessor(const TProcessorFeatures* features) { Faked.store(features); }
+
 const TProcessorFeatures& ThisProcessor()
 {
+    if (const TProcessorFeatures* faked = Faked.load())
+        return *faked;
     static const TProcessorFeatures features = [] {
         TProcessorFeatures f;
         unsigned a = 0, b = 0, c = 0, d = 0;

@@ -75,8 +75,10 @@ struct TProcessorFeatures {
     std::uint64_t Xcr0 = 0;
 };
 
-// This processor's, read once.
+// This processor's, read once, or the ones a test put in their place.
 const TProcessorFeatures& ThisProcessor();
+// The features ThisProcessor gives until called again with null.
+void FakeProcessor(const TProcessorFeatures* features);
 
 // The first set of `needs` that the features do not give, or nothing when
 // all run: "AVX-512F" lacking either in CPUID or in the saved state.
