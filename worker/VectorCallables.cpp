@@ -30,6 +30,15 @@ public:
         T in[16], out[16];
         std::fill(in, in + lanes_, x);
         Call(in, out);
+        // The same argument in every lane: a measurement's calls (the
+        // validation passes, the Double and Extended samples) see a lane
+        // that differs at once.
+        if (guarded_)
+            for (int l = 1; l < lanes_; ++l)
+                if (Bits(out[l]) != Bits(out[0]))
+                    throw ELaneFault("its result depends on the lane: at x = " + outside::ShortestText(x) +
+                                     " in every lane, lane 0 gave " + outside::ShortestText(out[0]) + " and lane " +
+                                     std::to_string(l) + " gave " + outside::ShortestText(out[l]));
         return out[0];
     }
 
