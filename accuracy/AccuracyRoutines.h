@@ -38,7 +38,8 @@ std::function<void(const T*, long double*, std::size_t, std::size_t*)> LanesBloc
 }
 
 // How the table names a routine: the C library's with its source, as
-// "acosf (C library)"; every other by its own name.
+// "acosf (C library)", a vector function with its lanes, as
+// "_ZGVdN8v_acosf (8 lanes)"; every other by its own name.
 std::string AccuracyRoutineName(const TRoutine& routine);
 
 // The registry's routines of T, in its order, as far as `keep` takes them
