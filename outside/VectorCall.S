@@ -88,4 +88,77 @@ ArcCosVectorCall:
         .cfi_endproc
         .size ArcCosVectorCall, . - ArcCosVectorCall
 
+// The timed loops' call: one argument, in xmm0 as a float or a double
+// (mode bit 3: a double), broadcast to every lane of the register, and
+// lane 0 of the result back in xmm0, so that neither goes through memory:
+//     float  ArcCosVectorBroadcast(float x, const void* function, uint32_t mode)
+//     double ArcCosVectorBroadcast(double x, const void* function, uint32_t mode)
+// The stack and the upper halves as for ArcCosVectorCall; bit 1 is not
+// read.
+        .globl ArcCosVectorBroadcast
+        .type ArcCosVectorBroadcast, @function
+        .p2align 4
+ArcCosVectorBroadcast:
+        .cfi_startproc
+        push rbp
+        .cfi_def_cfa_offset 16
+        .cfi_offset rbp, -16
+        mov rbp, rsp
+        .cfi_def_cfa_register rbp
+        push rbx
+        .cfi_offset rbx, -24
+        sub rsp, 8
+        mov ebx, esi
+        and rsp, -64
+        test ebx, 1
+        jz .LBroadcast128
+        vzeroupper
+.LBroadcast128:
+        test ebx, 0x300
+        jnz .LBroadcastWide
+        test ebx, 8
+        jnz .LDouble128
+        shufps xmm0, xmm0, 0
+        jmp .LBroadcastCall
+.LDouble128:
+        unpcklpd xmm0, xmm0
+        jmp .LBroadcastCall
+.LBroadcastWide:
+        test ebx, 0x200
+        jnz .LBroadcast512
+        // AVX alone has no broadcast from a register: the low half made,
+        // then copied to the high one.
+        test ebx, 8
+        jnz .LDouble256
+        vshufps xmm0, xmm0, xmm0, 0
+        vinsertf128 ymm0, ymm0, xmm0, 1
+        jmp .LBroadcastCall
+.LDouble256:
+        vmovddup xmm0, xmm0
+        vinsertf128 ymm0, ymm0, xmm0, 1
+        jmp .LBroadcastCall
+.LBroadcast512:
+        test ebx, 8
+        jnz .LDouble512
+        vbroadcastss zmm0, xmm0
+        jmp .LBroadcastCall
+.LDouble512:
+        vbroadcastsd zmm0, xmm0
+.LBroadcastCall:
+        call rdi
+        test ebx, 1
+        jz .LBroadcastDone
+        // Lane 0 stays: vzeroupper clears above bit 127 only.
+        vzeroupper
+.LBroadcastDone:
+        lea rsp, [rbp - 8]
+        pop rbx
+        .cfi_restore rbx
+        pop rbp
+        .cfi_restore rbp
+        .cfi_def_cfa rsp, 8
+        ret
+        .cfi_endproc
+        .size ArcCosVectorBroadcast, . - ArcCosVectorBroadcast
+
         .section .note.GNU-stack, "", @progbits

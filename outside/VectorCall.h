@@ -9,7 +9,16 @@
 
 extern "C" std::uint32_t ArcCosVectorCall(const void* function, const void* lanes, void* results, std::uint32_t mode);
 
+// x in every lane, lane 0 of the result back (VectorCall.S); mode as
+// VectorCallMode gives it, with VectorDoubleMode for a double's.
+extern "C" float ArcCosVectorBroadcastF(float x, const void* function,
+                                        std::uint32_t mode) __asm__("ArcCosVectorBroadcast");
+extern "C" double ArcCosVectorBroadcastD(double x, const void* function,
+                                         std::uint32_t mode) __asm__("ArcCosVectorBroadcast");
+
 namespace outside {
+
+constexpr std::uint32_t VectorDoubleMode = 8;
 
 // The state bits of XGETBV (ECX = 1) that are the upper halves of the
 // vector registers the SSE code shares: YMM0-15's upper 128 bits and

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace worker {
 
@@ -27,6 +28,14 @@ public:
 
     long double operator()(T x) const override
     {
+        if (!guarded_) {
+            // What the timed loops call: nothing between the loop and the
+            // function but the broadcast and the ABI's own demands.
+            if constexpr (std::is_same_v<T, float>)
+                return ArcCosVectorBroadcastF(x, function_, mode_ & ~2u);
+            else
+                return ArcCosVectorBroadcastD(x, function_, (mode_ & ~2u) | outside::VectorDoubleMode);
+        }
         T in[16], out[16];
         std::fill(in, in + lanes_, x);
         Call(in, out);
