@@ -19,7 +19,7 @@ namespace {
 [[noreturn]] void Malformed(const std::string& text, const std::string& reason)
 {
     throw EUsageError("--function '" + text + "': " + reason +
-                      " ([NAME=]LIBRARY:SYMBOL:PRECISION[:LANES], PRECISION single, double or extended)");
+                      " ([NAME=]LIBRARY:SYMBOL:PRECISION, PRECISION single, double or extended)");
 }
 
 std::string LibraryText(const std::string& library) { return "the library '" + library + "'"; }

@@ -131,23 +131,23 @@ private:
     bool guarded_;
 };
 
-TRoutineCallable VectorCallable(const TWorkerRoutine& routine, const void* address, bool guarded)
+TRoutineCallable VectorCallable(TPrecision precision, int lanes, const void* address, bool guarded)
 {
-    if (routine.Precision == TPrecision::Double)
-        return StatefulCallable<double, TVectorCall<double>>(address, routine.Lanes, guarded);
-    return StatefulCallable<float, TVectorCall<float>>(address, routine.Lanes, guarded);
+    if (precision == TPrecision::Double)
+        return StatefulCallable<double, TVectorCall<double>>(address, lanes, guarded);
+    return StatefulCallable<float, TVectorCall<float>>(address, lanes, guarded);
 }
 
 }  // namespace
 
-TRoutineCallable VectorDirect(const TWorkerRoutine& routine, const void* address)
+TRoutineCallable VectorDirect(TPrecision precision, int lanes, const void* address)
 {
-    return VectorCallable(routine, address, false);
+    return VectorCallable(precision, lanes, address, false);
 }
 
-TRoutineCallable VectorGuarded(const TWorkerRoutine& routine, const void* address)
+TRoutineCallable VectorGuarded(TPrecision precision, int lanes, const void* address)
 {
-    return VectorCallable(routine, address, true);
+    return VectorCallable(precision, lanes, address, true);
 }
 
 bool LanesChecked(std::uint64_t argumentBits, int lanes, long double x)

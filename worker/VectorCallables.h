@@ -7,7 +7,6 @@
 // positions: a result that depends on its lane ends the measurement with
 // the lane and the argument.
 #include "variants/Routine.h"
-#include "worker/WorkerRoutine.h"
 
 #include <stdexcept>
 
@@ -19,11 +18,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The callable the timed loops call, straight to the function.
-TRoutineCallable VectorDirect(const TWorkerRoutine& routine, const void* address);
+// The callable the timed loops call, straight to the function of `lanes`
+// lanes of the precision (Single or Double) at address.
+TRoutineCallable VectorDirect(TPrecision precision, int lanes, const void* address);
 // The callable a measurement calls: each call's lane 0 argument published in
 // the thread's slot, the control word and MXCSR checked after each call.
-TRoutineCallable VectorGuarded(const TWorkerRoutine& routine, const void* address);
+TRoutineCallable VectorGuarded(TPrecision precision, int lanes, const void* address);
 
 // Whether a block's call with these arguments is made again in rotated
 // lanes: about one in a thousand of them, and one in sixty-four near the

@@ -97,6 +97,16 @@ TRoutineCallable PlainGuarded(const TWorkerRoutine& routine, const void*)
     return GuardedCallable(routine.Form, routine.Precision);
 }
 
+TRoutineCallable VectorLoaderDirect(const TWorkerRoutine& routine, const void* address)
+{
+    return VectorDirect(routine.Precision, routine.Lanes, address);
+}
+
+TRoutineCallable VectorLoaderGuarded(const TWorkerRoutine& routine, const void* address)
+{
+    return VectorGuarded(routine.Precision, routine.Lanes, address);
+}
+
 // How a worker makes the callables of a routine of a kind from outside,
 // once its library is loaded: the one the timed loops call, from the
 // symbol's address, and the one a measurement calls, guarded. A sequence and
@@ -117,7 +127,7 @@ constexpr TWorkerLoader PlainLoader = {TRoutineKind::Sequence, PlainDirect, Plai
 constexpr std::array<TWorkerLoader, 3> WorkerLoaders = {{
     {TRoutineKind::Sequence, PlainDirect, PlainGuarded},
     {TRoutineKind::LibraryFunction, PlainDirect, PlainGuarded},
-    {TRoutineKind::VectorFunction, VectorDirect, VectorGuarded},
+    {TRoutineKind::VectorFunction, VectorLoaderDirect, VectorLoaderGuarded},
 }};
 
 const TWorkerLoader& LoaderOf(TRoutineKind kind)
