@@ -21,25 +21,11 @@ struct TAccuracyRoutine {
     // (what a routine's floating-point fault then leaves says its
     // argument). A routine measured alone in a worker process is called so,
     // its guard's entry paid once a block rather than once a call.
-    std::function<void(const T* x, long double* results, std::size_t count, std::size_t* done)> Block;
+    void (*Block)(const T* x, long double* results, std::size_t count, std::size_t* done) = nullptr;
 };
 
-// The Block of a routine whose code takes several arguments at once (a
-// vector function, each lane its own), or none.
-template <class T>
-std::function<void(const T*, long double*, std::size_t, std::size_t*)> LanesBlock(const TRoutine& routine)
-{
-    const auto* of = routine.Callable.Of<T>();
-    if (of == nullptr || !of->State || of->State->Lanes() <= 1)
-        return {};
-    return [state = of->State](const T* x, long double* results, std::size_t count, std::size_t* done) {
-        state->Calls(x, results, count, done);
-    };
-}
-
 // How the table names a routine: the C library's with its source, as
-// "acosf (C library)", a vector function with its lanes, as
-// "_ZGVdN8v_acosf (8 lanes)"; every other by its own name.
+// "acosf (C library)"; every other by its own name.
 std::string AccuracyRoutineName(const TRoutine& routine);
 
 // The registry's routines of T, in its order, as far as `keep` takes them
@@ -51,7 +37,7 @@ std::vector<TAccuracyRoutine<T>> AccuracyRoutines(const TRoutineRegistry& regist
     std::vector<TAccuracyRoutine<T>> routines;
     for (const TRoutine& routine : registry.OfPrecision(TPrecisionOf<T>::value))
         if (!keep || keep(routine.Name))
-            routines.push_back({AccuracyRoutineName(routine), TRoutineCall<T>(routine), LanesBlock<T>(routine)});
+            routines.push_back({AccuracyRoutineName(routine), TRoutineCall<T>(routine)});
     return routines;
 }
 template <class T>

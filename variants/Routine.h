@@ -88,6 +88,10 @@ public:
         for (std::size_t i = 0; i < count; ++i, ++*done)
             results[i] = (*this)(x[i]);
     }
+    // A fault the calls found and went on past (a vector function's result
+    // that depends on its lane), to be reported beside the figures; empty
+    // when none was.
+    virtual std::string Fault() const { return {}; }
 
 private:
     TRoutineForm form_;
@@ -204,7 +208,7 @@ struct TRoutine {
     // every other routine.
     int Lanes = 1;
     // Other symbols of the same function, added once under Name.
-    std::vector<std::string> Aliases;
+    std::vector<std::string> Aliases = {};
 
     TPrecision Precision() const;
     // Added from outside (a sequence, a library function): measured in a

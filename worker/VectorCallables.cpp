@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <type_traits>
 
 namespace worker {
@@ -45,9 +47,9 @@ public:
         if (guarded_)
             for (int l = 1; l < lanes_; ++l)
                 if (Bits(out[l]) != Bits(out[0]))
-                    throw ELaneFault("its result depends on the lane: at x = " + outside::ShortestText(x) +
-                                     " in every lane, lane 0 gave " + outside::ShortestText(out[0]) + " and lane " +
-                                     std::to_string(l) + " gave " + outside::ShortestText(out[l]));
+                    Record(Bits(x), "its result depends on the lane: at x = " + outside::ShortestText(x) +
+                                        " in every lane, lane 0 gave " + outside::ShortestText(out[0]) + " and lane " +
+                                        std::to_string(l) + " gave " + outside::ShortestText(out[l]));
         return out[0];
     }
 
@@ -89,12 +91,34 @@ private:
         for (int l = 0; l < lanes_; ++l) {
             const int moved = (l + 1) % lanes_;
             if (Bits(again[moved]) != Bits(out[l]))
-                throw ELaneFault("its result depends on the lane: at x = " + outside::ShortestText(in[l]) + " lane " +
-                                 std::to_string(l) + " gave " + outside::ShortestText(out[l]) + " and lane " +
-                                 std::to_string(moved) + " gave " + outside::ShortestText(again[moved]));
+                Record(Bits(in[l]), "its result depends on the lane: at x = " + outside::ShortestText(in[l]) +
+                                        " lane " + std::to_string(l) + " gave " + outside::ShortestText(out[l]) +
+                                        " and lane " + std::to_string(moved) + " gave " +
+                                        outside::ShortestText(again[moved]));
         }
     }
 
+    // A lane fault of the exhaustive check, which goes on: its figures are
+    // the lanes' as first called, the fault a row of its own. Of the
+    // faults its threads find, the one at the lowest argument bits is kept,
+    // so that a run says the same whatever its threads' pace.
+    void Record(std::uint64_t key, const std::string& fault) const
+    {
+        const std::lock_guard<std::mutex> lock(faultLock_);
+        if (fault_.empty() || key < faultKey_) {
+            fault_ = fault;
+            faultKey_ = key;
+        }
+    }
+
+public:
+    std::string Fault() const override
+    {
+        const std::lock_guard<std::mutex> lock(faultLock_);
+        return fault_;
+    }
+
+private:
     void Call(const T* in, T* out) const
     {
         outside::TLanes lanesIn, lanesOut;
@@ -129,6 +153,9 @@ private:
     int lanes_;
     std::uint32_t mode_;
     bool guarded_;
+    mutable std::mutex faultLock_;
+    mutable std::string fault_;
+    mutable std::uint64_t faultKey_ = 0;
 };
 
 TRoutineCallable VectorCallable(TPrecision precision, int lanes, const void* address, bool guarded)

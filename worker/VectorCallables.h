@@ -4,19 +4,15 @@
 // every lane where a measurement asks for one result, and each lane its own
 // argument where it asks for many (the exhaustive check's blocks). There a
 // sample of the calls is made again with the arguments in rotated lane
-// positions: a result that depends on its lane ends the measurement with
-// the lane and the argument.
+// positions; where one argument is broadcast to every lane, each lane is
+// compared with lane 0. A result that depends on its lane is kept as the
+// callable's Fault(), with the lane and the argument, and the measurement
+// goes on: the accuracy check reports it as a row of its own, the
+// validation passes fail with it.
 #include "variants/Routine.h"
 
-#include <stdexcept>
 
 namespace worker {
-
-// A result that depends on the lane it was computed in.
-class ELaneFault : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The callable the timed loops call, straight to the function of `lanes`
 // lanes of the precision (Single or Double) at address.

@@ -158,10 +158,11 @@ TEST(VectorRoutine, WorkerMeasuresEveryLaneAsTheBroadcastCallAndFindsThePlant)
     EXPECT_GT(measured[0].MaxStoredUlps, measured[1].MaxStoredUlps);
 }
 
-TEST(VectorRoutine, AResultThatDependsOnItsLaneEndsTheMeasurementNamingLaneAndArgument)
+TEST(VectorRoutine, AResultThatDependsOnItsLaneIsARowOfItsOwnNamingLaneAndArgument)
 {
     const TRoutine laneBound = outside::LoadLibraryFunction(Library + ":_ZGVbN4v_lanebound_acosf:single");
-    TRoutineRegistry inWorkers({laneBound});
+    const TRoutine exact = outside::LoadLibraryFunction(Library + ":_ZGVbN4v_planted_acosf:single");
+    TRoutineRegistry inWorkers({laneBound, exact});
     TAccuracyOptions options;
     options.Precisions.Set(TPrecision::Double, false);
     options.Precisions.Set(TPrecision::Extended, false);
@@ -170,12 +171,22 @@ TEST(VectorRoutine, AResultThatDependsOnItsLaneEndsTheMeasurementNamingLaneAndAr
     options.Routines = &inWorkers;
     options.CheckOutside = worker::CheckOutside;
     const std::vector<TAccuracyRow> rows = RunAccuracy(options, {});
-    ASSERT_EQ(rows.size(), 1u);
-    ASSERT_TRUE(rows[0].Failed());
-    const std::string& error = rows[0].Error;
-    EXPECT_NE(error.find("depends on the lane"), std::string::npos) << error;
+    ASSERT_EQ(rows.size(), 3u);
+    // Its figures, measured to the end: lane 3's errors among them.
+    EXPECT_EQ(rows[0].Routine, "_ZGVbN4v_lanebound_acosf (4 lanes)");
+    EXPECT_FALSE(rows[0].Failed()) << rows[0].Error;
+    EXPECT_EQ(rows[0].Arguments, 200000u);
+    EXPECT_GT(rows[0].NotCorrectlyRounded, rows[2].NotCorrectlyRounded);
+    // The fault beside them, at the lowest argument a rotated call found it.
+    EXPECT_EQ(rows[1].Routine, "_ZGVbN4v_lanebound_acosf (4 lanes) lane fault");
+    ASSERT_TRUE(rows[1].Failed());
+    const std::string& error = rows[1].Error;
+    EXPECT_EQ(error.rfind("routine _ZGVbN4v_lanebound_acosf (Single): its result depends on the lane: at x = ", 0), 0u)
+        << error;
     EXPECT_NE(error.find("lane 3 gave"), std::string::npos) << error;
-    EXPECT_NE(error.find("_ZGVbN4v_lanebound_acosf"), std::string::npos) << error;
+    // A function whose lanes agree has no such row.
+    EXPECT_EQ(rows[2].Routine, "_ZGVbN4v_planted_acosf (4 lanes)");
+    EXPECT_FALSE(rows[2].Failed());
 }
 
 }  // namespace
