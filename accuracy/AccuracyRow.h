@@ -79,6 +79,10 @@ struct TAccuracyRow {
     // Why the routine's check ended early (platform::ERoutineFailure's
     // message); empty when it ran to its end. A failed row has no figures.
     std::string Error;
+    // A fault found on the way that did not end the check (a vector
+    // function's result that depends on its lane): the run gives it a row
+    // of its own after this one, a failed row with this message.
+    std::string LaterFault;
 
     bool Failed() const { return !Error.empty(); }
 };

@@ -143,6 +143,14 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
                 break;
             try {
                 rows.push_back(options.CheckOutside(routine, outsideCheck));
+                if (!rows.back().LaterFault.empty()) {
+                    TAccuracyRow fault;
+                    fault.Routine = rows.back().Routine + " lane fault";
+                    fault.Precision = TPrecisionOf<T>::value;
+                    fault.Error = "routine " + routine.Name + " (" + PrecisionWord(fault.Precision) +
+                                  "): " + rows.back().LaterFault;
+                    rows.push_back(fault);
+                }
             } catch (const platform::ERoutineFailure& failure) {
                 TAccuracyRow failed;
                 failed.Routine = AccuracyRoutineName(routine);

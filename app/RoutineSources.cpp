@@ -16,25 +16,34 @@ struct TSourceOption {
     const char* Option;
     TRoutineKind Kind;
     std::vector<std::string> TSharedOptions::*Values;
-    // May set a warning for the user about routines it still made.
-    std::vector<TRoutine> (*Load)(const std::string& text, std::string& warning);
+    // May set a warning for the user about routines it still made; the
+    // registry they go into says which names are taken.
+    std::vector<TRoutine> (*Load)(const std::string& text, std::string& warning, const TRoutineRegistry& registry);
 };
 
 const TSourceOption SourceOptions[] = {
     {"--sequence", TRoutineKind::Sequence, &TSharedOptions::Sequences,
-     [](const std::string& text, std::string&) { return outside::LoadSequence(text); }},
+     [](const std::string& text, std::string&, const TRoutineRegistry&) { return outside::LoadSequence(text); }},
     {"--function", TRoutineKind::LibraryFunction, &TSharedOptions::Functions,
-     [](const std::string& text, std::string& warning) {
+     [](const std::string& text, std::string& warning, const TRoutineRegistry&) {
          return std::vector<TRoutine>{outside::LoadLibraryFunction(text, outside::DefaultCallTimeLimit, &warning)};
+     }},
+    // Library functions and vector functions both.
+    {"--library", TRoutineKind::LibraryFunction, &TSharedOptions::Libraries,
+     [](const std::string& text, std::string& warning, const TRoutineRegistry& registry) {
+         std::vector<std::string> taken;
+         for (const TRoutine& routine : registry.Routines())
+             taken.push_back(routine.Name);
+         return outside::LoadLibraryArcCos(text, taken, outside::DefaultCallTimeLimit, &warning);
      }},
 };
 
-const TSourceOption& SourceOptionOf(TRoutineKind kind)
+const TSourceOption& SourceOptionOf(const std::string& option)
 {
     for (const TSourceOption& source : SourceOptions)
-        if (source.Kind == kind)
+        if (option == source.Option)
             return source;
-    throw std::logic_error(std::string("no option adds routines of kind ") + RoutineKindWord(kind));
+    throw std::logic_error("no option " + option + " adds routines");
 }
 
 }  // namespace
@@ -47,7 +56,7 @@ std::vector<TRoutineSource> RoutineSourcesInOrder(const TArguments& arguments, c
     auto take = [&](std::size_t index) {
         const std::vector<std::string>& values = options.*SourceOptions[index].Values;
         if (taken[index] < values.size())
-            sources.push_back({SourceOptions[index].Kind, values[taken[index]++]});
+            sources.push_back({SourceOptions[index].Kind, values[taken[index]++], SourceOptions[index].Option});
     };
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -75,14 +84,14 @@ std::optional<int> AddRoutinesFromOutside(const std::vector<TRoutineSource>& sou
     for (const TRoutineSource& source : sources) {
         try {
             std::string warning;
-            std::vector<TRoutine> routines = SourceOptionOf(source.Kind).Load(source.Text, warning);
+            std::vector<TRoutine> routines = SourceOptionOf(source.Option).Load(source.Text, warning, registry);
             for (TRoutine& routine : routines) {
                 try {
                     registry.Add(std::move(routine));
                 } catch (const std::invalid_argument& clash) {
                     // A sequence is named after its file; a function can
                     // be given a name of its own.
-                    if (source.Kind != TRoutineKind::LibraryFunction)
+                    if (source.Option != "--function")
                         throw;
                     throw std::invalid_argument(std::string(clash.what()) +
                                                 ": give it a name of its own, --function NAME=" + source.Text);
@@ -118,6 +127,21 @@ std::string RoutineListText(const TRoutineRegistry& registry, const TNameFilter&
         std::string source = RoutineKindWord(routine.Kind);
         if (!routine.Source.empty())
             source += " " + platform::ShownText(routine.Source);
+        if (routine.Lanes > 1) {
+            const std::string symbol = routine.Source.substr(routine.Source.rfind(':') + 1);
+            std::optional<outside::TArcCosName> name;
+            try {
+                name = outside::VectorName(symbol);
+            } catch (const outside::EUsageError&) {
+            }
+            source += " (" + std::to_string(routine.Lanes) + " lanes" + (name ? ", " + name->IsaText : "") + ")";
+        }
+        if (!routine.Aliases.empty()) {
+            source += " (also ";
+            for (std::size_t i = 0; i < routine.Aliases.size(); ++i)
+                source += (i ? ", " : "") + platform::ShownText(routine.Aliases[i]);
+            source += ")";
+        }
         text += line(platform::ShownText(routine.Name), PrecisionWord(routine.Precision()), source);
     }
     return text;

@@ -15,10 +15,12 @@ struct TRoutineSource {
     // (LibraryFunction).
     TRoutineKind Kind = TRoutineKind::Sequence;
     std::string Text;
+    // The option that gave it: "--sequence", "--function", "--library".
+    std::string Option = "--sequence";
 };
 
-// The --sequence and --function values in the order the arguments give them,
-// the two kinds interleaved as they stand.
+// The --sequence, --function and --library values in the order the
+// arguments give them, the kinds interleaved as they stand.
 std::vector<TRoutineSource> RoutineSourcesInOrder(const TArguments& arguments, const TSharedOptions& options);
 
 // Checks and loads each source into the registry, in order. On the first

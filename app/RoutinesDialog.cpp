@@ -191,8 +191,27 @@ std::vector<TSequenceMessage> SequenceMessages(const QString& error, const QStri
     return messages;
 }
 
+// "8 lanes, AVX2" for a vector function's symbol; empty for any other.
+QString VectorText(const QString& symbol)
+{
+    try {
+        const std::optional<outside::TArcCosName> name = outside::VectorName(ToBytes(symbol));
+        if (name && name->Lanes > 1)
+            return QStringLiteral("%1 lanes, %2").arg(name->Lanes).arg(FromBytes(name->IsaText));
+    } catch (const outside::EUsageError& e) {
+        return ErrorText(e);
+    }
+    return {};
+}
+
 std::optional<TPrecision> SymbolPrecision(const QString& symbol)
 {
+    // A vector function's name says its precision by its lanes and width.
+    try {
+        if (const auto name = outside::ArcCosName(ToBytes(symbol)))
+            return name->Precision;
+    } catch (const outside::EUsageError&) {
+    }
     // The C names' suffixes, and the TS 18661 ones: _Float32x and
     // _Float64 are double, _Float64x the 80-bit long double here.
     static const QRegularExpression suffix(QStringLiteral("acosh?(f32x|f64x|f128|f32|f64|f|l)?"),
@@ -441,6 +460,11 @@ QWidget* TRoutinesDialog::MakeFunctionPage()
 
     addFunctionButton_ = new QPushButton(QStringLiteral("Check and &add"), page);
     addFunctionButton_->setObjectName(QStringLiteral("AddFunctionButton"));
+    addLibraryButton_ = new QPushButton(QStringLiteral("Add l&ibrary"), page);
+    addLibraryButton_->setObjectName(QStringLiteral("AddLibraryButton"));
+    addLibraryButton_->setToolTip(
+        QStringLiteral("Every arccos the library exports that this processor runs, scalar "
+                       "and vector, each checked, as with --library"));
     auto* explanation =
         new QLabel(QStringLiteral("The function is first loaded and called in a process of its own on fixed arguments "
                                   "under the control word 0x1332, and refused if it breaks a rule of a routine; it is "
@@ -464,6 +488,7 @@ QWidget* TRoutinesDialog::MakeFunctionPage()
     form->addRow(label("Na&me:", functionNameEdit_), functionNameEdit_);
     auto* add = new QHBoxLayout;
     add->addWidget(addFunctionButton_);
+    add->addWidget(addLibraryButton_);
     add->addStretch(1);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(form);
@@ -479,8 +504,12 @@ QWidget* TRoutinesDialog::MakeFunctionPage()
     connect(symbolBox_, &QComboBox::editTextChanged, this, [this](const QString& symbol) {
         if (const std::optional<TPrecision> precision = SymbolPrecision(symbol))
             functionPrecision_->setCurrentIndex(static_cast<int>(*precision));
+        const QString vector = VectorText(symbol.trimmed());
+        if (!vector.isEmpty())
+            symbolNote_->setText(QStringLiteral("a vector function: %1").arg(vector));
     });
     connect(addFunctionButton_, &QPushButton::clicked, this, &TRoutinesDialog::AddFunction);
+    connect(addLibraryButton_, &QPushButton::clicked, this, &TRoutinesDialog::AddLibrary);
     return page;
 }
 
@@ -693,8 +722,12 @@ void TRoutinesDialog::ShowLibrarySymbols()
     const std::string file = outside::FindLibraryFile(FileName(library));
     const std::vector<std::string> symbols =
         file.empty() ? std::vector<std::string>() : outside::ExportedFunctions(file, "acos");
-    for (const std::string& symbol : symbols)
+    for (const std::string& symbol : symbols) {
         symbolBox_->addItem(Text(symbol));
+        const QString vector = VectorText(Text(symbol));
+        if (!vector.isEmpty())
+            symbolBox_->setItemData(symbolBox_->count() - 1, vector, Qt::ToolTipRole);
+    }
     symbolBox_->setEditText(typed);
     if (file.empty())
         symbolNote_->setText(QStringLiteral("%1 cannot be read here; type the symbol").arg(library));
@@ -850,6 +883,37 @@ void TRoutinesDialog::AddFunction()
         QStringLiteral("Checking %1...").arg(Text(name.Name.empty() ? name.Symbol : name.Name)));
 }
 
+void TRoutinesDialog::AddLibrary()
+{
+    if (IsBusy())
+        return;
+    const std::string library = FileName(libraryEdit_->text().trimmed());
+    functionMessages_->clear();
+    if (library.empty()) {
+        AddMessage(functionMessages_, QStringLiteral("Choose a library: a path, or a name the dynamic loader finds."),
+                   ErrorColor);
+        emit TaskFinished();
+        return;
+    }
+    std::vector<std::string> taken;
+    for (const TRoutine& routine : routines_.Routines())
+        taken.push_back(routine.Name);
+    Start(
+        TTask::AddFunction,
+        [library, taken] {
+            TOutcome outcome;
+            try {
+                std::string warning;
+                outcome.Routines = outside::LoadLibraryArcCos(library, taken, outside::DefaultCallTimeLimit, &warning);
+                outcome.Warning = FromBytes(warning);
+            } catch (const std::exception& e) {
+                outcome.Error = ErrorText(e);
+            }
+            return outcome;
+        },
+        QStringLiteral("Checking the arccos functions of %1...").arg(Text(library)));
+}
+
 void TRoutinesDialog::Start(TTask task, std::function<TOutcome()> work, const QString& what)
 {
     task_ = task;
@@ -859,7 +923,7 @@ void TRoutinesDialog::Start(TTask task, std::function<TOutcome()> work, const QS
 
 void TRoutinesDialog::SetBusy(bool busy, const QString& what)
 {
-    for (QPushButton* button : {assembleButton_, addSequenceButton_, addFunctionButton_})
+    for (QPushButton* button : {assembleButton_, addSequenceButton_, addFunctionButton_, addLibraryButton_})
         button->setEnabled(!busy);
     busyBar_->setVisible(busy);
     if (busy) {
@@ -901,6 +965,8 @@ void TRoutinesDialog::TaskEnded()
             AddMessage(functionMessages_, outcome.Error, ErrorColor);
         else
             AddRoutines(outcome.Routines, functionMessages_);
+        if (!outcome.Warning.isEmpty())
+            AddMessage(functionMessages_, outcome.Warning, ErrorColor);
         break;
     }
     emit TaskFinished();
@@ -920,9 +986,17 @@ bool TRoutinesDialog::AddRoutines(const std::vector<TRoutine>& routines, QListWi
     for (const TRoutine& routine : routines)
         routines_.Add(routine);
     ShowRoutines();
-    if (!routines.empty())
+    const bool oneName = std::all_of(routines.begin(), routines.end(),
+                                     [&](const TRoutine& r) { return r.Name == routines.front().Name; });
+    if (!routines.empty() && oneName)
         AddMessage(messages,
                    QStringLiteral("%1 added in %2.").arg(Text(routines.front().Name), PrecisionList(routines)),
+                   DoneColor);
+    else if (!routines.empty())
+        AddMessage(messages,
+                   QStringLiteral("%1 routines added, %2 to %3.")
+                       .arg(routines.size())
+                       .arg(Text(routines.front().Name), Text(routines.back().Name)),
                    DoneColor);
     emit RoutinesChanged();
     return true;

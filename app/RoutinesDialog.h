@@ -80,6 +80,8 @@ public slots:
     void AssembleSequence();
     void AddSequence();
     void AddFunction();
+    // Every arccos of the library in the field, as --library adds them.
+    void AddLibrary();
     void RemoveSelected();
     void OpenSequenceClicked();
     void SaveSequenceClicked();
@@ -101,6 +103,8 @@ private:
     struct TOutcome {
         std::vector<TRoutine> Routines;
         QString Error;
+        // Said beside the routines added.
+        QString Warning;
     };
 
     QWidget* MakeSequencePage();
@@ -148,6 +152,7 @@ private:
     QComboBox* functionPrecision_ = nullptr;
     QLineEdit* functionNameEdit_ = nullptr;
     QPushButton* addFunctionButton_ = nullptr;
+    QPushButton* addLibraryButton_ = nullptr;
     QListWidget* functionMessages_ = nullptr;
 
     QProgressBar* busyBar_ = nullptr;

@@ -85,10 +85,19 @@ void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
         ->group(routines);
     parser
         .add_option("--function", options.Functions,
-                    "[NAME=]LIBRARY:SYMBOL:PRECISION, a function of a shared library, PRECISION single, double "
-                    "or extended, named NAME or after SYMBOL (repeatable)")
+                    "[NAME=]LIBRARY:SYMBOL:PRECISION[:LANES], a function of a shared library, PRECISION "
+                    "single, double or extended, named NAME or after SYMBOL; a vector function by its name "
+                    "(libmvec's _ZGV..., SLEEF's) or LANES (repeatable)")
         ->type_name("FUNCTION")
-        ->check(CLI::Validator([](std::string&) { return std::string(); }, "", "[NAME=]LIBRARY:SYMBOL:PRECISION"))
+        ->check(
+            CLI::Validator([](std::string&) { return std::string(); }, "", "[NAME=]LIBRARY:SYMBOL:PRECISION[:LANES]"))
+        ->allow_extra_args(false)
+        ->group(routines);
+    parser
+        .add_option("--library", options.Libraries,
+                    "every arccos function LIBRARY exports that this processor runs, scalar and vector, each "
+                    "precision, named after its symbol (repeatable)")
+        ->type_name("LIBRARY")
         ->allow_extra_args(false)
         ->group(routines);
     parser.add_flag("--list", options.List, "print every routine (name, precision, source), and exit")->group(routines);

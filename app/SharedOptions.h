@@ -33,6 +33,7 @@ struct TSharedOptions {
     std::string Filter;  // an extended regular expression; every row when empty
     std::vector<std::string> Sequences;
     std::vector<std::string> Functions;
+    std::vector<std::string> Libraries;
     bool List = false;
     // Seconds a call of a routine from outside may take in its worker
     // process before it counts as stuck; the program's limit when empty.

@@ -6,6 +6,9 @@
 // hold ':' itself, so the text is split at its last two. NAME (letters,
 // digits, '_', then '=') names the routine, which is otherwise named after
 // SYMBOL: libm's acos beside the C library's own needs a name of its own.
+// A vector function (VectorNames.h) is one by its name, or by :LANES after
+// PRECISION; it is checked to run on this processor and called under the
+// vector function ABI, a routine of kind VectorFunction with its lanes.
 #include "outside/RoutineCheck.h"
 #include "variants/Routine.h"
 
@@ -20,6 +23,8 @@ struct TFunctionName {
     std::string Library;
     std::string Symbol;
     TPrecision Precision = TPrecision::Single;
+    // :LANES, or 0 when not given (a vector function's name then says it).
+    int Lanes = 0;
 };
 
 // Throws EUsageError for a text that is not LIBRARY:SYMBOL:PRECISION.
@@ -40,5 +45,18 @@ TRoutine LoadLibraryFunction(const std::string& text, std::chrono::milliseconds 
 // EUsageError for an empty library or symbol, or a name that is not one.
 TRoutine LoadLibraryFunction(const TFunctionName& name, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit,
                              std::string* warning = nullptr);
+
+// --library LIBRARY: every arccos the library exports (VectorNames.h's
+// ArcCosName: scalar and vector, each precision) that this processor runs,
+// each checked and loaded as LoadLibraryFunction loads it, named after its
+// symbol; symbols at one address are one routine, named after the shortest
+// of them, its Aliases the others. A name the registry holds already (libm's
+// acosf beside the C library's) is prefixed with the library's stem
+// (libm_acosf). Throws EUsageError for a library that cannot be found or
+// exports no arccos; ERefused as LoadLibraryFunction does. `warning` gets
+// what to tell: the functions passed over for want of an instruction set.
+std::vector<TRoutine> LoadLibraryArcCos(const std::string& library, const std::vector<std::string>& namesTaken,
+                                        std::chrono::milliseconds timeLimit = DefaultCallTimeLimit,
+                                        std::string* warning = nullptr);
 
 }  // namespace outside

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
-#include <set>
+#include <map>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,7 +115,8 @@ bool Exported(const Elf64_Sym& symbol)
            (binding == STB_GLOBAL || binding == STB_WEAK) && (visibility == STV_DEFAULT || visibility == STV_PROTECTED);
 }
 
-std::vector<std::string> FunctionsOf(const TMappedFile& file, const std::string& part)
+// Each name with its address (st_value), the first found of a name.
+std::map<std::string, std::uint64_t> AddressesOf(const TMappedFile& file, const std::string& part)
 {
     Elf64_Ehdr header;
     if (!IsOurSharedObject(file, header) || header.e_shoff == 0 || header.e_shentsize != sizeof(Elf64_Shdr))
@@ -133,7 +134,7 @@ std::vector<std::string> FunctionsOf(const TMappedFile& file, const std::string&
     };
 
     const std::string wanted = Lower(part);
-    std::set<std::string> names;
+    std::map<std::string, std::uint64_t> names;
     for (std::uint64_t i = 0; i < sections; ++i) {
         const Elf64_Shdr symbols = section(i);
         if (symbols.sh_type != SHT_DYNSYM || symbols.sh_entsize != sizeof(Elf64_Sym) || symbols.sh_link >= sections)
@@ -155,10 +156,18 @@ std::vector<std::string> FunctionsOf(const TMappedFile& file, const std::string&
                 continue;
             std::string text(name, static_cast<const char*>(end));
             if (!text.empty() && Lower(text).find(wanted) != std::string::npos)
-                names.insert(std::move(text));
+                names.emplace(std::move(text), symbol.st_value);
         }
     }
-    return {names.begin(), names.end()};
+    return names;
+}
+
+std::vector<std::string> FunctionsOf(const TMappedFile& file, const std::string& part)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, address] : AddressesOf(file, part))
+        names.push_back(name);
+    return names;
 }
 
 // "\tlibm.so.6 (libc6,x86-64, OS ABI: Linux 3.2.0) => /lib/x86_64-linux-gnu/libm.so.6"
@@ -225,6 +234,21 @@ std::vector<std::string> ExportedFunctions(const std::string& library, const std
     if (path.empty())
         return {};
     return FunctionsOf(TMappedFile(path), part);
+}
+
+}  // namespace outside
+
+namespace outside {
+
+std::vector<TExportedFunction> ExportedFunctionAddresses(const std::string& library, const std::string& part)
+{
+    const std::string path = FindLibraryFile(library);
+    if (path.empty())
+        return {};
+    std::vector<TExportedFunction> functions;
+    for (const auto& [name, address] : AddressesOf(TMappedFile(path), part))
+        functions.push_back({name, address});
+    return functions;
 }
 
 }  // namespace outside

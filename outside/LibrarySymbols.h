@@ -2,6 +2,7 @@
 // The functions a shared library offers, read from its file without loading
 // it: loading a library runs its constructors, which only the check's child
 // process may do. The window offers them to choose a --function from.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,13 @@ std::string FindLibraryFile(const std::string& library);
 // one name). A library that cannot be found or read, or is not a 64-bit
 // x86-64 ELF shared object, has none.
 std::vector<std::string> ExportedFunctions(const std::string& library, const std::string& part);
+
+// The same with each one's address in the library (its symbol's value):
+// two names at one address are one function.
+struct TExportedFunction {
+    std::string Name;
+    std::uint64_t Address = 0;
+};
+std::vector<TExportedFunction> ExportedFunctionAddresses(const std::string& library, const std::string& part);
 
 }  // namespace outside

@@ -21,3 +21,4 @@
 #include "outside/OutsideErrors.h"
 #include "outside/RoutineCheck.h"
 #include "outside/SequenceFile.h"
+#include "outside/VectorNames.h"

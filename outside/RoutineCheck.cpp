@@ -4,6 +4,7 @@
 #include "outside/ChildProcess.h"
 #include "outside/OutsideErrors.h"
 #include "outside/RoutineTexts.h"
+#include "outside/VectorCall.h"
 #include "platform/FloatingPoint.h"
 
 #include <algorithm>
@@ -46,6 +47,24 @@ constexpr std::size_t TokenBytes = std::tuple_size_v<TRunToken>;
 enum TChildStatus { Passed = 0, Refused = 1, BadCommandLine = 2, Unloadable = 3, NoSymbol = 4 };
 
 const char* FormArgument(TRoutineForm form) { return form == TRoutineForm::X87 ? "x87" : "c"; }
+
+// A vector function's form on the child's command line: "v8" for 8 lanes.
+std::string FormArgument(const TCheckedRoutine& routine)
+{
+    return routine.Lanes > 1 ? "v" + std::to_string(routine.Lanes) : FormArgument(routine.Form);
+}
+
+// The lanes of a "vN" form, or 0 for none.
+int LanesOfForm(const std::string& word)
+{
+    if (word.size() < 2 || word.size() > 3 || word[0] != 'v')
+        return 0;
+    for (std::size_t i = 1; i < word.size(); ++i)
+        if (word[i] < '0' || word[i] > '9')
+            return 0;
+    const int lanes = std::stoi(word.substr(1));
+    return lanes == 2 || lanes == 4 || lanes == 8 || lanes == 16 ? lanes : 0;
+}
 
 const char* PrecisionArgument(TPrecision precision) { return PrecisionEntry(precision).Word; }
 
@@ -268,6 +287,70 @@ int CheckCalls(const void* routine, TRoutineForm form)
     return Passed;
 }
 
+// A vector function of `lanes` lanes: each lane of each call gets another of
+// the check's arguments, every argument comes round in every lane, and the
+// environment, the x87 stack and the upper halves of the vector registers
+// are checked after each call as for a scalar routine.
+template <class T>
+int CheckVectorCalls(const void* routine, int lanes)
+{
+    const auto& arguments = CheckArguments<T>();
+    const std::size_t count = arguments.size();
+    const int bits = lanes * static_cast<int>(sizeof(T)) * 8;
+    const std::uint32_t mode = VectorCallMode(bits);
+    std::string far;
+    std::string dirty;
+    for (std::size_t start = 0; start < std::max<std::size_t>(count, static_cast<std::size_t>(lanes)); ++start) {
+        TLanes in, out;
+        T x[16];
+        for (int l = 0; l < lanes; ++l)
+            x[l] = arguments[(start + static_cast<std::size_t>(l)) % count];
+        std::memcpy(in.Bytes, x, sizeof(T) * static_cast<std::size_t>(lanes));
+        const std::string text = ShortestText(x[0]);
+        Report("trying " + text);
+        std::uint16_t controlWordBefore, controlWordAfter;
+        std::uint32_t mxcsrBefore, mxcsrAfter;
+        asm volatile("stmxcsr %0" : "=m"(mxcsrBefore));
+        mxcsrBefore &= 0xFFFFFFC0u;
+        asm volatile("ldmxcsr %0" : : "m"(mxcsrBefore));
+        asm volatile("fnstcw %0" : "=m"(controlWordBefore));
+        const std::uint32_t inUse = ArcCosVectorCall(routine, in.Bytes, out.Bytes, mode);
+        unsigned char environment[28];
+        asm volatile("fnstcw %0\n\tstmxcsr %1\n\tfnstenv %2"
+                     : "=m"(controlWordAfter), "=m"(mxcsrAfter), "=m"(environment));
+        const std::string at = " at x = " + text + " in lane 0 (" + std::to_string(lanes) + " lanes)";
+        const std::string change = EnvironmentChange(controlWordBefore, controlWordAfter, mxcsrBefore, mxcsrAfter);
+        if (!change.empty()) {
+            Report("refused " + change + at);
+            return Refused;
+        }
+        TCheckedCall stack;
+        std::memcpy(stack.Environment, environment, sizeof environment);
+        const int left = X87RegistersInUse(stack);
+        asm volatile("fninit");
+        platform::Set8087CW(platform::DefaultFpuControlWord);
+        if (left != 0) {
+            Report("refused it left " + ValuesText(left) + " on the x87 stack" + at +
+                   " (a vector function must leave it empty)");
+            return Refused;
+        }
+        if (dirty.empty() && (inUse & DirtyUpperState) != 0)
+            dirty = text;
+        T y[16];
+        std::memcpy(y, out.Bytes, sizeof(T) * static_cast<std::size_t>(lanes));
+        for (int l = 0; l < lanes && far.empty(); ++l) {
+            const long double exact = std::acos(static_cast<long double>(x[l]));
+            if (x[l] >= -1 && x[l] <= 1 && exact != 0 &&
+                !(std::fabs(static_cast<long double>(y[l]) - exact) <= FarFromArcCos * exact))
+                far = " far " + ShortestText(x[l]) + " " + ShortestText(y[l]);
+        }
+    }
+    if (!dirty.empty())
+        Report("dirty " + dirty);
+    Report("passed" + far);
+    return Passed;
+}
+
 std::optional<TPrecision> PrecisionFromArgument(const std::string& word)
 {
     for (const TPrecisionEntry& entry : PrecisionTable)
@@ -342,7 +425,9 @@ int RunCheckChild(int argc, char** argv)
     }
     const std::string formWord = argv[2];
     const auto precision = PrecisionFromArgument(argv[3]);
-    if ((formWord != "x87" && formWord != "c") || !precision) {
+    const int lanes = LanesOfForm(formWord);
+    if ((formWord != "x87" && formWord != "c" && lanes == 0) || !precision ||
+        (lanes > 0 && *precision == TPrecision::Extended)) {
         std::fprintf(stderr, "%s: unknown form or precision\n", CheckChildArgument);
         return BadCommandLine;
     }
@@ -394,10 +479,14 @@ int RunCheckChild(int argc, char** argv)
         Report(std::string("no-symbol ") + (error ? error : "the symbol is null"));
         return NoSymbol;
     }
+    if (lanes > 0)
+        return *precision == TPrecision::Single ? CheckVectorCalls<float>(routine, lanes)
+                                                : CheckVectorCalls<double>(routine, lanes);
     return ForPrecisionType(*precision, [&](auto zero) { return CheckCalls<decltype(zero)>(routine, form); });
 }
 
-std::string CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds timeLimit)
+std::string CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds timeLimit,
+                         std::string* dirtyUpperState)
 {
     const std::string refused = "routine " + routine.Name + " (" + PrecisionWord(routine.Precision) + ") refused: ";
     const std::string unchecked =
@@ -422,8 +511,8 @@ std::string CheckInChild(const TCheckedRoutine& routine, std::chrono::millisecon
     TProcessStart start;
     start.Arguments = ThisProgram();
     for (const std::string& argument :
-         {std::string(CheckChildArgument), std::string(FormArgument(routine.Form)),
-          std::string(PrecisionArgument(routine.Precision)), routine.Library, routine.Symbol})
+         {std::string(CheckChildArgument), FormArgument(routine), std::string(PrecisionArgument(routine.Precision)),
+          routine.Library, routine.Symbol})
         start.Arguments.push_back(argument);
     start.PipeDescriptor = ReportDescriptor;
     start.Input = token + "\n";
@@ -455,6 +544,9 @@ std::string CheckInChild(const TCheckedRoutine& routine, std::chrono::millisecon
         } else if (StartsWith(*text, "trying ")) {
             where = " at x = " + Rest(*text, "trying");
             calling = true;
+        } else if (StartsWith(*text, "dirty ")) {
+            if (dirtyUpperState != nullptr)
+                *dirtyUpperState = Rest(*text, "dirty");
         } else if (verdict.empty()) {
             verdict = *text;
         }

@@ -10,7 +10,9 @@
 // The child's command line is internal to the program, not an option for
 // anyone to type, and it may change between versions:
 //     PROGRAM --internal-check-routine FORM PRECISION LIBRARY SYMBOL
-// FORM is x87 (long double f(T), the result unrounded in ST(0)) or c (T f(T)),
+// FORM is x87 (long double f(T), the result unrounded in ST(0)), c (T f(T))
+// or vN (a vector function of N lanes, Single or Double), with "dirty X"
+// reported before "passed" for one that left the upper state dirty,
 // PRECISION single, double or extended, LIBRARY what dlopen is given. Its
 // standard input holds a token, 32 hexadecimal digits the parent drew for
 // this run. The child writes its report to descriptor 3, one line each,
@@ -46,14 +48,21 @@ struct TCheckedRoutine {
     // How an error that the library cannot be loaded names it: "the library
     // 'libm.so.6'", "the sequence 'mine.s', assembled,".
     std::string LibraryText;
+    // A vector function's lanes, called under the vector function ABI
+    // (VectorCall.h); 1 for a routine of the form alone.
+    int Lanes = 1;
 };
 
 // Returns when the routine passed: nothing, or for a routine of the C form
 // whose result at one of the check's arguments is nowhere near arccos (1e-3
 // relative), what it returned there ("it returned 3.37E+12 at x = 0.5").
 // Throws ERefused when it broke a rule, or could not be checked; EUsageError
-// when the library cannot be loaded or lacks the symbol.
-std::string CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit);
+// when the library cannot be loaded or lacks the symbol. A 128-bit vector
+// function that returned with the upper halves of the vector registers in
+// use (which slows its caller's SSE code until they are cleared) sets
+// *dirtyUpperState, when given, to the argument of its first such call.
+std::string CheckInChild(const TCheckedRoutine& routine, std::chrono::milliseconds timeLimit = DefaultCallTimeLimit,
+                         std::string* dirtyUpperState = nullptr);
 
 // For a path to an ELF file built for another processor than x86-64 (an
 // aarch64 or an i386 library): "an ELF file for AArch64 (64-bit)". Nothing

@@ -49,6 +49,10 @@ struct TEntry {
     // An iteration's: getrusage's count, and whether it lost the processor.
     std::uint64_t InvoluntarySwitches = 0;
     bool LostProcessor = false;
+    // A vector function's lanes and the elements an iteration's time is
+    // of: 1 per call in latency mode, each a lane's in throughput mode.
+    int Lanes = 1;
+    double ElementsPerTime = 1;
 };
 
 // A time that is no finite number (a run too short to time) is null.
@@ -73,6 +77,12 @@ TJson Entry(const TEntry& e)
     out["cpu_time"] = e.CpuTime;
     out["time_unit"] = "ns";
     out["cycles_per_call"] = e.Cycles;
+    // Google Benchmark's rate counter of items, per second of real time.
+    if (e.Lanes > 1) {
+        out["lanes"] = e.Lanes;
+        if (!(e.Aggregate && e.AggregateName == "cv"))
+            out["items_per_second"] = e.ElementsPerTime * 1e9 / e.RealTime;
+    }
     if (!e.Aggregate) {
         out["involuntary_context_switches"] = e.InvoluntarySwitches;
         out["lost_processor"] = e.LostProcessor;
@@ -114,6 +124,8 @@ void WriteBenchmarkJson(std::ostream& out, const TBenchmarkContext& context, con
         }
         TEntry e;
         e.RunName = BenchmarkName(report, i);
+        e.Lanes = report.Rows[result.Item.Row].Lanes;
+        e.ElementsPerTime = result.Item.Mode == TBenchmarkMode::Latency ? e.Lanes : 1;
         e.Family = i;
         e.Repetitions = static_cast<int>(result.Repetitions.size());
         for (std::size_t k = 0; k < result.Repetitions.size(); ++k) {

@@ -248,10 +248,13 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, cons
     std::size_t nameWidth = 18;
     for (const TBenchmarkRow& row : report.Rows)
         nameWidth = std::max(nameWidth, platform::ShownText(row.Routine).size());
+    // A lanes column only where a vector function is among the rows.
+    const bool lanes =
+        std::any_of(report.Rows.begin(), report.Rows.end(), [](const TBenchmarkRow& row) { return row.Lanes > 1; });
     out << Padded("routine", nameWidth, false) << ' ' << Padded("precision", 9, false) << ' '
-        << Padded("mode", 10, false) << ' ' << Padded("median", 9, true) << ' ' << Padded("min", 9, true) << ' '
-        << Padded("max", 9, true) << ' ' << Padded("cv %", 6, true) << ' ' << Padded("core cycles", 11, true) << ' '
-        << Padded("rank", 4, true) << '\n';
+        << Padded("mode", 10, false) << ' ' << (lanes ? Padded("lanes", 5, true) + " " : "")
+        << Padded("median", 9, true) << ' ' << Padded("min", 9, true) << ' ' << Padded("max", 9, true) << ' '
+        << Padded("cv %", 6, true) << ' ' << Padded("core cycles", 11, true) << ' ' << Padded("rank", 4, true) << '\n';
 
     const std::vector<std::size_t> order = BenchmarkTableOrder(report);
     auto key = [&report](std::size_t i) {
@@ -272,6 +275,8 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, cons
         out << Padded(platform::ShownText(row.Routine), nameWidth, false) << ' '
             << Padded(PrecisionWord(row.Precision), 9, false) << ' '
             << Padded(BenchmarkModeWord(r.Item.Mode), 10, false) << ' ';
+        if (lanes)
+            out << Padded(std::to_string(row.Lanes), 5, true) << ' ';
         const std::vector<std::string> figures = BenchmarkFigureCells(report, i);
         constexpr std::size_t widths[] = {9, 9, 9, 6, 11};
         for (std::size_t k = 0; k < figures.size(); ++k)
@@ -284,6 +289,10 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, cons
             << (ResultLostProcessor(r) ? (rank.Tied ? " *" : "  *") : "") << '\n';
     }
 
+    if (lanes)
+        out << "\nlanes: the arguments one call of a vector function takes; its throughput is in ns per element "
+               "(independent calls over arrays), its latency in ns per call (each call's lanes waiting for the "
+               "previous result)\n";
     if (AnyResultFailed(report)) {
         out << '\n';
         for (std::size_t i : order) {

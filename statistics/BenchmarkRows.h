@@ -34,6 +34,10 @@ struct TBenchmarkRow {
     // one repetition timed there by the same loop, in place of Prepare and
     // Loop here. It raises platform::ERoutineFailure when the worker fails.
     std::function<TRepetition(TBenchmarkMode mode, std::uint32_t passes)> Measure;
+    // A vector function's lanes: its throughput repetitions count elements
+    // (Calls lanes times the calls, the times per element), its latency
+    // ones calls, each call's lanes waiting for the previous call's result.
+    int Lanes = 1;
 };
 
 // The platform routine, called directly, as the platform run calls it.

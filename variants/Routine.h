@@ -16,8 +16,9 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
-enum class TRoutineKind { BuiltIn, CLibrary, Sequence, LibraryFunction };
+enum class TRoutineKind { BuiltIn, CLibrary, Sequence, LibraryFunction, VectorFunction };
 
 // How a routine hands back its result: unrounded in ST(0), or as a T.
 enum class TRoutineForm { X87, C };
@@ -38,11 +39,15 @@ struct TRoutineKindEntry {
     TRoutineForm Form;
 };
 
-inline constexpr std::array<TRoutineKindEntry, 4> RoutineKinds = {{
+inline constexpr std::array<TRoutineKindEntry, 5> RoutineKinds = {{
     {TRoutineKind::BuiltIn, "built-in", false, TRoutineForm::X87},
     {TRoutineKind::CLibrary, "C library", false, TRoutineForm::C},
     {TRoutineKind::Sequence, "sequence", true, TRoutineForm::X87},
     {TRoutineKind::LibraryFunction, "library function", true, TRoutineForm::C},
+    // Of the C form lane by lane: its callables take one argument and give
+    // lane 0's result with the argument in every lane; the exhaustive check
+    // fills the lanes with arguments of their own.
+    {TRoutineKind::VectorFunction, "vector function", true, TRoutineForm::C},
 }};
 
 constexpr const TRoutineKindEntry& RoutineKindEntry(TRoutineKind kind)
@@ -72,6 +77,21 @@ public:
 
     virtual long double operator()(T x) const = 0;
     TRoutineForm Form() const { return form_; }
+
+    // The arguments one call of its code takes: more than 1 for a vector
+    // function, whose Calls then gives every lane an argument of its own.
+    virtual int Lanes() const { return 1; }
+    // results[i] what the routine gives at x[i], *done raised by one as
+    // each result is in; one call at a time unless the code takes more.
+    virtual void Calls(const T* x, long double* results, std::size_t count, std::size_t* done) const
+    {
+        for (std::size_t i = 0; i < count; ++i, ++*done)
+            results[i] = (*this)(x[i]);
+    }
+    // A fault the calls found and went on past (a vector function's result
+    // that depends on its lane), to be reported beside the figures; empty
+    // when none was.
+    virtual std::string Fault() const { return {}; }
 
 private:
     TRoutineForm form_;
@@ -184,6 +204,11 @@ struct TRoutine {
     // For a routine from outside: its code, for the worker that measures
     // it. The callable here then only tells the form and the precision.
     std::shared_ptr<const TOutsideCode> Code;
+    // A vector function's lanes, the arguments it takes in one call; 1 for
+    // every other routine.
+    int Lanes = 1;
+    // Other symbols of the same function, added once under Name.
+    std::vector<std::string> Aliases = {};
 
     TPrecision Precision() const;
     // Added from outside (a sequence, a library function): measured in a

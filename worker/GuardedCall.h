@@ -88,6 +88,9 @@ extern __thread worker::TGuardSlot* ArcCosThreadSlot __attribute__((tls_model("i
 worker::TGuardSlot* ArcCosClaimSlot();
 // Called by the stub after a breach: records it and ends the worker.
 [[noreturn]] void ArcCosGuardFault(worker::TGuardSlot* slot, std::uint32_t breach);
+// The same for a vector function's call, which is checked after each call
+// rather than each block (VectorCallables.cpp).
+[[noreturn]] void ArcCosVectorGuardFault(worker::TGuardSlot* slot, std::uint32_t breach);
 
 // One symbol under the types of the six callables; it passes the argument
 // and the result through, so each declaration is as true as the other.

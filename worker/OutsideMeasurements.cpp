@@ -104,6 +104,7 @@ TBenchmarkRow MeasuredRow(const TRoutine& routine)
     row.Precision = routine.Precision();
     row.Prepare = [] {};
     row.Loop = [](TBenchmarkMode, std::uint32_t) {};
+    row.Lanes = routine.Lanes;
     // One worker for all the row's repetitions, started at the first; one
     // that failed is not asked again.
     auto worker = std::make_shared<std::unique_ptr<TWorkerProcess>>();
@@ -118,6 +119,14 @@ TBenchmarkRow MeasuredRow(const TRoutine& routine)
         } catch (...) {
             worker->reset();
             throw;
+        }
+        // The worker's throughput loop makes independent calls, each on all
+        // the lanes: per element, a lane's share of a call.
+        if (routine.Lanes > 1 && mode == TBenchmarkMode::Throughput) {
+            const auto lanes = static_cast<std::uint64_t>(routine.Lanes);
+            r.Calls *= lanes;
+            r.RealNsPerCall /= static_cast<double>(lanes);
+            r.CpuNsPerCall /= static_cast<double>(lanes);
         }
         return r;
     };

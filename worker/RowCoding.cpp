@@ -16,7 +16,7 @@ void Encode(TWriter& out, const accuracy::TAccuracyRow& row)
     out.I32(row.Profile.SignificandBits).U32(static_cast<std::uint32_t>(row.Profile.MaxUlps.size()));
     for (const long double ulps : row.Profile.MaxUlps)
         out.F80(ulps);
-    out.Text(row.Method).Bool(row.Complete).Text(row.Error);
+    out.Text(row.Method).Bool(row.Complete).Text(row.Error).Text(row.LaterFault);
 }
 
 accuracy::TAccuracyRow DecodeRow(TReader& in)
@@ -68,6 +68,7 @@ accuracy::TAccuracyRow DecodeRow(TReader& in)
     row.Method = in.Text();
     row.Complete = in.Bool();
     row.Error = in.Text();
+    row.LaterFault = in.Text();
     return row;
 }
 

@@ -291,6 +291,15 @@ void AdoptReference()
     ::close(ReferenceDescriptor);
 }
 
+// The measured routine's callable when its code takes several arguments at
+// once: a worker measures one routine, and a block is a plain function.
+const TStatefulCall<float>* LanesCall = nullptr;
+
+void LanesBlock(const float* x, long double* results, std::size_t count, std::size_t* done)
+{
+    LanesCall->Calls(x, results, count, done);
+}
+
 struct TWorker {
     TWorkerRoutine Description;
     TRoutine Guarded;
@@ -304,16 +313,28 @@ struct TWorker {
     {
         std::vector<accuracy::TAccuracyRoutine<T>> routines = {
             {accuracy::AccuracyRoutineName(Guarded), TRoutineCall<T>(Guarded)}};
-        if constexpr (std::is_same_v<T, float>)
+        if constexpr (std::is_same_v<T, float>) {
             routines[0].Block =
                 Description.Form == outside::TRoutineForm::X87 ? ArcCosGuardedBlockX87 : ArcCosGuardedBlockC;
+            // A vector function takes the block lane by lane.
+            const TStatefulCall<float>* state = Guarded.State<float>();
+            if (state != nullptr && state->Lanes() > 1) {
+                LanesCall = state;
+                routines[0].Block = LanesBlock;
+            }
+        }
         return routines;
     }
 
     void SendRow(const std::vector<accuracy::TAccuracyRow>& rows)
     {
         TWriter out;
-        Encode(out, rows.at(0));
+        accuracy::TAccuracyRow row = rows.at(0);
+        ForPrecisionType(Description.Precision, [&](auto zero) {
+            if (const auto* state = Guarded.State<decltype(zero)>())
+                row.LaterFault = state->Fault();
+        });
+        Encode(out, row);
         Send(TFrameType::Row, out.Bytes());
     }
 
@@ -361,6 +382,13 @@ struct TWorker {
     {
         TFrameValidationView view;
         ValidatePrecision(view, Guarded);
+        // A vector function whose lanes disagreed fails the passes, which
+        // read lane 0 alone.
+        ForPrecisionType(Description.Precision, [&](auto zero) {
+            if (const auto* state = Guarded.State<decltype(zero)>())
+                if (const std::string fault = state->Fault(); !fault.empty())
+                    throw std::runtime_error(fault);
+        });
         Send(TFrameType::Done);
     }
 
@@ -533,7 +561,7 @@ int RunWorker()
     }
     RoutineAddress = address;
     TakesStackArgument = worker.Description.Precision == TPrecision::Extended;
-    worker.Guarded = GuardedRoutine(worker.Description);
+    worker.Guarded = GuardedRoutine(worker.Description, address);
     worker.Direct = DirectRoutine(worker.Description, address);
     DirectCallee = worker.Direct;
     CallAt = ForPrecisionType(worker.Description.Precision, [](auto zero) { return &CallDirectlyAt<decltype(zero)>; });
@@ -599,6 +627,15 @@ extern "C" worker::TGuardSlot* ArcCosClaimSlot()
     GiveSignalStack();
     ArcCosThreadSlot = slot;
     return slot;
+}
+
+extern "C" void ArcCosVectorGuardFault(worker::TGuardSlot* slot, std::uint32_t breach)
+{
+    using namespace worker;
+    // Checked after every call: the change came in the call at hand.
+    slot->Fault = static_cast<TGuardBreach>(breach);
+    slot->Located = slot->Calls % GuardBlock;
+    EndWithBreach(*slot);
 }
 
 extern "C" void ArcCosGuardFault(worker::TGuardSlot* slot, std::uint32_t breach)

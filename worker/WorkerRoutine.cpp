@@ -3,6 +3,7 @@
 #include "outside/OutsideCode.h"
 #include "outside/RoutineTexts.h"
 #include "worker/GuardedCall.h"
+#include "worker/VectorCallables.h"
 
 #include <array>
 #include <cstring>
@@ -19,6 +20,7 @@ TWorkerRoutine WorkerRoutineOf(const TRoutine& routine)
     w.Source = routine.Source;
     w.Precision = routine.Precision();
     w.Form = outside::FormOf(routine);
+    w.Lanes = routine.Lanes;
     if (routine.Code) {
         if (routine.Code->Descriptor < 0)
             w.Library = routine.Code->Library;
@@ -32,6 +34,7 @@ void Encode(TWriter& out, const TWorkerRoutine& routine)
     out.Text(routine.Name).U32(static_cast<std::uint32_t>(routine.Kind)).Text(routine.Source);
     out.U32(static_cast<std::uint32_t>(routine.Precision)).U32(static_cast<std::uint32_t>(routine.Form));
     out.Text(routine.Library).Text(routine.Symbol);
+    out.U32(static_cast<std::uint32_t>(routine.Lanes));
 }
 
 TWorkerRoutine DecodeWorkerRoutine(TReader& in)
@@ -51,6 +54,11 @@ TWorkerRoutine DecodeWorkerRoutine(TReader& in)
     w.Form = static_cast<outside::TRoutineForm>(form);
     w.Library = in.Text();
     w.Symbol = in.Text();
+    const std::uint32_t lanes = in.U32();
+    if (lanes != 1 && !(w.Kind == TRoutineKind::VectorFunction && w.Precision != TPrecision::Extended &&
+                        (lanes == 2 || lanes == 4 || lanes == 8 || lanes == 16)))
+        throw EMalformedFrame("a routine of lanes no vector register holds");
+    w.Lanes = static_cast<int>(lanes);
     return w;
 }
 
@@ -84,9 +92,19 @@ TRoutineCallable PlainDirect(const TWorkerRoutine& routine, const void* address)
                             [&](auto zero) { return DirectCallable<decltype(zero)>(routine.Form, address); });
 }
 
-TRoutineCallable PlainGuarded(const TWorkerRoutine& routine)
+TRoutineCallable PlainGuarded(const TWorkerRoutine& routine, const void*)
 {
     return GuardedCallable(routine.Form, routine.Precision);
+}
+
+TRoutineCallable VectorLoaderDirect(const TWorkerRoutine& routine, const void* address)
+{
+    return VectorDirect(routine.Precision, routine.Lanes, address);
+}
+
+TRoutineCallable VectorLoaderGuarded(const TWorkerRoutine& routine, const void* address)
+{
+    return VectorGuarded(routine.Precision, routine.Lanes, address);
 }
 
 // How a worker makes the callables of a routine of a kind from outside,
@@ -101,14 +119,15 @@ TRoutineCallable PlainGuarded(const TWorkerRoutine& routine)
 struct TWorkerLoader {
     TRoutineKind Kind;
     TRoutineCallable (*Direct)(const TWorkerRoutine& routine, const void* address);
-    TRoutineCallable (*Guarded)(const TWorkerRoutine& routine);
+    TRoutineCallable (*Guarded)(const TWorkerRoutine& routine, const void* address);
 };
 
 constexpr TWorkerLoader PlainLoader = {TRoutineKind::Sequence, PlainDirect, PlainGuarded};
 
-constexpr std::array<TWorkerLoader, 2> WorkerLoaders = {{
+constexpr std::array<TWorkerLoader, 3> WorkerLoaders = {{
     {TRoutineKind::Sequence, PlainDirect, PlainGuarded},
     {TRoutineKind::LibraryFunction, PlainDirect, PlainGuarded},
+    {TRoutineKind::VectorFunction, VectorLoaderDirect, VectorLoaderGuarded},
 }};
 
 const TWorkerLoader& LoaderOf(TRoutineKind kind)
@@ -128,6 +147,7 @@ TRoutine Named(const TWorkerRoutine& w, TRoutineCallable callable)
     routine.Kind = w.Kind;
     routine.Source = w.Source;
     routine.Callable = callable;
+    routine.Lanes = w.Lanes;
     return routine;
 }
 
@@ -168,9 +188,9 @@ TRoutine LoadedHere(const TRoutine& routine)
     return loaded;
 }
 
-TRoutine GuardedRoutine(const TWorkerRoutine& routine)
+TRoutine GuardedRoutine(const TWorkerRoutine& routine, const void* address)
 {
-    return Named(routine, LoaderOf(routine.Kind).Guarded(routine));
+    return Named(routine, LoaderOf(routine.Kind).Guarded(routine, address));
 }
 
 std::string ArgumentText(TPrecision precision, const unsigned char* argument)

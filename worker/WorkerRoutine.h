@@ -29,6 +29,8 @@ struct TWorkerRoutine {
     // What dlopen is given; empty: the shared object at CodeDescriptor.
     std::string Library;
     std::string Symbol;
+    // A vector function's lanes; 1 otherwise.
+    int Lanes = 1;
 };
 
 TWorkerRoutine WorkerRoutineOf(const TRoutine& routine);
@@ -39,7 +41,7 @@ TWorkerRoutine DecodeWorkerRoutine(TReader& in);
 // The routine with the callable of its form and precision set to address,
 // or to the guarded call of it.
 TRoutine DirectRoutine(const TWorkerRoutine& routine, const void* address);
-TRoutine GuardedRoutine(const TWorkerRoutine& routine);
+TRoutine GuardedRoutine(const TWorkerRoutine& routine, const void* address);
 
 // Loads the library and finds the symbol: "" and its address, or why not.
 std::string LoadCode(const std::string& library, const std::string& symbol, const void*& address);

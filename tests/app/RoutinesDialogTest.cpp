@@ -214,6 +214,7 @@ private slots:
     void openedFileNamesTheRoutineAndTheMessagesAndSaveWritesIt();
     void libraryFunctionIsChosenFromItsExportsCheckedAndAdded();
     void libraryFunctionNamedInItsFieldStandsBesideTheCLibrarys();
+    void vectorSymbolsShowTheirLanesAndAddLibraryAddsEveryArcCos();
     void removingTheSelectedItemSelectsThePlatformRoutine();
     void accuracyDialogMeasuresTheWindowsRoutines();
     void radioColumnGrowsAndKeepsClearOfClose_data();
@@ -775,6 +776,37 @@ void RoutinesDialogTest::libraryFunctionNamedInItsFieldStandsBesideTheCLibrarys(
     QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Double"));
     QCOMPARE(table->item(0, 2)->text(), QStringLiteral("library function libm.so.6:acos"));
     QCOMPARE(itemsOf(TPrecision::Double).back(), QStringLiteral("LibmAcos"));
+}
+
+void RoutinesDialogTest::vectorSymbolsShowTheirLanesAndAddLibraryAddsEveryArcCos()
+{
+    openDialog();
+    dialog_->findChild<QTabWidget*>("AddTabs")->setCurrentIndex(1);
+    auto* libraryEdit = inDialog<QLineEdit>("LibraryEdit");
+    auto* symbols = inDialog<QComboBox>("SymbolBox");
+    libraryEdit->setText(QStringLiteral(PLANTED_VECTOR_LIBRARY));
+    emit libraryEdit->editingFinished();
+    const int avx2 = symbols->findText(QStringLiteral("_ZGVdN8v_planted_acosf"));
+    QVERIFY(avx2 >= 0);
+    QCOMPARE(symbols->itemData(avx2, Qt::ToolTipRole).toString(), QStringLiteral("8 lanes, AVX2"));
+    // Picking the Double one sets its precision and says its lanes.
+    symbols->setCurrentIndex(symbols->findText(QStringLiteral("_ZGVbN2v_planted_acos")));
+    QCOMPARE(inDialog<QComboBox>("FunctionPrecisionBox")->currentIndex(), static_cast<int>(TPrecision::Double));
+    QCOMPARE(inDialog<QLabel>("SymbolNote")->text(), QStringLiteral("a vector function: 2 lanes, SSE"));
+
+    clickAndWait("AddLibraryButton");
+    const QString messages = Items(inDialog<QListWidget>("FunctionMessages")).join('\n');
+    auto* table = inDialog<QTableWidget>("RoutineTable");
+    QStringList names;
+    for (int row = 0; row < table->rowCount(); ++row)
+        names << table->item(row, 0)->text();
+    QVERIFY2(names.contains(QStringLiteral("_ZGVdN8v_planted_acosf")), qPrintable(messages));
+    QVERIFY2(names.contains(QStringLiteral("_ZGVbN4v_lanebound_acosf")), qPrintable(names.join(' ')));
+    QVERIFY2(names.contains(QStringLiteral("planted_acosf")), qPrintable(names.join(' ')));
+    QVERIFY2(!names.contains(QStringLiteral("planted_acoshf")), qPrintable(names.join(' ')));
+    QVERIFY2(!names.contains(QStringLiteral("planted_acosf32")), qPrintable(names.join(' ')));
+    QVERIFY2(messages.contains(QStringLiteral("routines added")), qPrintable(messages));
+    QCOMPARE(itemsOf(TPrecision::Double).back(), QStringLiteral("_ZGVbN2v_planted_acos"));
 }
 
 void RoutinesDialogTest::libraryFunctionIsChosenFromItsExportsCheckedAndAdded()
