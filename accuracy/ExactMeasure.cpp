@@ -1,5 +1,7 @@
 #include "accuracy/ExactMeasure.h"
 
+#include "accuracy/ArcCosReference.h"
+
 #include <algorithm>
 #include <bit>
 #include <clocale>
@@ -108,9 +110,87 @@ TExactArcCos<T>::~TExactArcCos()
 }
 
 template <class T>
+void TExactArcCos<T>::SetMpfrArgument()
+{
+    if (ArgumentSet)
+        return;
+    mpfr_set_ld(Argument, ArgumentValue, MPFR_RNDN);  // exact: 64 bits hold every T
+    ArgumentSet = true;
+}
+
+template <class T>
+void TExactArcCos<T>::Enclose(T x)
+{
+    const TArcCosReference reference = ReferenceArcCos(x, SignificandBits<T>);
+    const TArcCosEnclosure& enclosure = reference.Enclosure;
+    if (!enclosure.Known) {
+        SetArgument(x);
+        return;
+    }
+    ArgumentValue = x;
+    ArgumentSet = false;
+    ExactKnown = false;
+    Enclosed = true;
+    if (reference.Decided) {
+        Rounded = static_cast<T>(reference.Rounded);  // exact: it has the format's bits
+    } else {
+        SetMpfrArgument();
+        mpfr_acos(RoundedValue, Argument, MPFR_RNDN);
+        Rounded = ToFormat<T>(RoundedValue);
+    }
+    // Lower < Exact < Upper with Exact's exponent: SetBounds's contract.
+    std::memcpy(Lower, enclosure.Lower, sizeof Lower);
+    std::memcpy(Upper, enclosure.Upper, sizeof Upper);
+    ExponentOfExact = enclosure.Exponent;
+    BoundsKnown = true;
+    High = enclosure.High;
+    Low = enclosure.Low;
+    Slack = enclosure.Slack;
+}
+
+// An upper bound of |result - arccos(x)| / 2^u rounded to long double, u =
+// max(e - p, minExponent) as UlpErrorWithMpfr scales it, or +inf. With
+// High/2 <= result <= 2 High, D = result - High is exact (Sterbenz) and the
+// one rounding of d = D - Low errs by at most 2^-64 |d|, so |result -
+// arccos(x)| <= |d| (1 + 2^-63) + Slack =: E. The sum below, b = |d|
+// (1 + 2^-56) + 2 Slack, is formed with three roundings to nearest, each
+// within a relative 2^-64, so as computed it is at least b (1 - 2^-62) >= E
+// (1 + 2^-62), above E rounded to nearest at 64 bits; the scaling by 2^-u
+// is exact. Any result beyond that range, NaN included, gives +inf.
+template <class T>
+long double TExactArcCos<T>::CheapUpperBound(long double result, int p, long minExponent) const
+{
+    if (!(result >= High * 0.5L && result <= High * 2))
+        return std::numeric_limits<long double>::infinity();
+    const long ulpExponent = std::max<long>(ExponentOfExact - p, minExponent);
+    const long double d = std::fabs((result - High) - Low);
+    const long double bound = (d + d * 0x1p-56L) + 2 * Slack;
+    return std::ldexp(bound, static_cast<int>(-ulpExponent));
+}
+
+template <class T>
+bool TExactArcCos<T>::BelowGates(T stored, long double unrounded, long double storedGate,
+                                 long double unroundedGate) const
+{
+    if (!Enclosed)
+        return false;
+    const long double storedBound = CheapUpperBound(stored, SignificandBits<T>, MinSubnormalExponent<T>);
+    if (!(storedBound < storedGate))
+        return false;
+    // Extended's two errors are one when the bits are (Measure's rule).
+    const long double unroundedBound = std::is_same_v<T, long double> && SameBits(stored, unrounded)
+                                           ? storedBound
+                                           : CheapUpperBound(unrounded, 64, MinSubnormalExponent<long double>);
+    return unroundedBound < unroundedGate;
+}
+
+template <class T>
 void TExactArcCos<T>::SetArgument(T x)
 {
-    mpfr_set_ld(Argument, x, MPFR_RNDN);  // exact: 64 bits hold every T
+    ArgumentValue = x;
+    ArgumentSet = false;
+    Enclosed = false;
+    SetMpfrArgument();
     mpfr_acos(Near, Argument, MPFR_RNDN);
     ExactKnown = false;
     // Near is within half an ulp of arccos(x) at NearBits. When every
@@ -139,6 +219,7 @@ void TExactArcCos<T>::NeedExact()
 {
     if (ExactKnown)
         return;
+    SetMpfrArgument();
     mpfr_acos(Exact, Argument, MPFR_RNDN);
     ExactKnown = true;
     SetBounds(Exact, ExactBits, true);

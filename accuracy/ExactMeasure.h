@@ -39,6 +39,17 @@ public:
     TExactArcCos& operator=(const TExactArcCos&) = delete;
 
     void SetArgument(T x);
+    // The same, the first evaluation ReferenceArcCos's enclosure of
+    // ArcCosReference.h instead of MPFR's, where the enclosure is known
+    // (SetArgument's way elsewhere): CorrectlyRounded() and Measure give
+    // the same, bit for bit; MPFR runs only for a rounding the enclosure
+    // cannot decide and for an error its bounds cannot.
+    void Enclose(T x);
+    // Whether both errors Measure would give, rounded as it rounds them,
+    // are proven below their gates from the enclosure in long double
+    // arithmetic, without computing them: a check passes over a result so
+    // far below every figure it keeps. False when it cannot tell.
+    bool BelowGates(T stored, long double unrounded, long double storedGate, long double unroundedGate) const;
     // stored is what a caller keeps in T, unrounded what the routine returned.
     TExactMeasure Measure(T stored, long double unrounded);
     T CorrectlyRounded() const { return Rounded; }
@@ -53,6 +64,8 @@ public:
 
 private:
     void NeedExact();
+    void SetMpfrArgument();
+    long double CheapUpperBound(long double result, int p, long minExponent) const;
     void SetBounds(mpfr_srcptr value, mpfr_prec_t bits, bool exact);
     long double UlpError(long double result, int p, long minExponent);
     long double UlpErrorWithMpfr(long double result, int p, long minExponent);
@@ -62,6 +75,12 @@ private:
     // the errors are defined by; it is computed only when Near cannot tell.
     mpfr_t Argument, Near, Exact, Difference, RoundedValue;
     bool ExactKnown = false;
+    // The argument, in Argument once ArgumentSet.
+    long double ArgumentValue = 0;
+    bool ArgumentSet = false;
+    // From Enclose: arccos(x) = High + Low + d, |d| <= Slack.
+    bool Enclosed = false;
+    long double High = 0, Low = 0, Slack = 0;
     // Exact lies in [Lower, Upper] 2^(ExponentOfExact - 256), integers of
     // six 64-bit limbs, least significant first; the two are equal once
     // Exact is known. BoundsKnown is false for 0 or NaN.

@@ -68,6 +68,26 @@ inline TFixed MulScaled(TFixed a, std::int64_t t)
     return highProduct * 4 + (static_cast<TFixed>(lowProduct) >> 62);
 }
 
+// a t / 2^126 truncated toward zero, |a| < 2^126, |t| <= 2^126: the
+// 252-bit product of the magnitudes from four 64 x 64-bit multiplications.
+inline TFixed MulScaledWide(TFixed a, TFixed t)
+{
+    using TUnsigned = unsigned __int128;
+    const bool negative = (a < 0) != (t < 0);
+    const TUnsigned ua = a < 0 ? -static_cast<TUnsigned>(a) : static_cast<TUnsigned>(a);
+    const TUnsigned ut = t < 0 ? -static_cast<TUnsigned>(t) : static_cast<TUnsigned>(t);
+    const auto aLow = static_cast<std::uint64_t>(ua), aHigh = static_cast<std::uint64_t>(ua >> 64);
+    const auto tLow = static_cast<std::uint64_t>(ut), tHigh = static_cast<std::uint64_t>(ut >> 64);
+    const TUnsigned low = static_cast<TUnsigned>(aLow) * tLow;
+    const TUnsigned cross1 = static_cast<TUnsigned>(aHigh) * tLow;
+    const TUnsigned cross2 = static_cast<TUnsigned>(aLow) * tHigh;
+    const TUnsigned middle = (low >> 64) + static_cast<std::uint64_t>(cross1) + static_cast<std::uint64_t>(cross2);
+    const TUnsigned top = static_cast<TUnsigned>(aHigh) * tHigh + (cross1 >> 64) + (cross2 >> 64) + (middle >> 64);
+    // product >> 126 = top 2^2 + the two highest bits of middle's low limb; below 2^126.
+    const auto magnitude = static_cast<TFixed>((top << 2) | (static_cast<std::uint64_t>(middle) >> 62));
+    return negative ? -magnitude : magnitude;
+}
+
 }  // namespace
 
 TFixed ExactFixedArcCos(long double x)
@@ -261,6 +281,53 @@ TFixed TFixedArcCos::Evaluate(const TSegment& segment, std::int64_t scaledX) con
     for (int n = Terms - 2; n >= 0; --n)
         sum = MulScaled(sum, t) + segment.B[n];
     return sum;
+}
+
+TFixed TFixedArcCos::EvaluateWide(const TSegment& segment, TFixed scaledX) const
+{
+    // t 2^126 = (x - x0) 2^127 / (2h), |t| <= 1: exact, see the header.
+    const TFixed t = (scaledX - (static_cast<TFixed>(segment.Centre) << 64)) * (TFixed(1) << segment.Shift);
+    TFixed sum = segment.B[Terms - 1];
+    for (int n = Terms - 2; n >= 0; --n)
+        sum = MulScaledWide(sum, t) + segment.B[n];
+    return sum;
+}
+
+bool TFixedArcCos::Wide(long double x, TFixed& value) const
+{
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, &x, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&x) + 8, sizeof signAndExponent);
+    const bool negative = (signAndExponent & 0x8000) != 0;
+    // |x| = significand 2^(exponent - 63), in [2^exponent, 2^(exponent+1)).
+    const int exponent = (signAndExponent & 0x7FFF) - 16383;
+    if (exponent < -40 || exponent > -1 || (significand >> 63) == 0)
+        return false;
+    // x 2^127, below 2^127 in magnitude.
+    const auto magnitude = static_cast<TFixed>(static_cast<unsigned __int128>(significand) << (exponent + 64));
+    const TFixed scaled = negative ? -magnitude : magnitude;
+    const TSegment* segment;
+    if (exponent < -1 || significand == std::uint64_t(1) << 63) {  // |x| <= 1/2
+        // (x + 1/2) 2^127 reaches 2^127 at x = 1/2: unsigned.
+        auto index = static_cast<int>((static_cast<unsigned __int128>(scaled) + (static_cast<unsigned __int128>(1) << 126)) >>
+                                      (CentralShift + 64));
+        if (index == CentralSegments)
+            index = CentralSegments - 1;
+        segment = &Central[index];
+    } else {
+        // 1 - |x| = distance 2^-64, exact, in [2^e, 2^(e+1)).
+        const std::uint64_t distance = std::uint64_t(0) - significand;
+        const int lead = 63 - std::countl_zero(distance);
+        const int e = lead - 64;
+        if (e < -16)
+            return false;
+        const int index =
+            (e + 16) * BinadeSegments + static_cast<int>((distance >> (lead - BinadeIndexBits)) & (BinadeSegments - 1));
+        segment = negative ? &NearMinusOne[index] : &NearOne[index];
+    }
+    value = EvaluateWide(*segment, scaled);
+    return true;
 }
 
 // The value of x where a table or the series near 0 gives it (true), or

@@ -60,6 +60,12 @@ public:
     static bool Adopt(const void* image, std::size_t size);
 
     TFixed operator()(float x) const;
+    // The same value, within the same bound, of a Double or Extended x with
+    // 2^-40 <= |x| and 1 - |x| >= 2^-16: the segments hold for every x in
+    // them, and t is formed exactly at 126 bits (x 2^127 is an integer for
+    // such an x, whose last bit is at least 2^-104) and each Horner product
+    // truncated toward zero (<= 2^-124, as above). False for any other x.
+    bool Wide(long double x, TFixed& value) const;
     // The values of count arguments, each what the one above gives, faster.
     void operator()(const float* x, TFixed* values, std::size_t count) const;
 
@@ -81,6 +87,7 @@ private:
         TFixed B[Terms];
     };
     TFixed Evaluate(const TSegment& segment, std::int64_t scaledX) const;
+    TFixed EvaluateWide(const TSegment& segment, TFixed scaledX) const;
     bool Locate(float x, TFixed& value, const TSegment*& segment, std::int64_t& scaledX) const;
 
     std::vector<TSegment> Central;  // over [-1/2, 1/2]

@@ -61,6 +61,14 @@ struct TTally {
             UnroundedStarts.Offer(m.UnroundedUlps, order, x);
     }
 
+    // An argument whose errors change no figure: its counts alone.
+    void Count(TArgumentClass kind, bool correctlyRounded)
+    {
+        const auto c = static_cast<std::size_t>(kind);
+        ++Arguments[c];
+        NotCorrectlyRounded[c] += correctlyRounded ? 0 : 1;
+    }
+
     void Merge(const TTally& other)
     {
         for (std::size_t c = 0; c < ClassCount; ++c) {
@@ -72,6 +80,51 @@ struct TTally {
         StoredStarts.Merge(other.StoredStarts);
         UnroundedStarts.Merge(other.UnroundedStarts);
         Profile.Merge(other.Profile);
+    }
+};
+
+// What an argument's errors must reach to change a tally: each figure the
+// tally keeps of them as it stands, a bin's largest error, the largest error
+// and the search starts' gates. Every one only grows as arguments are
+// added, and an error below all of them (strictly: an equal one could win
+// by its order) leaves the tally as it is, now and whatever is added later.
+// So the gates of any tally of some of the arguments, raised by those of
+// another, hold for the whole check: an argument whose errors lie below
+// them changes no figure of the merged rows, only the counts.
+template <class T>
+struct TGates {
+    long double Stored = -1, Unrounded = -1;
+    long double StoredStarts = -std::numeric_limits<long double>::infinity();
+    long double UnroundedStarts = -std::numeric_limits<long double>::infinity();
+    std::vector<long double> Bins = std::vector<long double>(ProfileBinCountOf<T>, -1);
+
+    void Raise(const TTally<T>& t, TProfileBins bins)
+    {
+        Stored = std::max(Stored, t.Stored.Ulps);
+        Unrounded = std::max(Unrounded, t.Unrounded.Ulps);
+        StoredStarts = std::max(StoredStarts, t.StoredStarts.Gate());
+        UnroundedStarts = std::max(UnroundedStarts, t.UnroundedStarts.Gate());
+        Bins[bins.Linear] = std::max(Bins[bins.Linear], t.Profile.Max[bins.Linear]);
+        if (bins.NearEnd >= 0)
+            Bins[bins.NearEnd] = std::max(Bins[bins.NearEnd], t.Profile.Max[bins.NearEnd]);
+    }
+    void RaiseAll(const TTally<T>& t)
+    {
+        Stored = std::max(Stored, t.Stored.Ulps);
+        Unrounded = std::max(Unrounded, t.Unrounded.Ulps);
+        StoredStarts = std::max(StoredStarts, t.StoredStarts.Gate());
+        UnroundedStarts = std::max(UnroundedStarts, t.UnroundedStarts.Gate());
+        for (std::size_t b = 0; b < Bins.size(); ++b)
+            Bins[b] = std::max(Bins[b], t.Profile.Max[b]);
+    }
+    long double StoredGate(TProfileBins bins) const
+    {
+        long double gate = std::min({Stored, StoredStarts, Bins[bins.Linear]});
+        return bins.NearEnd >= 0 ? std::min(gate, Bins[bins.NearEnd]) : gate;
+    }
+    long double UnroundedGate(bool unrounded) const
+    {
+        return unrounded ? std::min(Unrounded, UnroundedStarts) : Unrounded;
     }
 };
 
@@ -98,7 +151,7 @@ std::vector<TClassCount> ClassesOf(const std::vector<T>& arguments)
 template <class T>
 std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& routines,
                                        const std::vector<T>& arguments, const std::string& method,
-                                       const TRunControl& control)
+                                       const TRunControl& control, TReferenceWay way)
 {
     const std::size_t routineCount = routines.size();
     // The seeded arguments, then the binade edges, in one order.
@@ -112,10 +165,18 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
 
     std::vector<TTally<T>> tallies(routineCount);
     std::mutex merging;
+    const bool fast = way == TReferenceWay::Fast || (way == TReferenceWay::Automatic && total >= FastReferenceArguments);
+    // The gates of what the chunks merged so far hold, under merging.
+    std::vector<TGates<T>> mergedGates(fast ? routineCount : 0);
     const std::size_t chunks = (total + ChunkSize - 1) / ChunkSize;
     bool complete = RunChunks(chunks, control, [&](std::size_t chunk) {
         std::vector<TTally<T>> tally(routineCount);
         TExactArcCos<T> exact;
+        std::vector<TGates<T>> gates;
+        if (fast) {
+            const std::lock_guard<std::mutex> lock(merging);
+            gates = mergedGates;
+        }
         const std::size_t end = std::min(total, (chunk + 1) * ChunkSize);
         // The progress counts the seeded arguments, which the run announced,
         // a chunk at a time: one counter added to by every thread at every
@@ -130,13 +191,24 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
             while (i >= classEnds[part])
                 ++part;
             const T x = i < arguments.size() ? arguments[i] : edges[i - arguments.size()];
-            exact.SetArgument(x);
+            if (fast)
+                exact.Enclose(x);
+            else
+                exact.SetArgument(x);
+            const TProfileBins bins = ProfileBinsOf(x);
             std::size_t k = 0;
             try {
                 for (; k < routineCount; ++k) {
                     const long double y = routines[k].Routine(x);
-                    tally[k].Add(layout[part].Class, exact.Measure(static_cast<T>(y), y), i, x, y,
-                                 routines[k].Routine.ReturnsUnrounded());
+                    const T stored = static_cast<T>(y);
+                    const bool unrounded = routines[k].Routine.ReturnsUnrounded();
+                    if (fast && exact.BelowGates(stored, y, gates[k].StoredGate(bins), gates[k].UnroundedGate(unrounded))) {
+                        tally[k].Count(layout[part].Class, stored == exact.CorrectlyRounded());
+                        continue;
+                    }
+                    tally[k].Add(layout[part].Class, exact.Measure(stored, y), i, x, y, unrounded);
+                    if (fast)
+                        gates[k].Raise(tally[k], bins);
                 }
             } catch (const platform::EMathError& fault) {
                 ThrowRoutineFault(fault, routines[k].Name, TPrecisionOf<T>::value, x);
@@ -148,8 +220,11 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
         }
         announce(end);
         const std::lock_guard<std::mutex> lock(merging);
-        for (std::size_t k = 0; k < routineCount; ++k)
+        for (std::size_t k = 0; k < routineCount; ++k) {
             tallies[k].Merge(tally[k]);
+            if (fast)
+                mergedGates[k].RaiseAll(tallies[k]);
+        }
     });
 
     // The local search, a routine a task: its steps depend on what it found,
@@ -233,9 +308,9 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
 
 template std::vector<TAccuracyRow> CheckSamples<double>(const std::vector<TAccuracyRoutine<double>>&,
                                                         const std::vector<double>&, const std::string&,
-                                                        const TRunControl&);
+                                                        const TRunControl&, TReferenceWay);
 template std::vector<TAccuracyRow> CheckSamples<long double>(const std::vector<TAccuracyRoutine<long double>>&,
                                                              const std::vector<long double>&, const std::string&,
-                                                             const TRunControl&);
+                                                             const TRunControl&, TReferenceWay);
 
 }  // namespace accuracy

@@ -12,6 +12,16 @@
 
 namespace accuracy {
 
+// Where the check takes its first reference from. Mpfr: MPFR's arccos for
+// every argument (TExactArcCos::SetArgument), each error measured. Fast:
+// ArcCosReference's enclosure (TExactArcCos::Enclose), and a result whose
+// errors it proves below every figure the row keeps of them is only
+// counted. The rows are the same either way, bit for bit; Automatic takes
+// Fast from FastReferenceArguments arguments on, where the time saved pays
+// for building TFixedArcCos's segments (1.1 processor-seconds) many times.
+enum class TReferenceWay { Automatic, Mpfr, Fast };
+constexpr std::size_t FastReferenceArguments = std::size_t(1) << 20;
+
 // One row per routine, in the routines' order; the largest errors at the
 // first argument (in the check's order: the arguments, the binade edges,
 // then the local search's) where they occur. The arguments must be a set of
@@ -20,6 +30,7 @@ namespace accuracy {
 template <class T>
 std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& routines,
                                        const std::vector<T>& arguments, const std::string& method,
-                                       const TRunControl& control);
+                                       const TRunControl& control,
+                                       TReferenceWay way = TReferenceWay::Automatic);
 
 }  // namespace accuracy
