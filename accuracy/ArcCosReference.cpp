@@ -172,11 +172,14 @@ TArcCosEnclosure EncloseArcCos(long double x)
         e.Exponent = 1;
         TLimbs floorX = {}, ceilX = {}, r;
         if (significand != 0) {
-            if (exponent >= -192) {
-                ShiftedLimbs(significand, exponent + 192, floorX);
+            const int shift = exponent + 192;  // x 2^255 = significand 2^shift
+            if (shift >= 0) {
+                ShiftedLimbs(significand, shift, floorX);
                 std::memcpy(ceilX, floorX, sizeof ceilX);
             } else {
-                ceilX[0] = 1;
+                floorX[0] = shift > -64 ? significand >> -shift : 0;
+                const bool fraction = shift > -64 ? (significand << (64 + shift)) != 0 : true;
+                ceilX[0] = floorX[0] + (fraction ? 1 : 0);  // below 2^64: shift < 0
             }
         }
         // |r| < 2^(3 exponent + 1) = 2^(3 exponent + 256) units; a subnormal's

@@ -165,7 +165,14 @@ long double TExactArcCos<T>::CheapUpperBound(long double result, int p, long min
     const long ulpExponent = std::max<long>(ExponentOfExact - p, minExponent);
     const long double d = std::fabs((result - High) - Low);
     const long double bound = (d + d * 0x1p-56L) + 2 * Slack;
-    return std::ldexp(bound, static_cast<int>(-ulpExponent));
+    // 2^-u from its bits: ldexp costs more than the rest together. u lies
+    // within -16445 .. 2, far from the long double's limits.
+    const std::uint64_t one = std::uint64_t(1) << 63;
+    const auto biased = static_cast<std::uint16_t>(16383 - ulpExponent);
+    long double scale = 0;
+    std::memcpy(&scale, &one, sizeof one);
+    std::memcpy(reinterpret_cast<char*>(&scale) + 8, &biased, sizeof biased);
+    return bound * scale;
 }
 
 template <class T>

@@ -293,7 +293,7 @@ TFixed TFixedArcCos::EvaluateWide(const TSegment& segment, TFixed scaledX) const
     return sum;
 }
 
-bool TFixedArcCos::Wide(long double x, TFixed& value) const
+const TFixedArcCos::TSegment* TFixedArcCos::LocateWide(long double x, TFixed& scaled) const
 {
     std::uint64_t significand;
     std::uint16_t signAndExponent;
@@ -303,31 +303,49 @@ bool TFixedArcCos::Wide(long double x, TFixed& value) const
     // |x| = significand 2^(exponent - 63), in [2^exponent, 2^(exponent+1)).
     const int exponent = (signAndExponent & 0x7FFF) - 16383;
     if (exponent < -40 || exponent > -1 || (significand >> 63) == 0)
-        return false;
+        return nullptr;
     // x 2^127, below 2^127 in magnitude.
     const auto magnitude = static_cast<TFixed>(static_cast<unsigned __int128>(significand) << (exponent + 64));
-    const TFixed scaled = negative ? -magnitude : magnitude;
-    const TSegment* segment;
+    scaled = negative ? -magnitude : magnitude;
     if (exponent < -1 || significand == std::uint64_t(1) << 63) {  // |x| <= 1/2
         // (x + 1/2) 2^127 reaches 2^127 at x = 1/2: unsigned.
-        auto index = static_cast<int>((static_cast<unsigned __int128>(scaled) + (static_cast<unsigned __int128>(1) << 126)) >>
-                                      (CentralShift + 64));
+        auto index =
+            static_cast<int>((static_cast<unsigned __int128>(scaled) + (static_cast<unsigned __int128>(1) << 126)) >>
+                             (CentralShift + 64));
         if (index == CentralSegments)
             index = CentralSegments - 1;
-        segment = &Central[index];
-    } else {
-        // 1 - |x| = distance 2^-64, exact, in [2^e, 2^(e+1)).
-        const std::uint64_t distance = std::uint64_t(0) - significand;
-        const int lead = 63 - std::countl_zero(distance);
-        const int e = lead - 64;
-        if (e < -16)
-            return false;
-        const int index =
-            (e + 16) * BinadeSegments + static_cast<int>((distance >> (lead - BinadeIndexBits)) & (BinadeSegments - 1));
-        segment = negative ? &NearMinusOne[index] : &NearOne[index];
+        return &Central[index];
     }
+    // 1 - |x| = distance 2^-64, exact, in [2^e, 2^(e+1)).
+    const std::uint64_t distance = std::uint64_t(0) - significand;
+    const int lead = 63 - std::countl_zero(distance);
+    const int e = lead - 64;
+    if (e < -16)
+        return nullptr;
+    const int index =
+        (e + 16) * BinadeSegments + static_cast<int>((distance >> (lead - BinadeIndexBits)) & (BinadeSegments - 1));
+    return negative ? &NearMinusOne[index] : &NearOne[index];
+}
+
+bool TFixedArcCos::Wide(long double x, TFixed& value) const
+{
+    TFixed scaled;
+    const TSegment* segment = LocateWide(x, scaled);
+    if (segment == nullptr)
+        return false;
     value = EvaluateWide(*segment, scaled);
     return true;
+}
+
+void TFixedArcCos::PrefetchWide(long double x) const
+{
+    TFixed scaled;
+    if (const TSegment* segment = LocateWide(x, scaled)) {
+        const char* bytes = reinterpret_cast<const char*>(segment);
+        for (std::size_t at = 0; at < sizeof(TSegment); at += 64)
+            __builtin_prefetch(bytes + at);
+        __builtin_prefetch(bytes + sizeof(TSegment) - 1);
+    }
 }
 
 // The value of x where a table or the series near 0 gives it (true), or

@@ -66,6 +66,10 @@ public:
     // such an x, whose last bit is at least 2^-104) and each Horner product
     // truncated toward zero (<= 2^-124, as above). False for any other x.
     bool Wide(long double x, TFixed& value) const;
+    // Starts loading the segment Wide(x) will read: the segments are far
+    // larger than a core's caches, and a check that knows its next
+    // arguments hides the wait.
+    void PrefetchWide(long double x) const;
     // The values of count arguments, each what the one above gives, faster.
     void operator()(const float* x, TFixed* values, std::size_t count) const;
 
@@ -88,6 +92,7 @@ private:
     };
     TFixed Evaluate(const TSegment& segment, std::int64_t scaledX) const;
     TFixed EvaluateWide(const TSegment& segment, TFixed scaledX) const;
+    const TSegment* LocateWide(long double x, TFixed& scaledX) const;
     bool Locate(float x, TFixed& value, const TSegment*& segment, std::int64_t& scaledX) const;
 
     std::vector<TSegment> Central;  // over [-1/2, 1/2]

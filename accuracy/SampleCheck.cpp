@@ -1,6 +1,7 @@
 #include "accuracy/SampleCheck.h"
 
 #include "accuracy/ExactMeasure.h"
+#include "accuracy/FixedArcCos.h"
 #include "accuracy/RoutineFault.h"
 #include "accuracy/SampleArguments.h"
 #include "accuracy/WorstCaseSearch.h"
@@ -17,6 +18,12 @@ namespace accuracy {
 namespace {
 
 constexpr std::size_t ChunkSize = 1024;
+// The fast way's: a chunk's tallies and gates cost as much to set up as a
+// thousand of its arguments.
+constexpr std::size_t FastChunkSize = 16384;
+// Arguments ahead whose segment the fast reference loads meanwhile: a few
+// routines' calls hide the wait for memory.
+constexpr std::size_t PrefetchDistance = 4;
 constexpr std::size_t ClassCount = static_cast<std::size_t>(TArgumentClass::LocalSearch) + 1;
 
 // The largest error and its argument; among equal errors the first in the
@@ -165,10 +172,13 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
 
     std::vector<TTally<T>> tallies(routineCount);
     std::mutex merging;
-    const bool fast = way == TReferenceWay::Fast || (way == TReferenceWay::Automatic && total >= FastReferenceArguments);
+    const bool fast =
+        way == TReferenceWay::Fast || (way == TReferenceWay::Automatic && total >= FastReferenceArguments);
     // The gates of what the chunks merged so far hold, under merging.
     std::vector<TGates<T>> mergedGates(fast ? routineCount : 0);
-    const std::size_t chunks = (total + ChunkSize - 1) / ChunkSize;
+    const TFixedArcCos* reference = fast ? &TFixedArcCos::Instance() : nullptr;
+    const std::size_t chunkSize = fast ? FastChunkSize : ChunkSize;
+    const std::size_t chunks = (total + chunkSize - 1) / chunkSize;
     bool complete = RunChunks(chunks, control, [&](std::size_t chunk) {
         std::vector<TTally<T>> tally(routineCount);
         TExactArcCos<T> exact;
@@ -177,20 +187,22 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
             const std::lock_guard<std::mutex> lock(merging);
             gates = mergedGates;
         }
-        const std::size_t end = std::min(total, (chunk + 1) * ChunkSize);
+        const std::size_t end = std::min(total, (chunk + 1) * chunkSize);
         // The progress counts the seeded arguments, which the run announced,
         // a chunk at a time: one counter added to by every thread at every
         // argument cost as much as the tallies.
         const auto announce = [&](std::size_t upTo) {
             const std::size_t seeded = std::min(upTo, arguments.size());
-            if (control.Done != nullptr && seeded > chunk * ChunkSize)
-                control.Done->fetch_add(seeded - chunk * ChunkSize, std::memory_order_relaxed);
+            if (control.Done != nullptr && seeded > chunk * chunkSize)
+                control.Done->fetch_add(seeded - chunk * chunkSize, std::memory_order_relaxed);
         };
-        std::size_t part = std::upper_bound(classEnds.begin(), classEnds.end(), chunk * ChunkSize) - classEnds.begin();
-        for (std::size_t i = chunk * ChunkSize; i < end; ++i) {
+        std::size_t part = std::upper_bound(classEnds.begin(), classEnds.end(), chunk * chunkSize) - classEnds.begin();
+        for (std::size_t i = chunk * chunkSize; i < end; ++i) {
             while (i >= classEnds[part])
                 ++part;
             const T x = i < arguments.size() ? arguments[i] : edges[i - arguments.size()];
+            if (fast && i + PrefetchDistance < arguments.size())
+                reference->PrefetchWide(arguments[i + PrefetchDistance]);
             if (fast)
                 exact.Enclose(x);
             else
@@ -202,7 +214,8 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
                     const long double y = routines[k].Routine(x);
                     const T stored = static_cast<T>(y);
                     const bool unrounded = routines[k].Routine.ReturnsUnrounded();
-                    if (fast && exact.BelowGates(stored, y, gates[k].StoredGate(bins), gates[k].UnroundedGate(unrounded))) {
+                    if (fast &&
+                        exact.BelowGates(stored, y, gates[k].StoredGate(bins), gates[k].UnroundedGate(unrounded))) {
                         tally[k].Count(layout[part].Class, stored == exact.CorrectlyRounded());
                         continue;
                     }

@@ -30,7 +30,6 @@ constexpr std::size_t FastReferenceArguments = std::size_t(1) << 20;
 template <class T>
 std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& routines,
                                        const std::vector<T>& arguments, const std::string& method,
-                                       const TRunControl& control,
-                                       TReferenceWay way = TReferenceWay::Automatic);
+                                       const TRunControl& control, TReferenceWay way = TReferenceWay::Automatic);
 
 }  // namespace accuracy

@@ -75,8 +75,9 @@ public:
     // gate of what a part of the arguments offered is at most the whole's.
     long double Gate() const
     {
-        return entries_.size() == static_cast<std::size_t>(SearchStarts) ? entries_.back().Start.Ulps
-                                                                         : -std::numeric_limits<long double>::infinity();
+        return entries_.size() == static_cast<std::size_t>(SearchStarts)
+                   ? entries_.back().Start.Ulps
+                   : -std::numeric_limits<long double>::infinity();
     }
 
 private:
