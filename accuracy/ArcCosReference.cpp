@@ -104,16 +104,13 @@ long double FromBits(std::uint64_t significand, long exponent)
     return value;
 }
 
-// High, Low and Slack from the bounds: High + Low is Lower with its two
-// lowest limbs cut off (less than 2^(Exponent - 128) below it), and the
-// enclosure is narrower than 2^(BitLength(width) + Exponent - 256); Slack
-// is twice the larger of the two.
-void Finish(TArcCosEnclosure& e)
+// High, Low and Slack from the bounds, whose distance is below
+// 2^widthBits units: High + Low is Lower with its two lowest limbs cut off
+// (less than 2^(Exponent - 128) below it), and the enclosure is narrower
+// than 2^(widthBits + Exponent - 256); Slack is twice the larger of the two.
+void Finish(TArcCosEnclosure& e, int widthBits)
 {
-    TLimbs width;
-    std::memcpy(width, e.Upper, sizeof width);
-    SubtractLimbs(width, e.Lower);
-    const long widthExponent = BitLength(width) + e.Exponent - 256;
+    const long widthExponent = widthBits + e.Exponent - 256;
     const long cut = e.Exponent - 128;
     e.High = FromBits(e.Lower[3], e.Exponent - 64);
     e.Low = e.Lower[2] != 0 ? FromBits(e.Lower[2], e.Exponent - 128) : 0.0L;
@@ -201,7 +198,9 @@ TArcCosEnclosure EncloseArcCos(long double x)
             AddLimbs(e.Upper, r);
         }
         e.Known = true;
-        Finish(e);
+        // Upper - Lower = 1 + (ceil - floor) + the bound of |r|, at most 3
+        // or 2^rBits + 2.
+        Finish(e, (rBits > 1 ? rBits : 1) + 1);
         return e;
     }
     TFixed value;
@@ -220,7 +219,8 @@ TArcCosEnclosure EncloseArcCos(long double x)
     ShiftedLimbs(low, 256 - n, e.Lower);
     ShiftedLimbs(high, 256 - n, e.Upper);
     e.Known = true;
-    Finish(e);
+    // Upper - Lower = 2 FixedErrorBound 2^(256 - n) = 2^(25 + 256 - n).
+    Finish(e, 25 + 256 - n + 1);
     return e;
 }
 

@@ -66,6 +66,18 @@ void Subtract(const TLimbs& larger, const TLimbs& smaller, TLimbs& difference)
 
 bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
+// 2^k from its bits (ldexp costs more than a measure's arithmetic); k
+// within the normal long doubles'.
+long double PowerOfTwo(long k)
+{
+    const std::uint64_t one = std::uint64_t(1) << 63;
+    const auto biased = static_cast<std::uint16_t>(16383 + k);
+    long double value = 0;
+    std::memcpy(&value, &one, sizeof one);
+    std::memcpy(reinterpret_cast<char*>(&value) + 8, &biased, sizeof biased);
+    return value;
+}
+
 // The significand of a regular MPFR number as an integer of 256 bits, its
 // top bit set: MPFR keeps it in whole limbs, least significant first, the
 // leading bit at the top of the last and the unused bits at the bottom 0,
@@ -121,8 +133,7 @@ void TExactArcCos<T>::SetMpfrArgument()
 template <class T>
 void TExactArcCos<T>::Enclose(T x)
 {
-    const TArcCosReference reference = ReferenceArcCos(x, SignificandBits<T>);
-    const TArcCosEnclosure& enclosure = reference.Enclosure;
+    const TArcCosEnclosure enclosure = EncloseArcCos(x);
     if (!enclosure.Known) {
         SetArgument(x);
         return;
@@ -130,49 +141,47 @@ void TExactArcCos<T>::Enclose(T x)
     ArgumentValue = x;
     ArgumentSet = false;
     ExactKnown = false;
+    NearKnown = false;
     Enclosed = true;
-    if (reference.Decided) {
-        Rounded = static_cast<T>(reference.Rounded);  // exact: it has the format's bits
+    long double rounded;
+    if (RoundEnclosure(enclosure, SignificandBits<T>, TRounding::ToNearest, rounded)) {
+        Rounded = static_cast<T>(rounded);  // exact: it has the format's bits
     } else {
         SetMpfrArgument();
         mpfr_acos(RoundedValue, Argument, MPFR_RNDN);
         Rounded = ToFormat<T>(RoundedValue);
     }
-    // Lower < Exact < Upper with Exact's exponent: SetBounds's contract.
+    // Lower <= Exact <= Upper with Exact's exponent: SetBounds's contract.
     std::memcpy(Lower, enclosure.Lower, sizeof Lower);
     std::memcpy(Upper, enclosure.Upper, sizeof Upper);
     ExponentOfExact = enclosure.Exponent;
     BoundsKnown = true;
     High = enclosure.High;
     Low = enclosure.Low;
-    Slack = enclosure.Slack;
+    Slack = 2 * enclosure.Slack;
+    HalfHigh = High * 0.5L;
+    TwiceHigh = High * 2;
+    StoredScale = PowerOfTwo(-std::max<long>(ExponentOfExact - SignificandBits<T>, MinSubnormalExponent<T>));
+    UnroundedScale = PowerOfTwo(-std::max<long>(ExponentOfExact - 64, MinSubnormalExponent<long double>));
 }
 
 // An upper bound of |result - arccos(x)| / 2^u rounded to long double, u =
-// max(e - p, minExponent) as UlpErrorWithMpfr scales it, or +inf. With
-// High/2 <= result <= 2 High, D = result - High is exact (Sterbenz) and the
-// one rounding of d = D - Low errs by at most 2^-64 |d|, so |result -
-// arccos(x)| <= |d| (1 + 2^-63) + Slack =: E. The sum below, b = |d|
-// (1 + 2^-56) + 2 Slack, is formed with three roundings to nearest, each
-// within a relative 2^-64, so as computed it is at least b (1 - 2^-62) >= E
-// (1 + 2^-62), above E rounded to nearest at 64 bits; the scaling by 2^-u
-// is exact. Any result beyond that range, NaN included, gives +inf.
+// max(e - p, minExponent) as UlpErrorWithMpfr scales it (scale is 2^-u),
+// or +inf. With High/2 <= result <= 2 High, D = result - High is exact
+// (Sterbenz) and the one rounding of d = D - Low errs by at most 2^-64 |d|,
+// so |result - arccos(x)| <= |d| (1 + 2^-63) + Slack =: E. The sum below,
+// b = |d| (1 + 2^-56) + 2 Slack (Enclose doubles Slack), is formed with
+// three roundings to nearest, each within a relative 2^-64, so as computed
+// it is at least b (1 - 2^-62) >= E (1 + 2^-62), above E rounded to nearest
+// at 64 bits; the scaling by 2^-u is exact. Any result beyond that range,
+// NaN included, gives +inf.
 template <class T>
-long double TExactArcCos<T>::CheapUpperBound(long double result, int p, long minExponent) const
+long double TExactArcCos<T>::CheapUpperBound(long double result, long double scale) const
 {
-    if (!(result >= High * 0.5L && result <= High * 2))
+    if (!(result >= HalfHigh && result <= TwiceHigh))
         return std::numeric_limits<long double>::infinity();
-    const long ulpExponent = std::max<long>(ExponentOfExact - p, minExponent);
     const long double d = std::fabs((result - High) - Low);
-    const long double bound = (d + d * 0x1p-56L) + 2 * Slack;
-    // 2^-u from its bits: ldexp costs more than the rest together. u lies
-    // within -16445 .. 2, far from the long double's limits.
-    const std::uint64_t one = std::uint64_t(1) << 63;
-    const auto biased = static_cast<std::uint16_t>(16383 - ulpExponent);
-    long double scale = 0;
-    std::memcpy(&scale, &one, sizeof one);
-    std::memcpy(reinterpret_cast<char*>(&scale) + 8, &biased, sizeof biased);
-    return bound * scale;
+    return ((d + d * 0x1p-56L) + Slack) * scale;
 }
 
 template <class T>
@@ -181,13 +190,13 @@ bool TExactArcCos<T>::BelowGates(T stored, long double unrounded, long double st
 {
     if (!Enclosed)
         return false;
-    const long double storedBound = CheapUpperBound(stored, SignificandBits<T>, MinSubnormalExponent<T>);
+    const long double storedBound = CheapUpperBound(stored, StoredScale);
     if (!(storedBound < storedGate))
         return false;
     // Extended's two errors are one when the bits are (Measure's rule).
     const long double unroundedBound = std::is_same_v<T, long double> && SameBits(stored, unrounded)
                                            ? storedBound
-                                           : CheapUpperBound(unrounded, 64, MinSubnormalExponent<long double>);
+                                           : CheapUpperBound(unrounded, UnroundedScale);
     return unroundedBound < unroundedGate;
 }
 
@@ -199,6 +208,7 @@ void TExactArcCos<T>::SetArgument(T x)
     Enclosed = false;
     SetMpfrArgument();
     mpfr_acos(Near, Argument, MPFR_RNDN);
+    NearKnown = true;
     ExactKnown = false;
     // Near is within half an ulp of arccos(x) at NearBits. When every
     // value within an ulp of it rounds toward zero to the same number of
@@ -362,6 +372,17 @@ long double TExactArcCos<T>::UlpError(long double result, int p, long minExponen
             return ulps;
         if (ExactKnown)
             return UlpErrorWithMpfr(result, p, minExponent);
+        // The enclosure's bounds, some 2^-100 apart, tell few errors to the
+        // last bit: next the working precision's, as SetArgument has them,
+        // which tell all but a few in a hundred, then the full ExactBits.
+        if (!NearKnown) {
+            SetMpfrArgument();
+            mpfr_acos(Near, Argument, MPFR_RNDN);
+            NearKnown = true;
+            SetBounds(Near, NearBits, false);
+            if (BoundsKnown)
+                continue;
+        }
         NeedExact();
     }
 }

@@ -65,7 +65,7 @@ public:
 private:
     void NeedExact();
     void SetMpfrArgument();
-    long double CheapUpperBound(long double result, int p, long minExponent) const;
+    long double CheapUpperBound(long double result, long double scale) const;
     void SetBounds(mpfr_srcptr value, mpfr_prec_t bits, bool exact);
     long double UlpError(long double result, int p, long minExponent);
     long double UlpErrorWithMpfr(long double result, int p, long minExponent);
@@ -75,12 +75,15 @@ private:
     // the errors are defined by; it is computed only when Near cannot tell.
     mpfr_t Argument, Near, Exact, Difference, RoundedValue;
     bool ExactKnown = false;
+    bool NearKnown = false;
     // The argument, in Argument once ArgumentSet.
     long double ArgumentValue = 0;
     bool ArgumentSet = false;
-    // From Enclose: arccos(x) = High + Low + d, |d| <= Slack.
+    // From Enclose: arccos(x) = High + Low + d, |d| <= Slack / 2, and 2^-u
+    // of each error's ulp.
     bool Enclosed = false;
     long double High = 0, Low = 0, Slack = 0;
+    long double HalfHigh = 0, TwiceHigh = 0, StoredScale = 0, UnroundedScale = 0;
     // Exact lies in [Lower, Upper] 2^(ExponentOfExact - 256), integers of
     // six 64-bit limbs, least significant first; the two are equal once
     // Exact is known. BoundsKnown is false for 0 or NaN.

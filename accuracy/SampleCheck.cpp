@@ -98,41 +98,64 @@ struct TTally {
 // So the gates of any tally of some of the arguments, raised by those of
 // another, hold for the whole check: an argument whose errors lie below
 // them changes no figure of the merged rows, only the counts.
-template <class T>
-struct TGates {
-    long double Stored = -1, Unrounded = -1;
-    long double StoredStarts = -std::numeric_limits<long double>::infinity();
-    long double UnroundedStarts = -std::numeric_limits<long double>::infinity();
-    std::vector<long double> Bins = std::vector<long double>(ProfileBinCountOf<T>, -1);
+//
+// A gate is kept as a double at or below it (rounded down), which proves
+// less only where an error lies within a double's rounding of a figure,
+// and each bin's gates of all routines side by side: an argument's lookups
+// share a cache line.
+class TGates {
+public:
+    TGates(std::size_t routines, int bins)
+        : Routines(routines), StoredScalar(routines, -1), UnroundedScalar(routines, -1), Bins(bins * routines, -1)
+    {
+    }
 
-    void Raise(const TTally<T>& t, TProfileBins bins)
+    template <class T>
+    void Raise(std::size_t k, const TTally<T>& t, bool unrounded, TProfileBins bins)
     {
-        Stored = std::max(Stored, t.Stored.Ulps);
-        Unrounded = std::max(Unrounded, t.Unrounded.Ulps);
-        StoredStarts = std::max(StoredStarts, t.StoredStarts.Gate());
-        UnroundedStarts = std::max(UnroundedStarts, t.UnroundedStarts.Gate());
-        Bins[bins.Linear] = std::max(Bins[bins.Linear], t.Profile.Max[bins.Linear]);
+        RaiseScalars(k, t, unrounded);
+        RaiseBin(k, bins.Linear, t.Profile.Max[bins.Linear]);
         if (bins.NearEnd >= 0)
-            Bins[bins.NearEnd] = std::max(Bins[bins.NearEnd], t.Profile.Max[bins.NearEnd]);
+            RaiseBin(k, bins.NearEnd, t.Profile.Max[bins.NearEnd]);
     }
-    void RaiseAll(const TTally<T>& t)
+    template <class T>
+    void RaiseAll(std::size_t k, const TTally<T>& t, bool unrounded)
     {
-        Stored = std::max(Stored, t.Stored.Ulps);
-        Unrounded = std::max(Unrounded, t.Unrounded.Ulps);
-        StoredStarts = std::max(StoredStarts, t.StoredStarts.Gate());
-        UnroundedStarts = std::max(UnroundedStarts, t.UnroundedStarts.Gate());
-        for (std::size_t b = 0; b < Bins.size(); ++b)
-            Bins[b] = std::max(Bins[b], t.Profile.Max[b]);
+        RaiseScalars(k, t, unrounded);
+        for (std::size_t b = 0; b < t.Profile.Max.size(); ++b)
+            RaiseBin(k, static_cast<int>(b), t.Profile.Max[b]);
     }
-    long double StoredGate(TProfileBins bins) const
+    double StoredGate(std::size_t k, TProfileBins bins) const
     {
-        long double gate = std::min({Stored, StoredStarts, Bins[bins.Linear]});
-        return bins.NearEnd >= 0 ? std::min(gate, Bins[bins.NearEnd]) : gate;
+        const double gate = std::min(StoredScalar[k], Bins[bins.Linear * Routines + k]);
+        return bins.NearEnd >= 0 ? std::min(gate, Bins[bins.NearEnd * Routines + k]) : gate;
     }
-    long double UnroundedGate(bool unrounded) const
+    double UnroundedGate(std::size_t k) const { return UnroundedScalar[k]; }
+
+private:
+    // The largest double at most `value`.
+    static double Below(long double value)
     {
-        return unrounded ? std::min(Unrounded, UnroundedStarts) : Unrounded;
+        const double d = static_cast<double>(value);
+        return d > value ? std::nextafter(d, -std::numeric_limits<double>::infinity()) : d;
     }
+    template <class T>
+    void RaiseScalars(std::size_t k, const TTally<T>& t, bool unrounded)
+    {
+        const long double stored = std::min(t.Stored.Ulps, t.StoredStarts.Gate());
+        const long double unroundedGate =
+            unrounded ? std::min(t.Unrounded.Ulps, t.UnroundedStarts.Gate()) : t.Unrounded.Ulps;
+        StoredScalar[k] = std::max(StoredScalar[k], Below(stored));
+        UnroundedScalar[k] = std::max(UnroundedScalar[k], Below(unroundedGate));
+    }
+    void RaiseBin(std::size_t k, int bin, long double value)
+    {
+        double& gate = Bins[bin * Routines + k];
+        gate = std::max(gate, Below(value));
+    }
+
+    std::size_t Routines;
+    std::vector<double> StoredScalar, UnroundedScalar, Bins;
 };
 
 // Bit for bit, -0 apart from +0.
@@ -175,14 +198,14 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
     const bool fast =
         way == TReferenceWay::Fast || (way == TReferenceWay::Automatic && total >= FastReferenceArguments);
     // The gates of what the chunks merged so far hold, under merging.
-    std::vector<TGates<T>> mergedGates(fast ? routineCount : 0);
+    TGates mergedGates(fast ? routineCount : 0, ProfileBinCountOf<T>);
     const TFixedArcCos* reference = fast ? &TFixedArcCos::Instance() : nullptr;
     const std::size_t chunkSize = fast ? FastChunkSize : ChunkSize;
     const std::size_t chunks = (total + chunkSize - 1) / chunkSize;
     bool complete = RunChunks(chunks, control, [&](std::size_t chunk) {
         std::vector<TTally<T>> tally(routineCount);
         TExactArcCos<T> exact;
-        std::vector<TGates<T>> gates;
+        TGates gates(0, 0);
         if (fast) {
             const std::lock_guard<std::mutex> lock(merging);
             gates = mergedGates;
@@ -214,14 +237,13 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
                     const long double y = routines[k].Routine(x);
                     const T stored = static_cast<T>(y);
                     const bool unrounded = routines[k].Routine.ReturnsUnrounded();
-                    if (fast &&
-                        exact.BelowGates(stored, y, gates[k].StoredGate(bins), gates[k].UnroundedGate(unrounded))) {
+                    if (fast && exact.BelowGates(stored, y, gates.StoredGate(k, bins), gates.UnroundedGate(k))) {
                         tally[k].Count(layout[part].Class, stored == exact.CorrectlyRounded());
                         continue;
                     }
                     tally[k].Add(layout[part].Class, exact.Measure(stored, y), i, x, y, unrounded);
                     if (fast)
-                        gates[k].Raise(tally[k], bins);
+                        gates.Raise(k, tally[k], unrounded, bins);
                 }
             } catch (const platform::EMathError& fault) {
                 ThrowRoutineFault(fault, routines[k].Name, TPrecisionOf<T>::value, x);
@@ -236,7 +258,7 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
         for (std::size_t k = 0; k < routineCount; ++k) {
             tallies[k].Merge(tally[k]);
             if (fast)
-                mergedGates[k].RaiseAll(tallies[k]);
+                mergedGates.RaiseAll(k, tallies[k], routines[k].Routine.ReturnsUnrounded());
         }
     });
 
