@@ -104,16 +104,14 @@ long double FromBits(std::uint64_t significand, long exponent)
     return value;
 }
 
-// High, Low and Slack from the bounds, whose distance is below
-// 2^widthBits units: High + Low is Lower with its two lowest limbs cut off
-// (less than 2^(Exponent - 128) below it), and the enclosure is narrower
-// than 2^(widthBits + Exponent - 256); Slack is twice the larger of the two.
+// Slack from the bounds, whose distance is below 2^widthBits units: Lower
+// with its two lowest limbs cut off is less than 2^(Exponent - 128) below
+// it, and the enclosure is narrower than 2^(widthBits + Exponent - 256);
+// Slack is twice the larger of the two.
 void Finish(TArcCosEnclosure& e, int widthBits)
 {
     const long widthExponent = widthBits + e.Exponent - 256;
     const long cut = e.Exponent - 128;
-    e.High = FromBits(e.Lower[3], e.Exponent - 64);
-    e.Low = e.Lower[2] != 0 ? FromBits(e.Lower[2], e.Exponent - 128) : 0.0L;
     e.Slack = FromBits(1, (widthExponent > cut ? widthExponent : cut) + 1);
 }
 

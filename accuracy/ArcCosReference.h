@@ -35,10 +35,11 @@ struct TArcCosEnclosure {
     bool Known = false;
     long Exponent = 0;
     std::uint64_t Lower[6] = {}, Upper[6] = {};  // least significant limb first
-    // arccos(x) = High + Low + d with |d| <= Slack, High and Low long
-    // doubles from Lower's top limbs: the error bound in long double
-    // arithmetic that lets a check pass over a result far below its figures.
-    long double High = 0, Low = 0, Slack = 0;
+    // A power of two above the enclosure's width plus what Lower's two
+    // lowest limbs hold: arccos(x) lies within Slack above Lower's top two
+    // limbs, the bound with which a check passes over a result far below
+    // its figures.
+    long double Slack = 0;
 };
 
 // The reference's answer for one argument, precision and rounding.

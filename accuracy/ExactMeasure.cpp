@@ -156,48 +156,77 @@ void TExactArcCos<T>::Enclose(T x)
     std::memcpy(Upper, enclosure.Upper, sizeof Upper);
     ExponentOfExact = enclosure.Exponent;
     BoundsKnown = true;
-    High = enclosure.High;
-    Low = enclosure.Low;
-    Slack = 2 * enclosure.Slack;
-    HalfHigh = High * 0.5L;
-    TwiceHigh = High * 2;
-    StoredScale = PowerOfTwo(-std::max<long>(ExponentOfExact - SignificandBits<T>, MinSubnormalExponent<T>));
-    UnroundedScale = PowerOfTwo(-std::max<long>(ExponentOfExact - 64, MinSubnormalExponent<long double>));
+    TopSignificand = enclosure.Lower[3];
+    BinadeOfExact = static_cast<int>(ExponentOfExact - 1 + 16383);
+    Fraction = static_cast<double>(enclosure.Lower[2] >> 11) * 0x1p-53;
+    // Slack in units of 2^(e - 64), a power of two far within a double's range.
+    const double slackUnits = static_cast<double>(enclosure.Slack * PowerOfTwo(64 - ExponentOfExact));
+    Epsilon = 2 * (0x1p-52 + slackUnits);
 }
 
-// An upper bound of |result - arccos(x)| / 2^u rounded to long double, u =
-// max(e - p, minExponent) as UlpErrorWithMpfr scales it (scale is 2^-u),
-// or +inf. With High/2 <= result <= 2 High, D = result - High is exact
-// (Sterbenz) and the one rounding of d = D - Low errs by at most 2^-64 |d|,
-// so |result - arccos(x)| <= |d| (1 + 2^-63) + Slack =: E. The sum below,
-// b = |d| (1 + 2^-56) + 2 Slack (Enclose doubles Slack), is formed with
-// three roundings to nearest, each within a relative 2^-64, so as computed
-// it is at least b (1 - 2^-62) >= E (1 + 2^-62), above E rounded to nearest
-// at 64 bits; the scaling by 2^-u is exact. Any result beyond that range,
-// NaN included, gives +inf.
+// Whether |result - arccos(x)| / 2^(e - p), rounded to long double as
+// Measure rounds it, is proven below gate, for a result in Exact's binade
+// [2^(e-1), 2^e) (any other is left to Measure). In units of 2^(e - 64),
+// result is its significand R, and arccos(x) = H + f + eps with H = Lower's
+// top limb, f = the next limb / 2^64 less what Fraction drops (below
+// 2^-53), and 0 <= eps <= 2^-53 + 2^-64 + the enclosure's width, all within
+// Epsilon / 2 (Slack covers the width and the cut limbs). So the error is at
+// most |D - f| + Epsilon / 2, D = R - H an integer, exact in a double below
+// 2^53. As computed, t = |D - f| errs by 2^-53 relative and the sum t (1 +
+// 2^-50) + Epsilon takes two roundings more: it stays above (|D - f| +
+// Epsilon / 2) (1 + 2^-62), above the error rounded to 64 bits; the scaling
+// by 2^(p - 64) is exact.
 template <class T>
-long double TExactArcCos<T>::CheapUpperBound(long double result, long double scale) const
+bool TExactArcCos<T>::BoundBelow(std::uint64_t significand, int binade, int p, double gate) const
 {
-    if (!(result >= HalfHigh && result <= TwiceHigh))
-        return std::numeric_limits<long double>::infinity();
-    const long double d = std::fabs((result - High) - Low);
-    return ((d + d * 0x1p-56L) + Slack) * scale;
+    if (binade != BinadeOfExact)
+        return false;
+    const auto difference = static_cast<std::int64_t>(significand - TopSignificand);
+    if (difference >= (std::int64_t(1) << 53) || difference <= -(std::int64_t(1) << 53))
+        return false;
+    const double t = std::fabs(static_cast<double>(difference) - Fraction);
+    const double bound = (t + t * 0x1p-50) + Epsilon;
+    return bound * (p == 64 ? 1.0 : 0x1p-11) < gate;
 }
 
+}  // namespace accuracy
+namespace accuracy {
+namespace {
+
+// The significand of 64 bits and biased exponent of a long double (a
+// double's widened), 0 for a binade no result near arccos(x) has.
 template <class T>
-bool TExactArcCos<T>::BelowGates(T stored, long double unrounded, long double storedGate,
-                                 long double unroundedGate) const
+void Decompose(T value, std::uint64_t& significand, int& binade)
+{
+    if constexpr (std::is_same_v<T, double>) {
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        const int field = static_cast<int>((bits >> 52) & 0x7FF);
+        significand = ((bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52)) << 11;
+        binade = field == 0 || field == 0x7FF ? 0 : field - 1023 + 16383;
+    } else {
+        std::uint16_t signAndExponent;
+        std::memcpy(&significand, &value, sizeof significand);
+        std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value) + 8, sizeof signAndExponent);
+        binade = (signAndExponent & 0x8000) != 0 || (significand >> 63) == 0 ? 0 : signAndExponent & 0x7FFF;
+    }
+}
+
+}  // namespace
+
+template <class T>
+bool TExactArcCos<T>::BelowGates(T stored, long double unrounded, double storedGate, double unroundedGate) const
 {
     if (!Enclosed)
         return false;
-    const long double storedBound = CheapUpperBound(stored, StoredScale);
-    if (!(storedBound < storedGate))
+    std::uint64_t significand;
+    int binade;
+    Decompose(stored, significand, binade);
+    if (!BoundBelow(significand, binade, SignificandBits<T>, storedGate))
         return false;
     // Extended's two errors are one when the bits are (Measure's rule).
-    const long double unroundedBound = std::is_same_v<T, long double> && SameBits(stored, unrounded)
-                                           ? storedBound
-                                           : CheapUpperBound(unrounded, UnroundedScale);
-    return unroundedBound < unroundedGate;
+    if (!(std::is_same_v<T, long double> && SameBits(stored, unrounded)))
+        Decompose<long double>(unrounded, significand, binade);
+    return BoundBelow(significand, binade, 64, unroundedGate);
 }
 
 template <class T>

@@ -49,7 +49,7 @@ public:
     // are proven below their gates from the enclosure in long double
     // arithmetic, without computing them: a check passes over a result so
     // far below every figure it keeps. False when it cannot tell.
-    bool BelowGates(T stored, long double unrounded, long double storedGate, long double unroundedGate) const;
+    bool BelowGates(T stored, long double unrounded, double storedGate, double unroundedGate) const;
     // stored is what a caller keeps in T, unrounded what the routine returned.
     TExactMeasure Measure(T stored, long double unrounded);
     T CorrectlyRounded() const { return Rounded; }
@@ -65,7 +65,7 @@ public:
 private:
     void NeedExact();
     void SetMpfrArgument();
-    long double CheapUpperBound(long double result, long double scale) const;
+    bool BoundBelow(std::uint64_t significand, int binade, int p, double gate) const;
     void SetBounds(mpfr_srcptr value, mpfr_prec_t bits, bool exact);
     long double UlpError(long double result, int p, long minExponent);
     long double UlpErrorWithMpfr(long double result, int p, long minExponent);
@@ -79,11 +79,11 @@ private:
     // The argument, in Argument once ArgumentSet.
     long double ArgumentValue = 0;
     bool ArgumentSet = false;
-    // From Enclose: arccos(x) = High + Low + d, |d| <= Slack / 2, and 2^-u
-    // of each error's ulp.
+    // From Enclose: what BoundBelow needs of the enclosure.
     bool Enclosed = false;
-    long double High = 0, Low = 0, Slack = 0;
-    long double HalfHigh = 0, TwiceHigh = 0, StoredScale = 0, UnroundedScale = 0;
+    std::uint64_t TopSignificand = 0;
+    int BinadeOfExact = 0;  // biased, as a long double's
+    double Fraction = 0, Epsilon = 0;
     // Exact lies in [Lower, Upper] 2^(ExponentOfExact - 256), integers of
     // six 64-bit limbs, least significant first; the two are equal once
     // Exact is known. BoundsKnown is false for 0 or NaN.

@@ -133,9 +133,14 @@ public:
     double UnroundedGate(std::size_t k) const { return UnroundedScalar[k]; }
 
 private:
-    // The largest double at most `value`.
+    // The largest double at most `value` (the largest finite one for a
+    // finite value beyond: converting it would overflow, which the
+    // routines' control word traps).
     static double Below(long double value)
     {
+        constexpr double largest = std::numeric_limits<double>::max();
+        if (value > largest && value != std::numeric_limits<long double>::infinity())
+            return largest;
         const double d = static_cast<double>(value);
         return d > value ? std::nextafter(d, -std::numeric_limits<double>::infinity()) : d;
     }
@@ -199,12 +204,16 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
         way == TReferenceWay::Fast || (way == TReferenceWay::Automatic && total >= FastReferenceArguments);
     // The gates of what the chunks merged so far hold, under merging.
     TGates mergedGates(fast ? routineCount : 0, ProfileBinCountOf<T>);
+    std::vector<char> returnsUnrounded(routineCount);
+    for (std::size_t k = 0; k < routineCount; ++k)
+        returnsUnrounded[k] = routines[k].Routine.ReturnsUnrounded() ? 1 : 0;
     const TFixedArcCos* reference = fast ? &TFixedArcCos::Instance() : nullptr;
     const std::size_t chunkSize = fast ? FastChunkSize : ChunkSize;
     const std::size_t chunks = (total + chunkSize - 1) / chunkSize;
     bool complete = RunChunks(chunks, control, [&](std::size_t chunk) {
         std::vector<TTally<T>> tally(routineCount);
         TExactArcCos<T> exact;
+        std::vector<long double> results(routineCount);
         TGates gates(0, 0);
         if (fast) {
             const std::lock_guard<std::mutex> lock(merging);
@@ -233,20 +242,23 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
             const TProfileBins bins = ProfileBinsOf(x);
             std::size_t k = 0;
             try {
-                for (; k < routineCount; ++k) {
-                    const long double y = routines[k].Routine(x);
-                    const T stored = static_cast<T>(y);
-                    const bool unrounded = routines[k].Routine.ReturnsUnrounded();
-                    if (fast && exact.BelowGates(stored, y, gates.StoredGate(k, bins), gates.UnroundedGate(k))) {
-                        tally[k].Count(layout[part].Class, stored == exact.CorrectlyRounded());
-                        continue;
-                    }
-                    tally[k].Add(layout[part].Class, exact.Measure(stored, y), i, x, y, unrounded);
-                    if (fast)
-                        gates.Raise(k, tally[k], unrounded, bins);
-                }
+                // Every routine's result first: the tests of their errors
+                // are then independent of each other, and overlap.
+                for (; k < routineCount; ++k)
+                    results[k] = routines[k].Routine(x);
             } catch (const platform::EMathError& fault) {
                 ThrowRoutineFault(fault, routines[k].Name, TPrecisionOf<T>::value, x);
+            }
+            for (k = 0; k < routineCount; ++k) {
+                const long double y = results[k];
+                const T stored = static_cast<T>(y);
+                if (fast && exact.BelowGates(stored, y, gates.StoredGate(k, bins), gates.UnroundedGate(k))) {
+                    tally[k].Count(layout[part].Class, stored == exact.CorrectlyRounded());
+                    continue;
+                }
+                tally[k].Add(layout[part].Class, exact.Measure(stored, y), i, x, y, returnsUnrounded[k] != 0);
+                if (fast)
+                    gates.Raise(k, tally[k], returnsUnrounded[k] != 0, bins);
             }
             if (Cancelled(control)) {
                 announce(i + 1);

@@ -129,17 +129,12 @@ void ExpectEnclosureHoldsMpfr()
         ASSERT_LE(mpfr_cmp(bound, exact), 0) << std::hexfloat << static_cast<long double>(x);
         FromLimbs(bound, e.Upper, e.Exponent);
         ASSERT_GE(mpfr_cmp(bound, exact), 0) << std::hexfloat << static_cast<long double>(x);
-        // High + Low is within Slack of arccos(x).
-        mpfr_set_ld(bound, e.High, MPFR_RNDN);
-        mpfr_add_d(bound, bound, 0, MPFR_RNDN);
-        mpfr_t low;
-        mpfr_init2(low, 64);
-        mpfr_set_ld(low, e.Low, MPFR_RNDN);
-        mpfr_add(bound, bound, low, MPFR_RNDN);  // exact at 384 bits
-        mpfr_sub(bound, bound, exact, MPFR_RNDN);
-        mpfr_abs(bound, bound, MPFR_RNDN);
+        // Lower's top two limbs lie within Slack below arccos(x).
+        std::uint64_t top[6] = {0, 0, e.Lower[2], e.Lower[3], 0, 0};
+        FromLimbs(bound, top, e.Exponent);
+        mpfr_sub(bound, exact, bound, MPFR_RNDN);  // exact at 384 bits
+        EXPECT_GE(mpfr_sgn(bound), 0);
         EXPECT_LE(mpfr_cmp_ld(bound, e.Slack), 0) << std::hexfloat << static_cast<long double>(x);
-        mpfr_clear(low);
         // Good to about 2^-100 of arccos(x) (its bound is absolute: a little
         // less relatively where arccos(x) is small), and to 250 bits near 0.
         const TArcCosReference r = ReferenceArcCos(x, SignificandBits<T>);
@@ -249,11 +244,19 @@ void ExpectEncloseAsSetArgument()
             ASSERT_EQ(a.CorrectlyRounded, b.CorrectlyRounded);
             // The gates: no error is proven below itself, and most are
             // proven below a gate a little above them.
-            const long double storedGate = a.StoredUlps * (1 + 0x1p-20L) + 0x1p-30L;
-            const long double unroundedGate = a.UnroundedUlps * (1 + 0x1p-20L) + 0x1p-30L;
-            if (fast.BelowGates(y, unrounded, a.StoredUlps, unroundedGate))
+            // (Gates are doubles; an error beyond them is no case here.)
+            if (a.StoredUlps > 0x1p1000L || a.UnroundedUlps > 0x1p1000L)
+                continue;
+            const auto down = [](long double v) {
+                const double d = static_cast<double>(v);
+                return d > v ? std::nextafter(d, 0.0) : d;
+            };
+            const double stored = down(a.StoredUlps), unroundedUlps = down(a.UnroundedUlps);
+            const double storedGate = stored * (1 + 0x1p-20) + 0x1p-30;
+            const double unroundedGate = unroundedUlps * (1 + 0x1p-20) + 0x1p-30;
+            if (fast.BelowGates(y, unrounded, stored, unroundedGate))
                 ADD_FAILURE() << "an error proven below itself at " << std::hexfloat << static_cast<long double>(x);
-            if (fast.BelowGates(y, unrounded, storedGate, a.UnroundedUlps))
+            if (fast.BelowGates(y, unrounded, storedGate, unroundedUlps))
                 ADD_FAILURE() << "an error proven below itself at " << std::hexfloat << static_cast<long double>(x);
             ++results;
             passed += fast.BelowGates(y, unrounded, storedGate, unroundedGate) ? 1 : 0;
