@@ -1,6 +1,7 @@
 #pragma once
 // The sampled check of Double and Extended: every argument of
-// SampleArguments measured with MPFR against each routine, then the search
+// SampleArguments measured against MPFR's arccos for each routine (with a
+// first reference deciding most of it, see TReferenceWay), then the search
 // of WorstCaseSearch.h for larger errors, each routine's figures and its
 // counts by argument class.
 #include "accuracy/AccuracyRoutines.h"
@@ -17,10 +18,11 @@ namespace accuracy {
 // ArcCosReference's enclosure (TExactArcCos::Enclose), and a result whose
 // errors it proves below every figure the row keeps of them is only
 // counted. The rows are the same either way, bit for bit; Automatic takes
-// Fast from FastReferenceArguments arguments on, where the time saved pays
-// for building TFixedArcCos's segments (1.1 processor-seconds) many times.
+// Fast from FastReferenceArguments arguments on: building TFixedArcCos's
+// segments costs about a processor-second, what MPFR's arccos costs for
+// some 260,000 arguments, and twice that many pay for it.
 enum class TReferenceWay { Automatic, Mpfr, Fast };
-constexpr std::size_t FastReferenceArguments = std::size_t(1) << 20;
+constexpr std::size_t FastReferenceArguments = std::size_t(1) << 19;
 
 // One row per routine, in the routines' order; the largest errors at the
 // first argument (in the check's order: the arguments, the binade edges,
