@@ -66,6 +66,15 @@ void Subtract(const TLimbs& larger, const TLimbs& smaller, TLimbs& difference)
 
 bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
+// 2^(p - 64), by which an error in ulps of 64 bits is one in ulps of p.
+constexpr double UlpScale(int p)
+{
+    double scale = 1;
+    for (int i = p; i < 64; ++i)
+        scale /= 2;
+    return scale;
+}
+
 // 2^k from its bits (ldexp costs more than a measure's arithmetic); k
 // within the normal long doubles'.
 long double PowerOfTwo(long k)
@@ -175,9 +184,10 @@ void TExactArcCos<T>::Enclose(T x)
 // 2^53. As computed, t = |D - f| errs by 2^-53 relative and the sum t (1 +
 // 2^-50) + Epsilon takes two roundings more: it stays above (|D - f| +
 // Epsilon / 2) (1 + 2^-62), above the error rounded to 64 bits; the scaling
-// by 2^(p - 64) is exact.
+// by scale = 2^(p - 64) is exact. (The ulp is never the format's least here:
+// arccos(x) is above 2^-8 wherever the enclosure is known.)
 template <class T>
-bool TExactArcCos<T>::BoundBelow(std::uint64_t significand, int binade, int p, double gate) const
+bool TExactArcCos<T>::BoundBelow(std::uint64_t significand, int binade, double scale, double gate) const
 {
     if (binade != BinadeOfExact)
         return false;
@@ -186,7 +196,7 @@ bool TExactArcCos<T>::BoundBelow(std::uint64_t significand, int binade, int p, d
         return false;
     const double t = std::fabs(static_cast<double>(difference) - Fraction);
     const double bound = (t + t * 0x1p-50) + Epsilon;
-    return bound * (p == 64 ? 1.0 : 0x1p-11) < gate;
+    return bound * scale < gate;
 }
 
 }  // namespace accuracy
@@ -194,21 +204,22 @@ namespace accuracy {
 namespace {
 
 // The significand of 64 bits and biased exponent of a long double (a
-// double's widened), 0 for a binade no result near arccos(x) has.
-template <class T>
-void Decompose(T value, std::uint64_t& significand, int& binade)
+// double's widened), the binade 0 for what no result near arccos(x) is: a
+// negative number, 0, a subnormal, Inf or NaN.
+void Decompose(double value, std::uint64_t& significand, int& binade)
 {
-    if constexpr (std::is_same_v<T, double>) {
-        const auto bits = std::bit_cast<std::uint64_t>(value);
-        const int field = static_cast<int>((bits >> 52) & 0x7FF);
-        significand = ((bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52)) << 11;
-        binade = field == 0 || field == 0x7FF ? 0 : field - 1023 + 16383;
-    } else {
-        std::uint16_t signAndExponent;
-        std::memcpy(&significand, &value, sizeof significand);
-        std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value) + 8, sizeof signAndExponent);
-        binade = (signAndExponent & 0x8000) != 0 || (significand >> 63) == 0 ? 0 : signAndExponent & 0x7FFF;
-    }
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int field = static_cast<int>((bits >> 52) & 0x7FF);
+    significand = ((bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52)) << 11;
+    binade = (bits >> 63) != 0 || field == 0 || field == 0x7FF ? 0 : field - 1023 + 16383;
+}
+
+void Decompose(long double value, std::uint64_t& significand, int& binade)
+{
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, &value, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value) + 8, sizeof signAndExponent);
+    binade = (signAndExponent & 0x8000) != 0 || (significand >> 63) == 0 ? 0 : signAndExponent & 0x7FFF;
 }
 
 }  // namespace
@@ -221,12 +232,12 @@ bool TExactArcCos<T>::BelowGates(T stored, long double unrounded, double storedG
     std::uint64_t significand;
     int binade;
     Decompose(stored, significand, binade);
-    if (!BoundBelow(significand, binade, SignificandBits<T>, storedGate))
+    if (!BoundBelow(significand, binade, UlpScale(SignificandBits<T>), storedGate))
         return false;
     // Extended's two errors are one when the bits are (Measure's rule).
     if (!(std::is_same_v<T, long double> && SameBits(stored, unrounded)))
-        Decompose<long double>(unrounded, significand, binade);
-    return BoundBelow(significand, binade, 64, unroundedGate);
+        Decompose(unrounded, significand, binade);
+    return BoundBelow(significand, binade, 1.0, unroundedGate);
 }
 
 template <class T>

@@ -65,7 +65,7 @@ public:
 private:
     void NeedExact();
     void SetMpfrArgument();
-    bool BoundBelow(std::uint64_t significand, int binade, int p, double gate) const;
+    bool BoundBelow(std::uint64_t significand, int binade, double scale, double gate) const;
     void SetBounds(mpfr_srcptr value, mpfr_prec_t bits, bool exact);
     long double UlpError(long double result, int p, long minExponent);
     long double UlpErrorWithMpfr(long double result, int p, long minExponent);

@@ -139,8 +139,9 @@ void ExpectEnclosureHoldsMpfr()
         // less relatively where arccos(x) is small), and to 250 bits near 0.
         const TArcCosReference r = ReferenceArcCos(x, SignificandBits<T>);
         EXPECT_GE(r.Bits, 91) << std::hexfloat << static_cast<long double>(x);
-        if (magnitude < 0x1p-86L)
+        if (magnitude < 0x1p-86L) {
             EXPECT_GE(r.Bits, 250) << std::hexfloat << static_cast<long double>(x);
+        }
         narrow += r.Bits >= 98 ? 1 : 0;
     }
     EXPECT_GT(known, 30000);
@@ -234,9 +235,10 @@ void ExpectEncloseAsSetArgument()
         mpfr.SetArgument(x);
         fast.Enclose(x);
         ASSERT_EQ(mpfr.CorrectlyRounded(), fast.CorrectlyRounded()) << std::hexfloat << static_cast<long double>(x);
-        // The correctly rounded result, its neighbours and one far off.
+        // The correctly rounded result, its neighbours, one far off and
+        // one of the other sign.
         const T c = mpfr.CorrectlyRounded();
-        for (const T y : {c, std::nextafter(c, T(0)), std::nextafter(c, T(4)), static_cast<T>(c * 1.5L)}) {
+        for (const T y : {c, std::nextafter(c, T(0)), std::nextafter(c, T(4)), static_cast<T>(c * 1.5L), -c}) {
             const long double unrounded = static_cast<long double>(y) + std::ldexp(static_cast<long double>(y), -60);
             const TExactMeasure a = mpfr.Measure(y, unrounded), b = fast.Measure(y, unrounded);
             ASSERT_EQ(a.StoredUlps, b.StoredUlps) << std::hexfloat << static_cast<long double>(x);
@@ -258,6 +260,12 @@ void ExpectEncloseAsSetArgument()
                 ADD_FAILURE() << "an error proven below itself at " << std::hexfloat << static_cast<long double>(x);
             if (fast.BelowGates(y, unrounded, storedGate, unroundedUlps))
                 ADD_FAILURE() << "an error proven below itself at " << std::hexfloat << static_cast<long double>(x);
+            // The stored error alone, beside an unrounded result in range.
+            const TExactMeasure alone = mpfr.Measure(y, c);
+            if (alone.StoredUlps <= 0x1p1000L &&
+                fast.BelowGates(y, c, down(alone.StoredUlps), std::numeric_limits<double>::infinity()))
+                ADD_FAILURE() << "a stored error proven below itself at " << std::hexfloat
+                              << static_cast<long double>(x);
             ++results;
             passed += fast.BelowGates(y, unrounded, storedGate, unroundedGate) ? 1 : 0;
         }
