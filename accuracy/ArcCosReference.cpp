@@ -1,6 +1,6 @@
 #include "accuracy/ArcCosReference.h"
 
-#include "accuracy/FixedArcCos.h"
+#include "accuracy/WideArcCos.h"
 
 #include <mpfr.h>
 
@@ -202,7 +202,7 @@ TArcCosEnclosure EncloseArcCos(long double x)
         return e;
     }
     TFixed value;
-    if (!TFixedArcCos::Instance().Wide(x, value))
+    if (!TWideArcCos::Instance()(x, value))
         return e;
     const auto low = static_cast<TUnsigned>(value - FixedErrorBound);
     const auto high = static_cast<TUnsigned>(value + FixedErrorBound);

@@ -17,9 +17,9 @@
 //   otherwise, so with floor and ceiling of it and the ceiling of |r|'s
 //   bound, 2^(3E + 256) units or 1, Lower and Upper hold arccos(x). Below
 //   |x| = 2^-85 they are within three units: as tight as MPFR's 256 bits.
-// * 2^-40 <= |x| and 1 - |x| >= 2^-16: TFixedArcCos::Wide, V with
-//   |V - arccos(x) 2^124| <= FixedErrorBound = 2^24 (FixedArcCos.h proves
-//   it); V - 2^24 and V + 2^24 shifted to the units of their binade, when
+// * 2^-40 <= |x| and 1 - |x| >= 2^-16: TWideArcCos (WideArcCos.h), V with
+//   |V - arccos(x) 2^124| <= FixedErrorBound = 2^24, which WideArcCos.h
+//   proves; V - 2^24 and V + 2^24 shifted to the units of their binade, when
 //   both share one (otherwise the enclosure is not known).
 // * Elsewhere (1 - |x| < 2^-16, where arccos(x) is small and an absolute
 //   bound says too little of it, |x| >= 1, NaN) it is not known: MPFR

@@ -68,26 +68,6 @@ inline TFixed MulScaled(TFixed a, std::int64_t t)
     return highProduct * 4 + (static_cast<TFixed>(lowProduct) >> 62);
 }
 
-// a t / 2^126 truncated toward zero, |a| < 2^126, |t| <= 2^126: the
-// 252-bit product of the magnitudes from four 64 x 64-bit multiplications.
-inline TFixed MulScaledWide(TFixed a, TFixed t)
-{
-    using TUnsigned = unsigned __int128;
-    const bool negative = (a < 0) != (t < 0);
-    const TUnsigned ua = a < 0 ? -static_cast<TUnsigned>(a) : static_cast<TUnsigned>(a);
-    const TUnsigned ut = t < 0 ? -static_cast<TUnsigned>(t) : static_cast<TUnsigned>(t);
-    const auto aLow = static_cast<std::uint64_t>(ua), aHigh = static_cast<std::uint64_t>(ua >> 64);
-    const auto tLow = static_cast<std::uint64_t>(ut), tHigh = static_cast<std::uint64_t>(ut >> 64);
-    const TUnsigned low = static_cast<TUnsigned>(aLow) * tLow;
-    const TUnsigned cross1 = static_cast<TUnsigned>(aHigh) * tLow;
-    const TUnsigned cross2 = static_cast<TUnsigned>(aLow) * tHigh;
-    const TUnsigned middle = (low >> 64) + static_cast<std::uint64_t>(cross1) + static_cast<std::uint64_t>(cross2);
-    const TUnsigned top = static_cast<TUnsigned>(aHigh) * tHigh + (cross1 >> 64) + (cross2 >> 64) + (middle >> 64);
-    // product >> 126 = top 2^2 + the two highest bits of middle's low limb; below 2^126.
-    const auto magnitude = static_cast<TFixed>((top << 2) | (static_cast<std::uint64_t>(middle) >> 62));
-    return negative ? -magnitude : magnitude;
-}
-
 }  // namespace
 
 TFixed ExactFixedArcCos(long double x)
@@ -193,6 +173,38 @@ bool TFixedArcCos::Adopt(const void* image, std::size_t size)
     return adopted.has_value();
 }
 
+void ArcCosSegmentCoefficients(long double centre, int halfWidthExponent, int terms, TFixed* coefficients)
+{
+    TMpfr x0, oneMinus, a, aPrevious, aNext, term, c, hPower;
+    mpfr_set_ld(x0.get(), centre, MPFR_RNDN);
+    // 1 - x0^2
+    mpfr_sqr(oneMinus.get(), x0.get(), MPFR_RNDN);
+    mpfr_ui_sub(oneMinus.get(), 1, oneMinus.get(), MPFR_RNDN);
+    mpfr_acos(c.get(), x0.get(), MPFR_RNDN);
+    coefficients[0] = FixedFromMpfr(c.get());
+    // a_0 = -1 / sqrt(1 - x0^2)
+    mpfr_rec_sqrt(a.get(), oneMinus.get(), MPFR_RNDN);
+    mpfr_neg(a.get(), a.get(), MPFR_RNDN);
+    mpfr_set_ui(aPrevious.get(), 0, MPFR_RNDN);
+    mpfr_set_ui(hPower.get(), 1, MPFR_RNDN);
+    for (int n = 0; n + 1 < terms; ++n) {
+        // B_(n+1) = a_n / (n + 1) * h^(n+1)
+        mpfr_mul_2si(hPower.get(), hPower.get(), halfWidthExponent, MPFR_RNDN);
+        mpfr_div_ui(c.get(), a.get(), n + 1, MPFR_RNDN);
+        mpfr_mul(c.get(), c.get(), hPower.get(), MPFR_RNDN);
+        coefficients[n + 1] = FixedFromMpfr(c.get());
+        // a_(n+1) = ((2n + 1) x0 a_n + n a_(n-1)) / ((n + 1)(1 - x0^2))
+        mpfr_mul(aNext.get(), x0.get(), a.get(), MPFR_RNDN);
+        mpfr_mul_ui(aNext.get(), aNext.get(), 2 * n + 1, MPFR_RNDN);
+        mpfr_mul_ui(term.get(), aPrevious.get(), n, MPFR_RNDN);
+        mpfr_add(aNext.get(), aNext.get(), term.get(), MPFR_RNDN);
+        mpfr_div(aNext.get(), aNext.get(), oneMinus.get(), MPFR_RNDN);
+        mpfr_div_ui(aNext.get(), aNext.get(), n + 1, MPFR_RNDN);
+        mpfr_swap(aPrevious.get(), a.get());
+        mpfr_swap(a.get(), aNext.get());
+    }
+}
+
 TFixedArcCos::TFixedArcCos()
 {
     auto makeSegment = [](long double centre, int halfWidthExponent) {
@@ -200,34 +212,7 @@ TFixedArcCos::TFixedArcCos()
         segment.Centre = static_cast<std::int64_t>(std::ldexp(centre, 63));  // exact
         // t 2^62 = (x - x0) 2^63 / 2 / h
         segment.Shift = -1 - halfWidthExponent;
-        TMpfr x0, oneMinus, a, aPrevious, aNext, term, c, hPower;
-        mpfr_set_ld(x0.get(), centre, MPFR_RNDN);
-        // 1 - x0^2
-        mpfr_sqr(oneMinus.get(), x0.get(), MPFR_RNDN);
-        mpfr_ui_sub(oneMinus.get(), 1, oneMinus.get(), MPFR_RNDN);
-        mpfr_acos(c.get(), x0.get(), MPFR_RNDN);
-        segment.B[0] = FixedFromMpfr(c.get());
-        // a_0 = -1 / sqrt(1 - x0^2)
-        mpfr_rec_sqrt(a.get(), oneMinus.get(), MPFR_RNDN);
-        mpfr_neg(a.get(), a.get(), MPFR_RNDN);
-        mpfr_set_ui(aPrevious.get(), 0, MPFR_RNDN);
-        mpfr_set_ui(hPower.get(), 1, MPFR_RNDN);
-        for (int n = 0; n + 1 < Terms; ++n) {
-            // B_(n+1) = a_n / (n + 1) * h^(n+1)
-            mpfr_mul_2si(hPower.get(), hPower.get(), halfWidthExponent, MPFR_RNDN);
-            mpfr_div_ui(c.get(), a.get(), n + 1, MPFR_RNDN);
-            mpfr_mul(c.get(), c.get(), hPower.get(), MPFR_RNDN);
-            segment.B[n + 1] = FixedFromMpfr(c.get());
-            // a_(n+1) = ((2n + 1) x0 a_n + n a_(n-1)) / ((n + 1)(1 - x0^2))
-            mpfr_mul(aNext.get(), x0.get(), a.get(), MPFR_RNDN);
-            mpfr_mul_ui(aNext.get(), aNext.get(), 2 * n + 1, MPFR_RNDN);
-            mpfr_mul_ui(term.get(), aPrevious.get(), n, MPFR_RNDN);
-            mpfr_add(aNext.get(), aNext.get(), term.get(), MPFR_RNDN);
-            mpfr_div(aNext.get(), aNext.get(), oneMinus.get(), MPFR_RNDN);
-            mpfr_div_ui(aNext.get(), aNext.get(), n + 1, MPFR_RNDN);
-            mpfr_swap(aPrevious.get(), a.get());
-            mpfr_swap(a.get(), aNext.get());
-        }
+        ArcCosSegmentCoefficients(centre, halfWidthExponent, Terms, segment.B);
         return segment;
     };
 
@@ -281,71 +266,6 @@ TFixed TFixedArcCos::Evaluate(const TSegment& segment, std::int64_t scaledX) con
     for (int n = Terms - 2; n >= 0; --n)
         sum = MulScaled(sum, t) + segment.B[n];
     return sum;
-}
-
-TFixed TFixedArcCos::EvaluateWide(const TSegment& segment, TFixed scaledX) const
-{
-    // t 2^126 = (x - x0) 2^127 / (2h), |t| <= 1: exact, see the header.
-    const TFixed t = (scaledX - (static_cast<TFixed>(segment.Centre) << 64)) * (TFixed(1) << segment.Shift);
-    TFixed sum = segment.B[Terms - 1];
-    for (int n = Terms - 2; n >= 0; --n)
-        sum = MulScaledWide(sum, t) + segment.B[n];
-    return sum;
-}
-
-const TFixedArcCos::TSegment* TFixedArcCos::LocateWide(long double x, TFixed& scaled) const
-{
-    std::uint64_t significand;
-    std::uint16_t signAndExponent;
-    std::memcpy(&significand, &x, sizeof significand);
-    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&x) + 8, sizeof signAndExponent);
-    const bool negative = (signAndExponent & 0x8000) != 0;
-    // |x| = significand 2^(exponent - 63), in [2^exponent, 2^(exponent+1)).
-    const int exponent = (signAndExponent & 0x7FFF) - 16383;
-    if (exponent < -40 || exponent > -1 || (significand >> 63) == 0)
-        return nullptr;
-    // x 2^127, below 2^127 in magnitude.
-    const auto magnitude = static_cast<TFixed>(static_cast<unsigned __int128>(significand) << (exponent + 64));
-    scaled = negative ? -magnitude : magnitude;
-    if (exponent < -1 || significand == std::uint64_t(1) << 63) {  // |x| <= 1/2
-        // (x + 1/2) 2^127 reaches 2^127 at x = 1/2: unsigned.
-        auto index =
-            static_cast<int>((static_cast<unsigned __int128>(scaled) + (static_cast<unsigned __int128>(1) << 126)) >>
-                             (CentralShift + 64));
-        if (index == CentralSegments)
-            index = CentralSegments - 1;
-        return &Central[index];
-    }
-    // 1 - |x| = distance 2^-64, exact, in [2^e, 2^(e+1)).
-    const std::uint64_t distance = std::uint64_t(0) - significand;
-    const int lead = 63 - std::countl_zero(distance);
-    const int e = lead - 64;
-    if (e < -16)
-        return nullptr;
-    const int index =
-        (e + 16) * BinadeSegments + static_cast<int>((distance >> (lead - BinadeIndexBits)) & (BinadeSegments - 1));
-    return negative ? &NearMinusOne[index] : &NearOne[index];
-}
-
-bool TFixedArcCos::Wide(long double x, TFixed& value) const
-{
-    TFixed scaled;
-    const TSegment* segment = LocateWide(x, scaled);
-    if (segment == nullptr)
-        return false;
-    value = EvaluateWide(*segment, scaled);
-    return true;
-}
-
-void TFixedArcCos::PrefetchWide(long double x) const
-{
-    TFixed scaled;
-    if (const TSegment* segment = LocateWide(x, scaled)) {
-        const char* bytes = reinterpret_cast<const char*>(segment);
-        for (std::size_t at = 0; at < sizeof(TSegment); at += 64)
-            __builtin_prefetch(bytes + at);
-        __builtin_prefetch(bytes + sizeof(TSegment) - 1);
-    }
 }
 
 // The value of x where a table or the series near 0 gives it (true), or

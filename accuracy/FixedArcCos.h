@@ -60,16 +60,6 @@ public:
     static bool Adopt(const void* image, std::size_t size);
 
     TFixed operator()(float x) const;
-    // The same value, within the same bound, of a Double or Extended x with
-    // 2^-40 <= |x| and 1 - |x| >= 2^-16: the segments hold for every x in
-    // them, and t is formed exactly at 126 bits (x 2^127 is an integer for
-    // such an x, whose last bit is at least 2^-104) and each Horner product
-    // truncated toward zero (<= 2^-124, as above). False for any other x.
-    bool Wide(long double x, TFixed& value) const;
-    // Starts loading the segment Wide(x) will read: the segments are far
-    // larger than a core's caches, and a check that knows its next
-    // arguments hides the wait.
-    void PrefetchWide(long double x) const;
     // The values of count arguments, each what the one above gives, faster.
     void operator()(const float* x, TFixed* values, std::size_t count) const;
 
@@ -91,8 +81,6 @@ private:
         TFixed B[Terms];
     };
     TFixed Evaluate(const TSegment& segment, std::int64_t scaledX) const;
-    TFixed EvaluateWide(const TSegment& segment, TFixed scaledX) const;
-    const TSegment* LocateWide(long double x, TFixed& scaledX) const;
     bool Locate(float x, TFixed& value, const TSegment*& segment, std::int64_t& scaledX) const;
 
     std::vector<TSegment> Central;  // over [-1/2, 1/2]
@@ -120,6 +108,12 @@ inline TFixed ToFixed(long double x)
         value = static_cast<TFixed>(significand >> -shift);
     return (signAndExponent & 0x8000) != 0 ? -value : value;
 }
+
+// The coefficients B_0 .. B_(terms-1) of a segment with centre x0 and
+// half-width 2^halfWidthExponent, arccos(x0 + t h) = sum B_n t^n + the
+// rest, each rounded to nearest at 2^-124, from 320-bit MPFR as above: the
+// segments of this reference and of TWideArcCos (WideArcCos.h).
+void ArcCosSegmentCoefficients(long double centre, int halfWidthExponent, int terms, TFixed* coefficients);
 
 // arccos(x) * 2^124 from MPFR, rounded to nearest: what tests measure the
 // fast value against.

@@ -1,9 +1,9 @@
 #include "accuracy/SampleCheck.h"
 
 #include "accuracy/ExactMeasure.h"
-#include "accuracy/FixedArcCos.h"
 #include "accuracy/RoutineFault.h"
 #include "accuracy/SampleArguments.h"
+#include "accuracy/WideArcCos.h"
 #include "accuracy/WorstCaseSearch.h"
 
 #include <algorithm>
@@ -18,12 +18,9 @@ namespace accuracy {
 namespace {
 
 constexpr std::size_t ChunkSize = 1024;
-// The fast way's: a chunk's tallies and gates cost as much to set up as a
-// thousand of its arguments.
+// The fast way's largest: a chunk's tallies and gates cost as much to set
+// up as a thousand of its arguments.
 constexpr std::size_t FastChunkSize = 16384;
-// Arguments ahead whose segment the fast reference loads meanwhile: a few
-// routines' calls hide the wait for memory.
-constexpr std::size_t PrefetchDistance = 4;
 constexpr std::size_t ClassCount = static_cast<std::size_t>(TArgumentClass::LocalSearch) + 1;
 
 // The largest error and its argument; among equal errors the first in the
@@ -207,8 +204,14 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
     std::vector<char> returnsUnrounded(routineCount);
     for (std::size_t k = 0; k < routineCount; ++k)
         returnsUnrounded[k] = routines[k].Routine.ReturnsUnrounded() ? 1 : 0;
-    const TFixedArcCos* reference = fast ? &TFixedArcCos::Instance() : nullptr;
-    const std::size_t chunkSize = fast ? FastChunkSize : ChunkSize;
+    if (fast)
+        TWideArcCos::Instance();  // built before the threads start
+    // The fast way's chunks as large as leaves every thread some four of them.
+    const std::size_t threads = control.Threads > 0 ? control.Threads : UsableProcessorCount();
+    const std::size_t chunkSize =
+        fast ? std::clamp(total / (4 * std::max<std::size_t>(threads, 1)) / ChunkSize * ChunkSize, ChunkSize,
+                          FastChunkSize)
+             : ChunkSize;
     const std::size_t chunks = (total + chunkSize - 1) / chunkSize;
     bool complete = RunChunks(chunks, control, [&](std::size_t chunk) {
         std::vector<TTally<T>> tally(routineCount);
@@ -233,8 +236,6 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
             while (i >= classEnds[part])
                 ++part;
             const T x = i < arguments.size() ? arguments[i] : edges[i - arguments.size()];
-            if (fast && i + PrefetchDistance < arguments.size())
-                reference->PrefetchWide(arguments[i + PrefetchDistance]);
             if (fast)
                 exact.Enclose(x);
             else

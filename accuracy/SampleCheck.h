@@ -18,11 +18,10 @@ namespace accuracy {
 // ArcCosReference's enclosure (TExactArcCos::Enclose), and a result whose
 // errors it proves below every figure the row keeps of them is only
 // counted. The rows are the same either way, bit for bit; Automatic takes
-// Fast from FastReferenceArguments arguments on: building TFixedArcCos's
-// segments costs about a processor-second, what MPFR's arccos costs for
-// some 260,000 arguments, and twice that many pay for it.
+// Fast from FastReferenceArguments arguments on, where the fixed cost of
+// its first chunks (measured in full until the gates rise) is paid back.
 enum class TReferenceWay { Automatic, Mpfr, Fast };
-constexpr std::size_t FastReferenceArguments = std::size_t(1) << 19;
+constexpr std::size_t FastReferenceArguments = std::size_t(1) << 16;
 
 // One row per routine, in the routines' order; the largest errors at the
 // first argument (in the check's order: the arguments, the binade edges,

@@ -3,12 +3,12 @@
 // way before) and with ArcCosReference's enclosure (TReferenceWay::Fast),
 // on the same arguments and threads, interleaved: Mpfr, Fast, Mpfr, Fast...
 // It prints the medians, their ratio and whether every row was the same;
-// the one-time build of TFixedArcCos's segments is timed apart.
+// the one-time build of TWideArcCos's segments is timed apart.
 // Usage: sample_check_bench [--rounds=N] [--samples=N] [THREADS]
 #include "accuracy/AccuracyRoutines.h"
-#include "accuracy/FixedArcCos.h"
 #include "accuracy/SampleArguments.h"
 #include "accuracy/SampleCheck.h"
+#include "accuracy/WideArcCos.h"
 
 #include <time.h>
 
@@ -90,8 +90,8 @@ int main(int argc, char** argv)
             control.Threads = std::atoi(argv[i]);
     }
     const double start = ProcessorSeconds();
-    TFixedArcCos::Instance();
-    std::printf("TFixedArcCos's segments built once: %.3f processor seconds\n", ProcessorSeconds() - start);
+    TWideArcCos::Instance();
+    std::printf("TWideArcCos's segments built once: %.3f processor seconds\n", ProcessorSeconds() - start);
     Run<double>("Double", samples, rounds, control);
     Run<long double>("Extended", samples, rounds, control);
     return 0;
