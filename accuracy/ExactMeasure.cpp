@@ -232,11 +232,13 @@ bool TExactArcCos<T>::BelowGates(T stored, long double unrounded, double storedG
     std::uint64_t significand;
     int binade;
     Decompose(stored, significand, binade);
+    // Extended's two errors are one when the bits are (Measure's rule): one
+    // bound, below both gates.
+    if (std::is_same_v<T, long double> && SameBits(stored, unrounded))
+        return BoundBelow(significand, binade, 1.0, std::min(storedGate, unroundedGate));
     if (!BoundBelow(significand, binade, UlpScale(SignificandBits<T>), storedGate))
         return false;
-    // Extended's two errors are one when the bits are (Measure's rule).
-    if (!(std::is_same_v<T, long double> && SameBits(stored, unrounded)))
-        Decompose(unrounded, significand, binade);
+    Decompose(unrounded, significand, binade);
     return BoundBelow(significand, binade, 1.0, unroundedGate);
 }
 
