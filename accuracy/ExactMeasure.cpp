@@ -1,5 +1,7 @@
 #include "accuracy/ExactMeasure.h"
 
+#include "accuracy/ArcCosReference.h"
+
 #include <algorithm>
 #include <bit>
 #include <clocale>
@@ -64,6 +66,27 @@ void Subtract(const TLimbs& larger, const TLimbs& smaller, TLimbs& difference)
 
 bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
+// 2^(p - 64), by which an error in ulps of 64 bits is one in ulps of p.
+constexpr double UlpScale(int p)
+{
+    double scale = 1;
+    for (int i = p; i < 64; ++i)
+        scale /= 2;
+    return scale;
+}
+
+// 2^k from its bits (ldexp costs more than a measure's arithmetic); k
+// within the normal long doubles'.
+long double PowerOfTwo(long k)
+{
+    const std::uint64_t one = std::uint64_t(1) << 63;
+    const auto biased = static_cast<std::uint16_t>(16383 + k);
+    long double value = 0;
+    std::memcpy(&value, &one, sizeof one);
+    std::memcpy(reinterpret_cast<char*>(&value) + 8, &biased, sizeof biased);
+    return value;
+}
+
 // The significand of a regular MPFR number as an integer of 256 bits, its
 // top bit set: MPFR keeps it in whole limbs, least significant first, the
 // leading bit at the top of the last and the unused bits at the bottom 0,
@@ -108,10 +131,126 @@ TExactArcCos<T>::~TExactArcCos()
 }
 
 template <class T>
+void TExactArcCos<T>::SetMpfrArgument()
+{
+    if (ArgumentSet)
+        return;
+    mpfr_set_ld(Argument, ArgumentValue, MPFR_RNDN);  // exact: 64 bits hold every T
+    ArgumentSet = true;
+}
+
+template <class T>
+void TExactArcCos<T>::Enclose(T x)
+{
+    const TArcCosEnclosure enclosure = EncloseArcCos(x);
+    if (!enclosure.Known) {
+        SetArgument(x);
+        return;
+    }
+    ArgumentValue = x;
+    ArgumentSet = false;
+    ExactKnown = false;
+    NearKnown = false;
+    Enclosed = true;
+    long double rounded;
+    if (RoundEnclosure(enclosure, SignificandBits<T>, TRounding::ToNearest, rounded)) {
+        Rounded = static_cast<T>(rounded);  // exact: it has the format's bits
+    } else {
+        SetMpfrArgument();
+        mpfr_acos(RoundedValue, Argument, MPFR_RNDN);
+        Rounded = ToFormat<T>(RoundedValue);
+    }
+    // Lower <= Exact <= Upper with Exact's exponent: SetBounds's contract.
+    std::memcpy(Lower, enclosure.Lower, sizeof Lower);
+    std::memcpy(Upper, enclosure.Upper, sizeof Upper);
+    ExponentOfExact = enclosure.Exponent;
+    BoundsKnown = true;
+    TopSignificand = enclosure.Lower[3];
+    BinadeOfExact = static_cast<int>(ExponentOfExact - 1 + 16383);
+    Fraction = static_cast<double>(enclosure.Lower[2] >> 11) * 0x1p-53;
+    // Slack in units of 2^(e - 64), a power of two far within a double's range.
+    const double slackUnits = static_cast<double>(enclosure.Slack * PowerOfTwo(64 - ExponentOfExact));
+    Epsilon = 2 * (0x1p-52 + slackUnits);
+}
+
+// Whether |result - arccos(x)| / 2^(e - p), rounded to long double as
+// Measure rounds it, is proven below gate, for a result in Exact's binade
+// [2^(e-1), 2^e) (any other is left to Measure). In units of 2^(e - 64),
+// result is its significand R, and arccos(x) = H + f + eps with H = Lower's
+// top limb, f = the next limb / 2^64 less what Fraction drops (below
+// 2^-53), and 0 <= eps <= 2^-53 + 2^-64 + the enclosure's width, all within
+// Epsilon / 2 (Slack covers the width and the cut limbs). So the error is at
+// most |D - f| + Epsilon / 2, D = R - H an integer, exact in a double below
+// 2^53. As computed, t = |D - f| errs by 2^-53 relative and the sum t (1 +
+// 2^-50) + Epsilon takes two roundings more: it stays above (|D - f| +
+// Epsilon / 2) (1 + 2^-62), above the error rounded to 64 bits; the scaling
+// by scale = 2^(p - 64) is exact. (The ulp is never the format's least here:
+// arccos(x) is above 2^-8 wherever the enclosure is known.)
+template <class T>
+bool TExactArcCos<T>::BoundBelow(std::uint64_t significand, int binade, double scale, double gate) const
+{
+    if (binade != BinadeOfExact)
+        return false;
+    const auto difference = static_cast<std::int64_t>(significand - TopSignificand);
+    if (difference >= (std::int64_t(1) << 53) || difference <= -(std::int64_t(1) << 53))
+        return false;
+    const double t = std::fabs(static_cast<double>(difference) - Fraction);
+    const double bound = (t + t * 0x1p-50) + Epsilon;
+    return bound * scale < gate;
+}
+
+}  // namespace accuracy
+namespace accuracy {
+namespace {
+
+// The significand of 64 bits and biased exponent of a long double (a
+// double's widened), the binade 0 for what no result near arccos(x) is: a
+// negative number, 0, a subnormal, Inf or NaN.
+void Decompose(double value, std::uint64_t& significand, int& binade)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int field = static_cast<int>((bits >> 52) & 0x7FF);
+    significand = ((bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52)) << 11;
+    binade = (bits >> 63) != 0 || field == 0 || field == 0x7FF ? 0 : field - 1023 + 16383;
+}
+
+void Decompose(long double value, std::uint64_t& significand, int& binade)
+{
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, &value, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value) + 8, sizeof signAndExponent);
+    binade = (signAndExponent & 0x8000) != 0 || (significand >> 63) == 0 ? 0 : signAndExponent & 0x7FFF;
+}
+
+}  // namespace
+
+template <class T>
+bool TExactArcCos<T>::BelowGates(T stored, long double unrounded, double storedGate, double unroundedGate) const
+{
+    if (!Enclosed)
+        return false;
+    std::uint64_t significand;
+    int binade;
+    Decompose(stored, significand, binade);
+    // Extended's two errors are one when the bits are (Measure's rule): one
+    // bound, below both gates.
+    if (std::is_same_v<T, long double> && SameBits(stored, unrounded))
+        return BoundBelow(significand, binade, 1.0, std::min(storedGate, unroundedGate));
+    if (!BoundBelow(significand, binade, UlpScale(SignificandBits<T>), storedGate))
+        return false;
+    Decompose(unrounded, significand, binade);
+    return BoundBelow(significand, binade, 1.0, unroundedGate);
+}
+
+template <class T>
 void TExactArcCos<T>::SetArgument(T x)
 {
-    mpfr_set_ld(Argument, x, MPFR_RNDN);  // exact: 64 bits hold every T
+    ArgumentValue = x;
+    ArgumentSet = false;
+    Enclosed = false;
+    SetMpfrArgument();
     mpfr_acos(Near, Argument, MPFR_RNDN);
+    NearKnown = true;
     ExactKnown = false;
     // Near is within half an ulp of arccos(x) at NearBits. When every
     // value within an ulp of it rounds toward zero to the same number of
@@ -139,6 +278,7 @@ void TExactArcCos<T>::NeedExact()
 {
     if (ExactKnown)
         return;
+    SetMpfrArgument();
     mpfr_acos(Exact, Argument, MPFR_RNDN);
     ExactKnown = true;
     SetBounds(Exact, ExactBits, true);
@@ -274,6 +414,17 @@ long double TExactArcCos<T>::UlpError(long double result, int p, long minExponen
             return ulps;
         if (ExactKnown)
             return UlpErrorWithMpfr(result, p, minExponent);
+        // The enclosure's bounds, some 2^-100 apart, tell few errors to the
+        // last bit: next the working precision's, as SetArgument has them,
+        // which tell all but a few in a hundred, then the full ExactBits.
+        if (!NearKnown) {
+            SetMpfrArgument();
+            mpfr_acos(Near, Argument, MPFR_RNDN);
+            NearKnown = true;
+            SetBounds(Near, NearBits, false);
+            if (BoundsKnown)
+                continue;
+        }
         NeedExact();
     }
 }

@@ -39,6 +39,17 @@ public:
     TExactArcCos& operator=(const TExactArcCos&) = delete;
 
     void SetArgument(T x);
+    // The same, the first evaluation ReferenceArcCos's enclosure of
+    // ArcCosReference.h instead of MPFR's, where the enclosure is known
+    // (SetArgument's way elsewhere): CorrectlyRounded() and Measure give
+    // the same, bit for bit; MPFR runs only for a rounding the enclosure
+    // cannot decide and for an error its bounds cannot.
+    void Enclose(T x);
+    // Whether both errors Measure would give, rounded as it rounds them,
+    // are proven below their gates from the enclosure in long double
+    // arithmetic, without computing them: a check passes over a result so
+    // far below every figure it keeps. False when it cannot tell.
+    bool BelowGates(T stored, long double unrounded, double storedGate, double unroundedGate) const;
     // stored is what a caller keeps in T, unrounded what the routine returned.
     TExactMeasure Measure(T stored, long double unrounded);
     T CorrectlyRounded() const { return Rounded; }
@@ -53,6 +64,8 @@ public:
 
 private:
     void NeedExact();
+    void SetMpfrArgument();
+    bool BoundBelow(std::uint64_t significand, int binade, double scale, double gate) const;
     void SetBounds(mpfr_srcptr value, mpfr_prec_t bits, bool exact);
     long double UlpError(long double result, int p, long minExponent);
     long double UlpErrorWithMpfr(long double result, int p, long minExponent);
@@ -62,6 +75,15 @@ private:
     // the errors are defined by; it is computed only when Near cannot tell.
     mpfr_t Argument, Near, Exact, Difference, RoundedValue;
     bool ExactKnown = false;
+    bool NearKnown = false;
+    // The argument, in Argument once ArgumentSet.
+    long double ArgumentValue = 0;
+    bool ArgumentSet = false;
+    // From Enclose: what BoundBelow needs of the enclosure.
+    bool Enclosed = false;
+    std::uint64_t TopSignificand = 0;
+    int BinadeOfExact = 0;  // biased, as a long double's
+    double Fraction = 0, Epsilon = 0;
     // Exact lies in [Lower, Upper] 2^(ExponentOfExact - 256), integers of
     // six 64-bit limbs, least significant first; the two are equal once
     // Exact is known. BoundsKnown is false for 0 or NaN.

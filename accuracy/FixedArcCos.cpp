@@ -173,6 +173,38 @@ bool TFixedArcCos::Adopt(const void* image, std::size_t size)
     return adopted.has_value();
 }
 
+void ArcCosSegmentCoefficients(long double centre, int halfWidthExponent, int terms, TFixed* coefficients)
+{
+    TMpfr x0, oneMinus, a, aPrevious, aNext, term, c, hPower;
+    mpfr_set_ld(x0.get(), centre, MPFR_RNDN);
+    // 1 - x0^2
+    mpfr_sqr(oneMinus.get(), x0.get(), MPFR_RNDN);
+    mpfr_ui_sub(oneMinus.get(), 1, oneMinus.get(), MPFR_RNDN);
+    mpfr_acos(c.get(), x0.get(), MPFR_RNDN);
+    coefficients[0] = FixedFromMpfr(c.get());
+    // a_0 = -1 / sqrt(1 - x0^2)
+    mpfr_rec_sqrt(a.get(), oneMinus.get(), MPFR_RNDN);
+    mpfr_neg(a.get(), a.get(), MPFR_RNDN);
+    mpfr_set_ui(aPrevious.get(), 0, MPFR_RNDN);
+    mpfr_set_ui(hPower.get(), 1, MPFR_RNDN);
+    for (int n = 0; n + 1 < terms; ++n) {
+        // B_(n+1) = a_n / (n + 1) * h^(n+1)
+        mpfr_mul_2si(hPower.get(), hPower.get(), halfWidthExponent, MPFR_RNDN);
+        mpfr_div_ui(c.get(), a.get(), n + 1, MPFR_RNDN);
+        mpfr_mul(c.get(), c.get(), hPower.get(), MPFR_RNDN);
+        coefficients[n + 1] = FixedFromMpfr(c.get());
+        // a_(n+1) = ((2n + 1) x0 a_n + n a_(n-1)) / ((n + 1)(1 - x0^2))
+        mpfr_mul(aNext.get(), x0.get(), a.get(), MPFR_RNDN);
+        mpfr_mul_ui(aNext.get(), aNext.get(), 2 * n + 1, MPFR_RNDN);
+        mpfr_mul_ui(term.get(), aPrevious.get(), n, MPFR_RNDN);
+        mpfr_add(aNext.get(), aNext.get(), term.get(), MPFR_RNDN);
+        mpfr_div(aNext.get(), aNext.get(), oneMinus.get(), MPFR_RNDN);
+        mpfr_div_ui(aNext.get(), aNext.get(), n + 1, MPFR_RNDN);
+        mpfr_swap(aPrevious.get(), a.get());
+        mpfr_swap(a.get(), aNext.get());
+    }
+}
+
 TFixedArcCos::TFixedArcCos()
 {
     auto makeSegment = [](long double centre, int halfWidthExponent) {
@@ -180,34 +212,7 @@ TFixedArcCos::TFixedArcCos()
         segment.Centre = static_cast<std::int64_t>(std::ldexp(centre, 63));  // exact
         // t 2^62 = (x - x0) 2^63 / 2 / h
         segment.Shift = -1 - halfWidthExponent;
-        TMpfr x0, oneMinus, a, aPrevious, aNext, term, c, hPower;
-        mpfr_set_ld(x0.get(), centre, MPFR_RNDN);
-        // 1 - x0^2
-        mpfr_sqr(oneMinus.get(), x0.get(), MPFR_RNDN);
-        mpfr_ui_sub(oneMinus.get(), 1, oneMinus.get(), MPFR_RNDN);
-        mpfr_acos(c.get(), x0.get(), MPFR_RNDN);
-        segment.B[0] = FixedFromMpfr(c.get());
-        // a_0 = -1 / sqrt(1 - x0^2)
-        mpfr_rec_sqrt(a.get(), oneMinus.get(), MPFR_RNDN);
-        mpfr_neg(a.get(), a.get(), MPFR_RNDN);
-        mpfr_set_ui(aPrevious.get(), 0, MPFR_RNDN);
-        mpfr_set_ui(hPower.get(), 1, MPFR_RNDN);
-        for (int n = 0; n + 1 < Terms; ++n) {
-            // B_(n+1) = a_n / (n + 1) * h^(n+1)
-            mpfr_mul_2si(hPower.get(), hPower.get(), halfWidthExponent, MPFR_RNDN);
-            mpfr_div_ui(c.get(), a.get(), n + 1, MPFR_RNDN);
-            mpfr_mul(c.get(), c.get(), hPower.get(), MPFR_RNDN);
-            segment.B[n + 1] = FixedFromMpfr(c.get());
-            // a_(n+1) = ((2n + 1) x0 a_n + n a_(n-1)) / ((n + 1)(1 - x0^2))
-            mpfr_mul(aNext.get(), x0.get(), a.get(), MPFR_RNDN);
-            mpfr_mul_ui(aNext.get(), aNext.get(), 2 * n + 1, MPFR_RNDN);
-            mpfr_mul_ui(term.get(), aPrevious.get(), n, MPFR_RNDN);
-            mpfr_add(aNext.get(), aNext.get(), term.get(), MPFR_RNDN);
-            mpfr_div(aNext.get(), aNext.get(), oneMinus.get(), MPFR_RNDN);
-            mpfr_div_ui(aNext.get(), aNext.get(), n + 1, MPFR_RNDN);
-            mpfr_swap(aPrevious.get(), a.get());
-            mpfr_swap(a.get(), aNext.get());
-        }
+        ArcCosSegmentCoefficients(centre, halfWidthExponent, Terms, segment.B);
         return segment;
     };
 

@@ -109,6 +109,12 @@ inline TFixed ToFixed(long double x)
     return (signAndExponent & 0x8000) != 0 ? -value : value;
 }
 
+// The coefficients B_0 .. B_(terms-1) of a segment with centre x0 and
+// half-width 2^halfWidthExponent, arccos(x0 + t h) = sum B_n t^n + the
+// rest, each rounded to nearest at 2^-124, from 320-bit MPFR as above: the
+// segments of this reference and of TWideArcCos (WideArcCos.h).
+void ArcCosSegmentCoefficients(long double centre, int halfWidthExponent, int terms, TFixed* coefficients);
+
 // arccos(x) * 2^124 from MPFR, rounded to nearest: what tests measure the
 // fast value against.
 TFixed ExactFixedArcCos(long double x);

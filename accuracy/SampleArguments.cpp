@@ -91,6 +91,10 @@ public:
         Places.assign(slots, 0);
     }
 
+    // Starts loading the table's slot where Add(x) looks first: the table
+    // is far larger than the caches, and a run of draws hides the wait.
+    void Prefetch(T x) const { __builtin_prefetch(&Places[Hash(KeyOf(x)) & (Places.size() - 1)]); }
+
     // Whether x was new, and so added.
     bool Add(T x)
     {
@@ -191,6 +195,28 @@ void AppendNeighbours(TDistinctArguments<T>& arguments)
     }
 }
 
+// count new arguments from draw(), each draw equal to one already in the
+// set drawn again. The draws come a block ahead of the additions, whose
+// slots they load meanwhile, and a block is never longer than the arguments
+// still wanted: the generator gives the draws it gives one at a time, in
+// the same order, and no more, so the set is the same.
+template <class T, class TDraw>
+void AppendDrawn(TDistinctArguments<T>& arguments, std::uint64_t count, TDraw draw)
+{
+    constexpr std::uint64_t Block = 32;
+    T drawn[Block];
+    std::uint64_t added = 0;
+    while (added < count) {
+        const std::uint64_t n = std::min(Block, count - added);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            drawn[i] = draw();
+            arguments.Prefetch(drawn[i]);
+        }
+        for (std::uint64_t i = 0; i < n; ++i)
+            added += arguments.Add(drawn[i]) ? 1 : 0;
+    }
+}
+
 // samples arguments, each new: a draw equal to an argument already in the
 // set is drawn again, so the random part is as many as asked.
 template <class T>
@@ -198,12 +224,8 @@ void AppendRandom(TDistinctArguments<T>& arguments, std::uint64_t samples)
 {
     std::mt19937_64 generator(SampleSeed);
     const std::uint64_t patterns = samples / 2;
-    for (std::uint64_t i = 0; i < patterns; ++i)
-        while (!arguments.Add(UniformPattern<T>(generator))) {
-        }
-    for (std::uint64_t i = patterns; i < samples; ++i)
-        while (!arguments.Add(UniformValue<T>(generator))) {
-        }
+    AppendDrawn(arguments, patterns, [&] { return UniformPattern<T>(generator); });
+    AppendDrawn(arguments, samples - patterns, [&] { return UniformValue<T>(generator); });
 }
 
 // The fixed part, with the size of each of its three parts.

@@ -3,6 +3,7 @@
 #include "accuracy/ExactMeasure.h"
 #include "accuracy/RoutineFault.h"
 #include "accuracy/SampleArguments.h"
+#include "accuracy/WideArcCos.h"
 #include "accuracy/WorstCaseSearch.h"
 
 #include <algorithm>
@@ -17,6 +18,9 @@ namespace accuracy {
 namespace {
 
 constexpr std::size_t ChunkSize = 1024;
+// The fast way's largest: a chunk's tallies and gates cost as much to set
+// up as a thousand of its arguments.
+constexpr std::size_t FastChunkSize = 16384;
 constexpr std::size_t ClassCount = static_cast<std::size_t>(TArgumentClass::LocalSearch) + 1;
 
 // The largest error and its argument; among equal errors the first in the
@@ -61,6 +65,14 @@ struct TTally {
             UnroundedStarts.Offer(m.UnroundedUlps, order, x);
     }
 
+    // An argument whose errors change no figure: its counts alone.
+    void Count(TArgumentClass kind, bool correctlyRounded)
+    {
+        const auto c = static_cast<std::size_t>(kind);
+        ++Arguments[c];
+        NotCorrectlyRounded[c] += correctlyRounded ? 0 : 1;
+    }
+
     void Merge(const TTally& other)
     {
         for (std::size_t c = 0; c < ClassCount; ++c) {
@@ -73,6 +85,79 @@ struct TTally {
         UnroundedStarts.Merge(other.UnroundedStarts);
         Profile.Merge(other.Profile);
     }
+};
+
+// What an argument's errors must reach to change a tally: each figure the
+// tally keeps of them as it stands, a bin's largest error, the largest error
+// and the search starts' gates. Every one only grows as arguments are
+// added, and an error below all of them (strictly: an equal one could win
+// by its order) leaves the tally as it is, now and whatever is added later.
+// So the gates of any tally of some of the arguments, raised by those of
+// another, hold for the whole check: an argument whose errors lie below
+// them changes no figure of the merged rows, only the counts.
+//
+// A gate is kept as a double at or below it (rounded down), which proves
+// less only where an error lies within a double's rounding of a figure,
+// and each bin's gates of all routines side by side: an argument's lookups
+// share a cache line.
+class TGates {
+public:
+    TGates(std::size_t routines, int bins)
+        : Routines(routines), StoredScalar(routines, -1), UnroundedScalar(routines, -1), Bins(bins * routines, -1)
+    {
+    }
+
+    template <class T>
+    void Raise(std::size_t k, const TTally<T>& t, bool unrounded, TProfileBins bins)
+    {
+        RaiseScalars(k, t, unrounded);
+        RaiseBin(k, bins.Linear, t.Profile.Max[bins.Linear]);
+        if (bins.NearEnd >= 0)
+            RaiseBin(k, bins.NearEnd, t.Profile.Max[bins.NearEnd]);
+    }
+    template <class T>
+    void RaiseAll(std::size_t k, const TTally<T>& t, bool unrounded)
+    {
+        RaiseScalars(k, t, unrounded);
+        for (std::size_t b = 0; b < t.Profile.Max.size(); ++b)
+            RaiseBin(k, static_cast<int>(b), t.Profile.Max[b]);
+    }
+    double StoredGate(std::size_t k, TProfileBins bins) const
+    {
+        const double gate = std::min(StoredScalar[k], Bins[bins.Linear * Routines + k]);
+        return bins.NearEnd >= 0 ? std::min(gate, Bins[bins.NearEnd * Routines + k]) : gate;
+    }
+    double UnroundedGate(std::size_t k) const { return UnroundedScalar[k]; }
+
+private:
+    // The largest double at most `value` (the largest finite one for a
+    // finite value beyond: converting it would overflow, which the
+    // routines' control word traps).
+    static double Below(long double value)
+    {
+        constexpr double largest = std::numeric_limits<double>::max();
+        if (value > largest && value != std::numeric_limits<long double>::infinity())
+            return largest;
+        const double d = static_cast<double>(value);
+        return d > value ? std::nextafter(d, -std::numeric_limits<double>::infinity()) : d;
+    }
+    template <class T>
+    void RaiseScalars(std::size_t k, const TTally<T>& t, bool unrounded)
+    {
+        const long double stored = std::min(t.Stored.Ulps, t.StoredStarts.Gate());
+        const long double unroundedGate =
+            unrounded ? std::min(t.Unrounded.Ulps, t.UnroundedStarts.Gate()) : t.Unrounded.Ulps;
+        StoredScalar[k] = std::max(StoredScalar[k], Below(stored));
+        UnroundedScalar[k] = std::max(UnroundedScalar[k], Below(unroundedGate));
+    }
+    void RaiseBin(std::size_t k, int bin, long double value)
+    {
+        double& gate = Bins[bin * Routines + k];
+        gate = std::max(gate, Below(value));
+    }
+
+    std::size_t Routines;
+    std::vector<double> StoredScalar, UnroundedScalar, Bins;
 };
 
 // Bit for bit, -0 apart from +0.
@@ -98,7 +183,7 @@ std::vector<TClassCount> ClassesOf(const std::vector<T>& arguments)
 template <class T>
 std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& routines,
                                        const std::vector<T>& arguments, const std::string& method,
-                                       const TRunControl& control)
+                                       const TRunControl& control, TReferenceWay way)
 {
     const std::size_t routineCount = routines.size();
     // The seeded arguments, then the binade edges, in one order.
@@ -112,34 +197,69 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
 
     std::vector<TTally<T>> tallies(routineCount);
     std::mutex merging;
-    const std::size_t chunks = (total + ChunkSize - 1) / ChunkSize;
+    const bool fast =
+        way == TReferenceWay::Fast || (way == TReferenceWay::Automatic && total >= FastReferenceArguments);
+    // The gates of what the chunks merged so far hold, under merging.
+    TGates mergedGates(fast ? routineCount : 0, ProfileBinCountOf<T>);
+    std::vector<char> returnsUnrounded(routineCount);
+    for (std::size_t k = 0; k < routineCount; ++k)
+        returnsUnrounded[k] = routines[k].Routine.ReturnsUnrounded() ? 1 : 0;
+    if (fast)
+        TWideArcCos::Instance();  // built before the threads start
+    // The fast way's chunks as large as leaves every thread some four of them.
+    const std::size_t threads = control.Threads > 0 ? control.Threads : UsableProcessorCount();
+    const std::size_t chunkSize =
+        fast ? std::clamp(total / (4 * std::max<std::size_t>(threads, 1)) / ChunkSize * ChunkSize, ChunkSize,
+                          FastChunkSize)
+             : ChunkSize;
+    const std::size_t chunks = (total + chunkSize - 1) / chunkSize;
     bool complete = RunChunks(chunks, control, [&](std::size_t chunk) {
         std::vector<TTally<T>> tally(routineCount);
         TExactArcCos<T> exact;
-        const std::size_t end = std::min(total, (chunk + 1) * ChunkSize);
+        std::vector<long double> results(routineCount);
+        TGates gates(0, 0);
+        if (fast) {
+            const std::lock_guard<std::mutex> lock(merging);
+            gates = mergedGates;
+        }
+        const std::size_t end = std::min(total, (chunk + 1) * chunkSize);
         // The progress counts the seeded arguments, which the run announced,
         // a chunk at a time: one counter added to by every thread at every
         // argument cost as much as the tallies.
         const auto announce = [&](std::size_t upTo) {
             const std::size_t seeded = std::min(upTo, arguments.size());
-            if (control.Done != nullptr && seeded > chunk * ChunkSize)
-                control.Done->fetch_add(seeded - chunk * ChunkSize, std::memory_order_relaxed);
+            if (control.Done != nullptr && seeded > chunk * chunkSize)
+                control.Done->fetch_add(seeded - chunk * chunkSize, std::memory_order_relaxed);
         };
-        std::size_t part = std::upper_bound(classEnds.begin(), classEnds.end(), chunk * ChunkSize) - classEnds.begin();
-        for (std::size_t i = chunk * ChunkSize; i < end; ++i) {
+        std::size_t part = std::upper_bound(classEnds.begin(), classEnds.end(), chunk * chunkSize) - classEnds.begin();
+        for (std::size_t i = chunk * chunkSize; i < end; ++i) {
             while (i >= classEnds[part])
                 ++part;
             const T x = i < arguments.size() ? arguments[i] : edges[i - arguments.size()];
-            exact.SetArgument(x);
+            if (fast)
+                exact.Enclose(x);
+            else
+                exact.SetArgument(x);
+            const TProfileBins bins = ProfileBinsOf(x);
             std::size_t k = 0;
             try {
-                for (; k < routineCount; ++k) {
-                    const long double y = routines[k].Routine(x);
-                    tally[k].Add(layout[part].Class, exact.Measure(static_cast<T>(y), y), i, x, y,
-                                 routines[k].Routine.ReturnsUnrounded());
-                }
+                // Every routine's result first: the tests of their errors
+                // are then independent of each other, and overlap.
+                for (; k < routineCount; ++k)
+                    results[k] = routines[k].Routine(x);
             } catch (const platform::EMathError& fault) {
                 ThrowRoutineFault(fault, routines[k].Name, TPrecisionOf<T>::value, x);
+            }
+            for (k = 0; k < routineCount; ++k) {
+                const long double y = results[k];
+                const T stored = static_cast<T>(y);
+                if (fast && exact.BelowGates(stored, y, gates.StoredGate(k, bins), gates.UnroundedGate(k))) {
+                    tally[k].Count(layout[part].Class, stored == exact.CorrectlyRounded());
+                    continue;
+                }
+                tally[k].Add(layout[part].Class, exact.Measure(stored, y), i, x, y, returnsUnrounded[k] != 0);
+                if (fast)
+                    gates.Raise(k, tally[k], returnsUnrounded[k] != 0, bins);
             }
             if (Cancelled(control)) {
                 announce(i + 1);
@@ -148,8 +268,11 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
         }
         announce(end);
         const std::lock_guard<std::mutex> lock(merging);
-        for (std::size_t k = 0; k < routineCount; ++k)
+        for (std::size_t k = 0; k < routineCount; ++k) {
             tallies[k].Merge(tally[k]);
+            if (fast)
+                mergedGates.RaiseAll(k, tallies[k], routines[k].Routine.ReturnsUnrounded());
+        }
     });
 
     // The local search, a routine a task: its steps depend on what it found,
@@ -233,9 +356,9 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
 
 template std::vector<TAccuracyRow> CheckSamples<double>(const std::vector<TAccuracyRoutine<double>>&,
                                                         const std::vector<double>&, const std::string&,
-                                                        const TRunControl&);
+                                                        const TRunControl&, TReferenceWay);
 template std::vector<TAccuracyRow> CheckSamples<long double>(const std::vector<TAccuracyRoutine<long double>>&,
                                                              const std::vector<long double>&, const std::string&,
-                                                             const TRunControl&);
+                                                             const TRunControl&, TReferenceWay);
 
 }  // namespace accuracy

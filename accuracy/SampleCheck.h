@@ -1,6 +1,7 @@
 #pragma once
 // The sampled check of Double and Extended: every argument of
-// SampleArguments measured with MPFR against each routine, then the search
+// SampleArguments measured against MPFR's arccos for each routine (with a
+// first reference deciding most of it, see TReferenceWay), then the search
 // of WorstCaseSearch.h for larger errors, each routine's figures and its
 // counts by argument class.
 #include "accuracy/AccuracyRoutines.h"
@@ -12,6 +13,16 @@
 
 namespace accuracy {
 
+// Where the check takes its first reference from. Mpfr: MPFR's arccos for
+// every argument (TExactArcCos::SetArgument), each error measured. Fast:
+// ArcCosReference's enclosure (TExactArcCos::Enclose), and a result whose
+// errors it proves below every figure the row keeps of them is only
+// counted. The rows are the same either way, bit for bit; Automatic takes
+// Fast from FastReferenceArguments arguments on, where the fixed cost of
+// its first chunks (measured in full until the gates rise) is paid back.
+enum class TReferenceWay { Automatic, Mpfr, Fast };
+constexpr std::size_t FastReferenceArguments = std::size_t(1) << 16;
+
 // One row per routine, in the routines' order; the largest errors at the
 // first argument (in the check's order: the arguments, the binade edges,
 // then the local search's) where they occur. The arguments must be a set of
@@ -20,6 +31,6 @@ namespace accuracy {
 template <class T>
 std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& routines,
                                        const std::vector<T>& arguments, const std::string& method,
-                                       const TRunControl& control);
+                                       const TRunControl& control, TReferenceWay way = TReferenceWay::Automatic);
 
 }  // namespace accuracy

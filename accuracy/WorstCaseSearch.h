@@ -22,6 +22,7 @@
 // same on every run and at any number of threads.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,15 @@ public:
     void Merge(const TSearchStarts& other);
     // Worst first.
     std::vector<TSearchStart<T>> Starts() const;
+    // An error below this changes nothing an Offer keeps: the last start's
+    // once the starts are all taken, -inf before. It never falls, and the
+    // gate of what a part of the arguments offered is at most the whole's.
+    long double Gate() const
+    {
+        return entries_.size() == static_cast<std::size_t>(SearchStarts)
+                   ? entries_.back().Start.Ulps
+                   : -std::numeric_limits<long double>::infinity();
+    }
 
 private:
     struct TEntry {

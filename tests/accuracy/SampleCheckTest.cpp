@@ -407,6 +407,40 @@ void ExpectSameWithOneAndEightThreads()
     }
 }
 
+// The fast reference gives the rows MPFR's gives, every figure and the
+// profile, on a seed large enough for the gates to pass over most results.
+template <class T>
+void ExpectFastAsMpfr()
+{
+    const std::vector<T> xs = SampleArguments<T>(60000);
+    const auto routines = AccuracyRoutines<T>();
+    const auto a = CheckSamples<T>(routines, xs, "m", TRunControl{}, TReferenceWay::Mpfr);
+    const auto b = CheckSamples<T>(routines, xs, "m", TRunControl{}, TReferenceWay::Fast);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        SCOPED_TRACE(a[k].Routine);
+        EXPECT_EQ(a[k].Arguments, b[k].Arguments);
+        EXPECT_EQ(a[k].NotCorrectlyRounded, b[k].NotCorrectlyRounded);
+        for (std::size_t c = 0; c < a[k].Classes.size(); ++c)
+            EXPECT_EQ(a[k].Classes[c].NotCorrectlyRounded, b[k].Classes.at(c).NotCorrectlyRounded);
+        EXPECT_EQ(a[k].Search.Starts, b[k].Search.Starts);
+        EXPECT_EQ(a[k].Search.Steps, b[k].Search.Steps);
+        EXPECT_EQ(a[k].Search.Converged, b[k].Search.Converged);
+        EXPECT_EQ(a[k].MaxStoredUlps, b[k].MaxStoredUlps);
+        EXPECT_TRUE(Same(a[k].MaxStoredArgument, b[k].MaxStoredArgument));
+        EXPECT_EQ(a[k].MaxStoredResult, b[k].MaxStoredResult);
+        EXPECT_EQ(a[k].MaxUnroundedUlps, b[k].MaxUnroundedUlps);
+        EXPECT_TRUE(Same(a[k].MaxUnroundedArgument, b[k].MaxUnroundedArgument));
+        EXPECT_EQ(a[k].Profile.MaxUlps, b[k].Profile.MaxUlps);
+    }
+}
+
+TEST(SampleCheck, FastReferenceGivesMpfrsRows)
+{
+    ExpectFastAsMpfr<double>();
+    ExpectFastAsMpfr<long double>();
+}
+
 TEST(SampleCheck, SameResultsWithOneAndEightThreads)
 {
     ExpectSameWithOneAndEightThreads<double>();
