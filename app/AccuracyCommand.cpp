@@ -45,18 +45,10 @@ public:
     void Rows(const std::vector<accuracy::TAccuracyRow>& rows) override { rows_ = &rows; }
     std::string Finish() override
     {
-        const std::optional<TPlotFormat> format = PlotFormatOf(file_);
-        if (!format)
-            throw std::runtime_error(PlotNameError(file_));
-        const TPlotApplication application;
-        QCustomPlot plot;
-        DrawErrorProfiles(plot, *rows_);
-        const QSize size = ErrorProfilePictureSize(ErrorProfileBands(*rows_));
-        std::string error;
-        const std::optional<std::string> bytes = PlotFileBytes(plot, *format, size.width(), size.height(), error);
-        if (!bytes)
-            throw std::runtime_error(error);
-        return *bytes;
+        return DrawnPlotBytes(file_, [this](QCustomPlot& plot) {
+            DrawErrorProfiles(plot, *rows_);
+            return ErrorProfilePictureSize(ErrorProfileBands(*rows_));
+        });
     }
 
 private:

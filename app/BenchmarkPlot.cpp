@@ -249,19 +249,6 @@ void DrawBenchmarkPlot(QCustomPlot& plot, const TBenchmarkReport& report)
     plot.replot(QCustomPlot::rpImmediateRefresh);
 }
 
-std::string BenchmarkPlotBytes(const TBenchmarkReport& report, TPlotFormat format)
-{
-    const TPlotApplication application;
-    QCustomPlot plot;
-    DrawBenchmarkPlot(plot, report);
-    const QSize size = BenchmarkPlotSize(report);
-    std::string error;
-    const std::optional<std::string> bytes = PlotFileBytes(plot, format, size.width(), size.height(), error);
-    if (!bytes)
-        throw std::runtime_error(error);
-    return *bytes;
-}
-
 namespace {
 
 class TPlotReporter : public TBenchmarkReporter {
@@ -271,10 +258,10 @@ public:
     void Rows(const TBenchmarkReport& report) override { report_ = &report; }
     std::string Finish() override
     {
-        const std::optional<TPlotFormat> format = PlotFormatOf(file_);
-        if (!format)
-            throw std::runtime_error(PlotNameError(file_));
-        return BenchmarkPlotBytes(*report_, *format);
+        return DrawnPlotBytes(file_, [this](QCustomPlot& plot) {
+            DrawBenchmarkPlot(plot, *report_);
+            return BenchmarkPlotSize(*report_);
+        });
     }
 
 private:

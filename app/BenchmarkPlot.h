@@ -29,10 +29,6 @@ QSize BenchmarkPlotSize(const TBenchmarkReport& report);
 // at random, so that the same figures give the same picture.
 double RepetitionOffset(int index);
 
-// For --benchmark --plot: the picture in the format, drawn offscreen;
-// raises when Qt cannot draw it.
-std::string BenchmarkPlotBytes(const TBenchmarkReport& report, TPlotFormat format);
-
 // --benchmark --plot as a reporter: the picture in the format the file's
 // name asks for (which raises when it names none), drawn at the end.
 std::unique_ptr<TBenchmarkReporter> BenchmarkPlotReporter(const std::string& file);

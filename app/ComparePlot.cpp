@@ -65,18 +65,10 @@ public:
     void Rows(const compare::TComparison& comparison) override { comparison_ = &comparison; }
     std::string Finish() override
     {
-        const std::optional<TPlotFormat> format = PlotFormatOf(file_);
-        if (!format)
-            throw std::runtime_error(PlotNameError(file_));
-        const TPlotApplication application;
-        QCustomPlot plot;
-        DrawComparePlot(plot, *comparison_);
-        const QSize size = ComparePlotSize(*comparison_);
-        std::string error;
-        const std::optional<std::string> bytes = PlotFileBytes(plot, *format, size.width(), size.height(), error);
-        if (!bytes)
-            throw std::runtime_error(error);
-        return *bytes;
+        return DrawnPlotBytes(file_, [this](QCustomPlot& plot) {
+            DrawComparePlot(plot, *comparison_);
+            return ComparePlotSize(*comparison_);
+        });
     }
 
 private:

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -129,6 +130,21 @@ std::optional<std::string> PlotFileBytes(QCustomPlot& plot, TPlotFormat format, 
     plot.replot(QCustomPlot::rpImmediateRefresh);
     plot.replot(QCustomPlot::rpImmediateRefresh);
     return bytes;
+}
+
+std::string DrawnPlotBytes(const std::string& fileName, const std::function<QSize(QCustomPlot&)>& draw)
+{
+    const std::optional<TPlotFormat> format = PlotFormatOf(fileName);
+    if (!format)
+        throw std::runtime_error(PlotNameError(fileName));
+    const TPlotApplication application;
+    QCustomPlot plot;
+    const QSize size = draw(plot);
+    std::string error;
+    const std::optional<std::string> bytes = PlotFileBytes(plot, *format, size.width(), size.height(), error);
+    if (!bytes)
+        throw std::runtime_error(error);
+    return *bytes;
 }
 
 bool WritePlotFile(QCustomPlot& plot, const std::string& fileName, int width, int height, std::string& error)

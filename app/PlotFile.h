@@ -4,12 +4,14 @@
 // extension. The file is replaced as the program's other result files are
 // (platform/ResultFile): checked before the measurement, written whole at
 // its end, and a write that fails leaves the old file as it was.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class QApplication;
 class QCustomPlot;
+class QSize;
 
 enum class TPlotFormat { Png, Pdf, Svg };
 
@@ -29,6 +31,12 @@ bool CanWritePlotFile(const std::string& fileName, std::string& error);
 // it. The plot's own size on the screen is left as it is.
 std::optional<std::string> PlotFileBytes(QCustomPlot& plot, TPlotFormat format, int width, int height,
                                          std::string& error);
+
+// What a --plot reporter gives at its end: the picture that `draw` puts on
+// a plot of its own (returning the size the picture is meant at), drawn
+// without a window, as the bytes of the format the name asks for. Raises
+// with why when the name asks for no format or Qt cannot draw it.
+std::string DrawnPlotBytes(const std::string& fileName, const std::function<QSize(QCustomPlot&)>& draw);
 
 // Draws the plot in the format of the name and replaces the file with it.
 bool WritePlotFile(QCustomPlot& plot, const std::string& fileName, int width, int height, std::string& error);
