@@ -75,6 +75,32 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
         run.Samples = options.Samples;
     run.Keep = options.Keep;
     run.CheckOutside = options.CheckOutside ? options.CheckOutside : accuracy::TOutsideChecker(worker::CheckOutside);
+    if (!options.RangeText.empty()) {
+        if (!options.PrecisionGiven) {
+            std::fprintf(stderr, "arccos-bench: --range needs --precision naming the precision of its patterns\n");
+            return 2;
+        }
+        std::string error;
+        const TPrecision precision = options.Precisions.Has(TPrecision::Single)   ? TPrecision::Single
+                                     : options.Precisions.Has(TPrecision::Double) ? TPrecision::Double
+                                                                                  : TPrecision::Extended;
+        run.Range = accuracy::TArgumentRange::Parse(options.RangeText, precision, error);
+        if (!run.Range) {
+            std::fprintf(stderr, "arccos-bench: --range %s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (options.Slice) {
+        // The sampled checks' search depends on the whole set: a slice of
+        // it is not a part of one run.
+        if (!run.Range && !(options.PrecisionGiven && options.Precisions.Has(TPrecision::Single))) {
+            std::fprintf(stderr,
+                         "arccos-bench: --slice needs --precision single or a --range: the sampled Double "
+                         "and Extended checks are not split\n");
+            return 2;
+        }
+        run.Slice = *options.Slice;
+    }
 
     // Checked first, so a file that cannot be written is found before the
     // run rather than after it; written at the end, holding nothing while

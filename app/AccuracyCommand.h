@@ -14,6 +14,11 @@
 struct TAccuracyCommandOptions {
     bool Asked = false;
     TPrecisionSet Precisions = TPrecisionSet::All();
+    bool PrecisionGiven = false;
+    // --range FROM:TO as given, read in the precision asked for; and
+    // --slice K/N.
+    std::string RangeText;
+    std::optional<accuracy::TSlice> Slice;
     std::uint64_t Samples = 0;
     bool SamplesGiven = false;
     // The result files asked for, in the order they are written, each by
@@ -32,7 +37,8 @@ struct TAccuracyCommandOptions {
 };
 
 // 0 when the table was printed (and the JSON and the picture written); 2
-// when two result files are one, before the run; 1 when the run or a file
+// when two result files are one or --range or --slice cannot be read as
+// asked, before the run; 1 when the run or a file
 // failed, with the message on stderr, and 1 when a
 // row failed or a row's largest error exceeds MaxUlp, after everything
 // else is printed and written, each failed row's message and each row

@@ -14,6 +14,7 @@
 #include "CompareCommand.h"
 #include "VersionCommand.h"
 
+#include "accuracy/ArgumentRange.h"
 #include "accuracy/SampleArguments.h"
 #include "platform/OptionValues.h"
 #include "statistics/BenchmarkCommand.h"
@@ -128,6 +129,7 @@ std::vector<TLongCommand> LongCommands()
                         "--precision",
                         [&options](const std::string& text) {
                             options.Precisions = TPrecisionSet::Only(*FindPrecision(text));
+                            options.PrecisionGiven = true;
                         },
                         "only this precision")
                     ->type_name("{single,double,extended}")
@@ -143,6 +145,23 @@ std::vector<TLongCommand> LongCommands()
                         "random Double and Extended arguments (100000)")
                     ->type_name("N")
                     ->check(Takes(ParseSamples, "a whole number from 0 to " + std::to_string(accuracy::MaxSamples)))
+                    ->needs(asks);
+                parser
+                    .add_option_function<std::string>(
+                        "--range", [&options](const std::string& text) { options.RangeText = text; },
+                        "every argument whose bit pattern (hex, of the --precision) lies in FROM:TO, inclusive")
+                    ->type_name("FROM:TO")
+                    ->check(CLI::Validator(
+                        [](std::string& text) { return text.empty() ? std::string("FROM:TO is empty") : ""; }, "",
+                        "FROM:TO"))
+                    ->needs(asks);
+                parser
+                    .add_option_function<std::string>(
+                        "--slice", [&options](const std::string& text) { options.Slice = *accuracy::ParseSlice(text); },
+                        "only the K-th of N equal parts of the Single check or of the --range")
+                    ->type_name("K/N")
+                    ->check(Takes(accuracy::ParseSlice,
+                                  "K/N, whole numbers with 1 <= K <= N <= " + std::to_string(accuracy::MaxSlices)))
                     ->needs(asks);
                 parser
                     .add_option_function<std::string>(
