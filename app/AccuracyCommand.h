@@ -49,3 +49,18 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options);
 // profiles (drawn offscreen, last: the application a plot needs sets the C
 // library's locale).
 accuracy::TAccuracyReporters AccuracyCommandReporters();
+
+// --merge FILE...: the slices of a split check (each the JSON of --accuracy
+// --slice K/N) put together into the rows one run over the whole gives,
+// the table on stdout and the result files asked for as --accuracy writes
+// them.
+struct TMergeCommandOptions {
+    std::vector<std::string> Files;
+    std::vector<platform::TResultFile> Results;
+};
+
+// 0 when merged and written; 2, with nothing written, when a file cannot be
+// read or is no slice of the others' run, when a slice is given twice or
+// one is missing, or when two result files are one; 1 when a file cannot
+// be written or a row failed in a slice.
+int RunMergeCommand(const TMergeCommandOptions& options);

@@ -149,8 +149,8 @@ std::vector<TLongCommand> LongCommands()
                 parser
                     .add_option_function<std::string>(
                         "--range", [&options](const std::string& text) { options.RangeText = text; },
-                        "every argument whose bit pattern (hex, of the --precision) lies in FROM:TO, inclusive")
-                    ->type_name("FROM:TO")
+                        "every argument whose bit pattern lies in FROM:TO (hex, of the --precision), inclusive")
+                    ->type_name("RANGE")
                     ->check(CLI::Validator(
                         [](std::string& text) { return text.empty() ? std::string("FROM:TO is empty") : ""; }, "",
                         "FROM:TO"))
@@ -158,8 +158,8 @@ std::vector<TLongCommand> LongCommands()
                 parser
                     .add_option_function<std::string>(
                         "--slice", [&options](const std::string& text) { options.Slice = *accuracy::ParseSlice(text); },
-                        "only the K-th of N equal parts of the Single check or of the --range")
-                    ->type_name("K/N")
+                        "K/N: only the K-th of N equal parts of the Single check or of the --range")
+                    ->type_name("SLICE")
                     ->check(Takes(accuracy::ParseSlice,
                                   "K/N, whole numbers with 1 <= K <= N <= " + std::to_string(accuracy::MaxSlices)))
                     ->needs(asks);
@@ -184,6 +184,25 @@ std::vector<TLongCommand> LongCommands()
                 return RunAccuracyCommand(run);
             },
             SharedTaken(platform::ReporterOptions(AccuracyCommandReporters()))),
+        MakeLongCommand<TMergeCommandOptions>(
+            [](CLI::App& parser, TMergeCommandOptions& options) {
+                return parser
+                    .add_option("--merge", options.Files,
+                                "merge the JSON files of --accuracy --slice 1/N ... N/N into the results of one run, "
+                                "and exit")
+                    ->type_name("FILE...")
+                    ->expected(1, CLI::detail::expected_max_vector_size)
+                    ->allow_extra_args(false)
+                    ->check(CLI::Validator(
+                        [](std::string& text) { return text.empty() ? std::string("FILE is empty") : ""; }, "",
+                        "a JSON file of --accuracy --slice"));
+            },
+            [](const TMergeCommandOptions& options, const TSharedOptions& shared) {
+                TMergeCommandOptions run = options;
+                run.Results = shared.Results();
+                return RunMergeCommand(run);
+            },
+            platform::ReporterOptions(AccuracyCommandReporters())),
         MakeLongCommand<TCompareCommandOptions>(
             [](CLI::App& parser, TCompareCommandOptions& options) {
                 // FILE...: the command line gives the option each argument
