@@ -13,6 +13,7 @@
 #include "BenchmarkPlot.h"
 #include "VersionCommand.h"
 
+#include "accuracy/Rounding.h"
 #include "accuracy/SampleArguments.h"
 #include "platform/OptionValues.h"
 #include "statistics/BenchmarkCommand.h"
@@ -41,6 +42,24 @@ CLI::Validator Takes(TParse parse, const std::string& allowed)
 std::optional<std::uint64_t> ParseSamples(const std::string& text)
 {
     return platform::ParseDecimal(text, 0, accuracy::MaxSamples);
+}
+
+std::optional<accuracy::TRoundings> ParseRoundingList(const std::string& text)
+{
+    std::string error;
+    return accuracy::ParseRoundings(text, error);
+}
+
+// The item at fault named, then what the option takes.
+CLI::Validator TakesRoundings()
+{
+    const std::string allowed = "a comma list of nearest, down, up, zero, or all";
+    return CLI::Validator(
+        [allowed](std::string& text) {
+            std::string error;
+            return accuracy::ParseRoundings(text, error) ? std::string() : error + "; --rounding takes " + allowed;
+        },
+        "", allowed);
 }
 
 // The formats each command writes, chosen by the result options: a new
@@ -135,6 +154,14 @@ std::vector<TLongCommand> LongCommands()
                         "random Double and Extended arguments (100000)")
                     ->type_name("N")
                     ->check(Takes(ParseSamples, "a whole number from 0 to " + std::to_string(accuracy::MaxSamples)))
+                    ->needs(asks);
+                parser
+                    .add_option_function<std::string>(
+                        "--rounding",
+                        [&options](const std::string& text) { options.Roundings = *ParseRoundingList(text); },
+                        "rounding modes, a block each: nearest, down, up, zero as a comma list, or all (nearest)")
+                    ->type_name("MODES")
+                    ->check(TakesRoundings())
                     ->needs(asks);
                 return asks;
             },
