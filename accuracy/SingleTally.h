@@ -43,6 +43,9 @@ struct TQuietResult {
 struct TTally {
     std::uint64_t Checked = 0;
     std::uint64_t NotCorrectlyRounded = 0;
+    // In a directed mode, the results on the forbidden side of the exact
+    // value (the directed check's path alone counts them).
+    std::uint64_t WrongSide = 0;
     std::uint64_t ExactEvaluations = 0;
     TCandidates<TStoredError> Stored;
     TCandidates<TUnroundedError> Unrounded;
@@ -223,6 +226,7 @@ inline bool TallyInBinade(const TReferenceBinade& binade, TTally& tally, std::ui
 struct TMerged {
     std::uint64_t Checked = 0;
     std::uint64_t NotCorrectlyRounded = 0;
+    std::uint64_t WrongSide = 0;
     std::uint64_t ExactEvaluations = 0;
     TMergedCandidates<TStoredError> Stored;
     TMergedCandidates<TUnroundedError> Unrounded;
@@ -233,6 +237,7 @@ struct TMerged {
         Profile.Merge(chunk.Profile.Tally());
         Checked += chunk.Checked;
         NotCorrectlyRounded += chunk.NotCorrectlyRounded;
+        WrongSide += chunk.WrongSide;
         ExactEvaluations += chunk.ExactEvaluations;
         Stored.Merge(chunk.Stored);
         Unrounded.Merge(chunk.Unrounded);
