@@ -2,6 +2,7 @@
 
 #include "platform/FloatingPoint.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -11,13 +12,25 @@ namespace accuracy {
 static_assert(FE_DOWNWARD == 0x400 && FE_UPWARD == 0x800 && FE_TOWARDZERO == 0xC00,
               "fenv's constants are the x87 rounding field, as the table's control words have it");
 
+namespace {
+
+std::string Original(const std::string& text, std::size_t start, std::size_t comma)
+{
+    return text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+}
+
+}  // namespace
+
 std::optional<TRoundings> ParseRoundings(const std::string& text, std::string& error)
 {
     bool wanted[RoundingTable.size()] = {};
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        // In any letter case, as the other words the options take.
+        std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        for (char& c : item)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         bool known = false;
         if (item == "all") {
             for (bool& w : wanted)
@@ -30,8 +43,8 @@ std::optional<TRoundings> ParseRoundings(const std::string& text, std::string& e
                 known = true;
             }
         if (!known) {
-            error =
-                item.empty() ? "an empty rounding mode in \"" + text + "\"" : "\"" + item + "\" is no rounding mode";
+            error = item.empty() ? "\"" + text + "\" has an empty rounding mode"
+                                 : "\"" + Original(text, start, comma) + "\" is not a rounding mode";
             return std::nullopt;
         }
         if (comma == std::string::npos)

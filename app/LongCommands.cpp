@@ -57,7 +57,7 @@ CLI::Validator TakesRoundings()
     return CLI::Validator(
         [allowed](std::string& text) {
             std::string error;
-            return accuracy::ParseRoundings(text, error) ? std::string() : error + "; --rounding takes " + allowed;
+            return accuracy::ParseRoundings(text, error) ? std::string() : error + "; MODES is " + allowed;
         },
         "", allowed);
 }

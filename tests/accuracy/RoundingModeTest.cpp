@@ -188,6 +188,8 @@ TEST(RoundingMode, ModeListsAndTheirErrors)
     const TCase valid[] = {
         {"nearest", {TRounding::Nearest}},
         {"up", {TRounding::Up}},
+        {"UP", {TRounding::Up}},
+        {"Zero,Down", {TRounding::Down, TRounding::Zero}},
         {"zero,down", {TRounding::Down, TRounding::Zero}},
         {"up,up", {TRounding::Up}},
         {"all", {TRounding::Nearest, TRounding::Down, TRounding::Up, TRounding::Zero}},
@@ -200,11 +202,11 @@ TEST(RoundingMode, ModeListsAndTheirErrors)
         EXPECT_EQ(*parsed, c.Expected) << c.Text;
     }
     const std::pair<const char*, const char*> invalid[] = {
-        {"", "an empty rounding mode in \"\""},
-        {"nearest,", "an empty rounding mode in \"nearest,\""},
-        {"Up", "\"Up\" is no rounding mode"},
-        {"down,sideways", "\"sideways\" is no rounding mode"},
-        {"to-nearest", "\"to-nearest\" is no rounding mode"},
+        {"", "\"\" has an empty rounding mode"},
+        {"nearest,", "\"nearest,\" has an empty rounding mode"},
+        {"Upward", "\"Upward\" is not a rounding mode"},
+        {"down,Sideways", "\"Sideways\" is not a rounding mode"},
+        {"to-nearest", "\"to-nearest\" is not a rounding mode"},
     };
     for (const auto& [text, message] : invalid) {
         std::string error;
