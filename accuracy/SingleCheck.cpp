@@ -71,9 +71,8 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
         std::vector<std::size_t> leaders(routineCount, 0);
         const bool fast = bookkeeping == TSingleBookkeeping::Fast;
         if (directed) {
-            for (std::size_t k = 0; k < routineCount; ++k)
-                leaders[k] = k;
-            CheckChunkDirected(routines, first, count, control, tallies, rounding, profiled == TSingleProfile::Kept);
+            CheckChunkDirected(routines, first, count, control, tallies, leaders, rounding, fast,
+                               profiled == TSingleProfile::Kept);
         } else {
             CheckChunk(routines, first, count, control, tallies, leaders, fast, profiled == TSingleProfile::Kept);
         }

@@ -53,9 +53,9 @@ enum class TSingleBookkeeping { Fast, LongDouble };
 enum class TSingleProfile { Kept, Skipped };
 
 // One row per routine, in the routines' order. In a directed rounding
-// mode the routines run under it, the reference is rounded the same way,
-// and every error is computed the long double way (the bookkeeping asked
-// for applies to nearest).
+// mode the routines run under it and the reference is rounded the same way;
+// its bookkeeping has the fast path and the long double way only, not the
+// binade's integer tally and the quiet repeat of nearest.
 std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines, TSingleRange range,
                                       const TRunControl& control,
                                       TSingleBookkeeping bookkeeping = TSingleBookkeeping::Fast,

@@ -208,7 +208,7 @@ void CheckChunkOf(const std::vector<TAccuracyRoutine<float>>& routines, std::uin
 template <bool Profiled>
 void CheckChunkDirectedOf(const std::vector<TAccuracyRoutine<float>>& routines, std::uint64_t first,
                           std::uint64_t count, const TRunControl& control, std::vector<TTally>& tallies,
-                          TRounding rounding)
+                          std::vector<std::size_t>& leaders, TRounding rounding, bool fast)
 {
     const TFixedArcCos& reference = TFixedArcCos::Instance();
     TExactArcCos<float> exact(MpfrRounding(rounding));
@@ -265,12 +265,29 @@ void CheckChunkDirectedOf(const std::vector<TAccuracyRoutine<float>>& routines, 
             std::uint32_t correctBits = 0;
             const bool decided = nearest.Decided && DirectedInIntegers(fixed, up, correctBits);
             const float correct = std::bit_cast<float>(correctBits);
+            const long double* results = &block.Results[i * routineCount];
+            // As CheckChunk shares them: a routine that has given its
+            // leader's results so far has its leader's tally.
+            for (std::size_t r = 1; r < routineCount; ++r)
+                if (leaders[r] != r && !(BitsAt(results[r]) == BitsAt(results[leaders[r]]))) {
+                    tallies[r] = tallies[leaders[r]];
+                    leaders[r] = r;
+                }
             bool exactSet = false;
             for (k = 0; k < routineCount; ++k) {
+                if (leaders[k] != k)
+                    continue;
                 TTally& tally = tallies[k];
-                const long double y = block.Results[i * routineCount + k];
-                const float stored = StoreRounded<float>(y, rounding);
+                const long double y = results[k];
                 ++tally.Checked;
+                if (decided && fast) {
+                    const TExtendedBits bits = BitsAt(y);
+                    if (TakenByFastPath(bits)) {
+                        TallyDirectedFast<Profiled>(tally, index, x, bins, ulps, bits, y, up, correctBits);
+                        continue;
+                    }
+                }
+                const float stored = StoreRounded<float>(y, rounding);
                 if (decided && !std::isnan(y)) {
                     tally.WrongSide += OnWrongSide(MpfrRounding(rounding), stored, correct) ? 1 : 0;
                     TallyErrors<Profiled>(tally, index, x, bins, stored == correct, ulps.StoredUlps(stored),
@@ -288,10 +305,11 @@ void CheckChunkDirectedOf(const std::vector<TAccuracyRoutine<float>>& routines, 
             }
         }
     }
-    for (std::size_t k = 0; k < routineCount; ++k) {
-        tallies[k].Stored.Prune();
-        tallies[k].Unrounded.Prune();
-    }
+    for (std::size_t k = 0; k < routineCount; ++k)
+        if (leaders[k] == k) {
+            tallies[k].Stored.Prune();
+            tallies[k].Unrounded.Prune();
+        }
     if (control.Done != nullptr)
         control.Done->fetch_add(
             count % CancelCheckInterval == 0 && count > 0 ? CancelCheckInterval : count % CancelCheckInterval,
@@ -301,12 +319,13 @@ void CheckChunkDirectedOf(const std::vector<TAccuracyRoutine<float>>& routines, 
 }  // namespace
 
 void CheckChunkDirected(const std::vector<TAccuracyRoutine<float>>& routines, std::uint64_t first, std::uint64_t count,
-                        const TRunControl& control, std::vector<TTally>& tallies, TRounding rounding, bool profiled)
+                        const TRunControl& control, std::vector<TTally>& tallies, std::vector<std::size_t>& leaders,
+                        TRounding rounding, bool fast, bool profiled)
 {
     if (profiled)
-        CheckChunkDirectedOf<true>(routines, first, count, control, tallies, rounding);
+        CheckChunkDirectedOf<true>(routines, first, count, control, tallies, leaders, rounding, fast);
     else
-        CheckChunkDirectedOf<false>(routines, first, count, control, tallies, rounding);
+        CheckChunkDirectedOf<false>(routines, first, count, control, tallies, leaders, rounding, fast);
 }
 
 void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint64_t first, std::uint64_t count,

@@ -223,6 +223,44 @@ inline bool TallyInBinade(const TReferenceBinade& binade, TTally& tally, std::ui
     return true;
 }
 
+// TallyFast in a directed mode, for a result the fast path takes (in
+// [2^-20, 4), so positive, where toward zero is down): the float stored is
+// the significand rounded down or up, correct where it is the reference
+// rounded the same way (correctBits, from DirectedInIntegers), on the wrong
+// side where it lies beyond that one. Its errors are offered as TallyFast
+// offers them: the gates bound any stored float's distance from the
+// reference, and a float that is the reference rounded to nearest has
+// |Remainder| for its stored error, whichever mode stored it.
+template <bool Profiled>
+void TallyDirectedFast(TTally& tally, std::uint64_t index, float x, TProfileBins bins, const TReferenceUlps& ulps,
+                       const TExtendedBits& bits, const long double& y, bool up, std::uint32_t correctBits)
+{
+    const TIntegerRounding& rounding = ulps.Rounding;
+    const int exponent = bits.SignAndExponent;
+    const TFixed unrounded = static_cast<TFixed>(bits.Significand) << (exponent - 16383 - 63 + FixedFractionBits);
+    // Up to 2^24 rounding up, which the carry into the exponent field makes
+    // the next binade's first float.
+    const std::uint64_t kept =
+        (bits.Significand >> 40) + (up && (bits.Significand & ((std::uint64_t(1) << 40) - 1)) != 0 ? 1 : 0);
+    const std::uint32_t storedBits = (static_cast<std::uint32_t>(exponent - 16383 + 127) << 23) +
+                                     static_cast<std::uint32_t>(kept - (std::uint64_t(1) << 23));
+
+    // Positive floats order as their bits.
+    tally.NotCorrectlyRounded += storedBits == correctBits ? 0 : 1;
+    tally.WrongSide += (up ? storedBits < correctBits : storedBits > correctBits) ? 1 : 0;
+    const TFixed stored = static_cast<TFixed>(kept) << (exponent - 16383 - 23 + FixedFractionBits);
+    TallyStored<Profiled>(tally, index, x, bins, ulps, storedBits == rounding.RoundedBits,
+                          static_cast<std::uint32_t>(exponent - 16383 + 127), kept,
+                          Distance(stored, ulps.Reference) >> (rounding.Shift - TStoredError::UnitBits - GateBits));
+
+    const TFixed z = Distance(unrounded, ulps.Reference) >> (rounding.Shift - TUnroundedError::UnitBits - GateBits);
+    if (!tally.Unrounded.MayTakeDistance(z))
+        return;
+    const TKey key = MemoizedUnroundedKey(tally.Memo, ulps, bits, y);
+    if (tally.Unrounded.MayTake(key))
+        tally.Unrounded.OfferKey(index, key);
+}
+
 struct TMerged {
     std::uint64_t Checked = 0;
     std::uint64_t NotCorrectlyRounded = 0;
