@@ -269,7 +269,10 @@ void FitLegend(QCPLegend* legend, QCPLayoutGrid* row, int width)
     row->setMaximumSize(QWIDGETSIZE_MAX, entries.height() + 4);
 }
 
-void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::vector<const TAccuracyRow*>& rows)
+// mode: the band's rounding mode as its title names it, empty for a run to
+// nearest alone.
+void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::string& mode,
+              const std::vector<const TAccuracyRow*>& rows)
 {
     const int p = rows.front()->Profile.SignificandBits;
     const int side = accuracy::NearEndBinCount(p);
@@ -277,7 +280,7 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::v
 
     auto* title = new QCPTextElement(&plot,
                                      QStringLiteral("%1: largest error of the stored result in each argument bin")
-                                         .arg(FromBytes(PrecisionWord(precision))),
+                                         .arg(FromBytes(PrecisionWord(precision) + mode)),
                                      QFont(QStringLiteral("sans"), 10, QFont::Bold));
     plot.plotLayout()->addElement(3 * gridRow, 0, title);
     // The legend in a row of its own between the title and the panels:
@@ -380,19 +383,27 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::v
                      [&plot, legend, legendRow] { FitLegend(legend, legendRow, plot.viewport().width()); });
 }
 
+// A band per precision, and where the run had a directed mode, per mode
+// and precision: the modes in the order they come, each a row of bands.
 template <class F>
 void ForEachBand(const std::vector<TAccuracyRow>& rows, F&& f)
 {
-    for (const TPrecisionEntry& entry : PrecisionTable) {
-        const TPrecision precision = entry.Precision;
-        std::vector<const TAccuracyRow*> band;
-        for (const TAccuracyRow& row : rows)
-            // A failed row has no profile to draw, whatever it holds.
-            if (row.Precision == precision && !row.Failed() && !row.Profile.Empty())
-                band.push_back(&row);
-        if (!band.empty())
-            f(precision, band);
-    }
+    const bool shown = accuracy::ShowsRounding(rows);
+    std::vector<accuracy::TRounding> modes;
+    for (const TAccuracyRow& row : rows)
+        if (std::find(modes.begin(), modes.end(), row.Rounding) == modes.end())
+            modes.push_back(row.Rounding);
+    for (const accuracy::TRounding mode : modes)
+        for (const TPrecisionEntry& entry : PrecisionTable) {
+            const TPrecision precision = entry.Precision;
+            std::vector<const TAccuracyRow*> band;
+            for (const TAccuracyRow& row : rows)
+                // A failed row has no profile to draw, whatever it holds.
+                if (row.Precision == precision && row.Rounding == mode && !row.Failed() && !row.Profile.Empty())
+                    band.push_back(&row);
+            if (!band.empty())
+                f(precision, shown ? std::string(", rounding ") + accuracy::RoundingName(mode) : std::string(), band);
+        }
 }
 
 }  // namespace
@@ -400,7 +411,7 @@ void ForEachBand(const std::vector<TAccuracyRow>& rows, F&& f)
 int ErrorProfileBands(const std::vector<TAccuracyRow>& rows)
 {
     int bands = 0;
-    ForEachBand(rows, [&](TPrecision, const std::vector<const TAccuracyRow*>&) { ++bands; });
+    ForEachBand(rows, [&](TPrecision, const std::string&, const std::vector<const TAccuracyRow*>&) { ++bands; });
     return bands;
 }
 
@@ -417,9 +428,10 @@ void DrawErrorProfiles(QCustomPlot& plot, const std::vector<TAccuracyRow>& rows)
     // every graph added after it.
     plot.setAutoAddPlottableToLegend(false);
     int band = 0;
-    ForEachBand(rows, [&](TPrecision precision, const std::vector<const TAccuracyRow*>& bandRows) {
-        DrawBand(plot, band++, precision, bandRows);
-    });
+    ForEachBand(rows,
+                [&](TPrecision precision, const std::string& mode, const std::vector<const TAccuracyRow*>& bandRows) {
+                    DrawBand(plot, band++, precision, mode, bandRows);
+                });
     if (band == 0) {
         plot.plotLayout()->addElement(0, 0, new QCPTextElement(&plot, QStringLiteral("No rows measured yet")));
     }
