@@ -1,10 +1,10 @@
 // What the exhaustive Single check costs in every rounding mode beside one
 // mode: each round times the check to nearest, the check in all four modes
-// one after the other (as --accuracy --rounding all runs them) and each
-// directed mode alone, in turn, the order reversed every round; it prints
-// the medians of the wall time and of the processor time (which a busy
-// machine disturbs less), and the ratios of all four modes and of each
-// mode to nearest (the goal: all four at most 4.2 times one).
+// one after the other (as --accuracy --rounding all runs them) and the
+// check rounding down alone, in turn, the order reversed every round; it
+// prints the medians of the wall time and of the processor time (which a
+// busy machine disturbs less) and their ratios to nearest (the goal: all
+// four modes at most 4.2 times one).
 // Usage: rounding_cost_bench [--rounds=N] [THREADS [FIRST COUNT]]
 // With no arguments every float in [-1, 1] on every usable processor.
 #include "accuracy/AccuracyRoutines.h"
@@ -76,9 +76,7 @@ int main(int argc, char** argv)
     std::vector<TSide> sides = {
         {"nearest", {TRounding::Nearest}, {}, {}},
         {"all four modes", {TRounding::Nearest, TRounding::Down, TRounding::Up, TRounding::Zero}, {}, {}},
-        {"down", {TRounding::Down}, {}, {}},
-        {"up", {TRounding::Up}, {}, {}},
-        {"zero", {TRounding::Zero}, {}, {}}};
+        {"down", {TRounding::Down}, {}, {}}};
     std::printf("rounding cost: %llu floats from index %llu, %d routines, %d threads, %d rounds\n",
                 static_cast<unsigned long long>(range.Count), static_cast<unsigned long long>(range.First),
                 static_cast<int>(routines.size()), threads, rounds);

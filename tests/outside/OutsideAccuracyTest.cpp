@@ -264,7 +264,7 @@ TEST(OutsideAccuracy, WrongWayInOneDirectedModeFoundThereOnlyInWorkers)
 {
     const std::vector<TRoutine> halfAngle = outside::LoadSequence(HalfAngle);
     const TRoutine plantedDown =
-        outside::LoadLibraryFunction(std::string(PLANTED_LIBRARY) + ":planted_acosf_down:single");
+        outside::LoadLibraryFunction(std::string(PLANTED_LIBRARY) + ":planted_wrong_way_down:single");
     TRoutineRegistry inWorkers({halfAngle[0], plantedDown});
     std::vector<TRoutine> here;
     for (const TRoutine& routine : inWorkers.Routines())

@@ -62,7 +62,7 @@ float planted_slow(float x)
    float, then stored to float as the caller's mode rounds. Rounding down,
    and then only, it gives the float above at 0.25 and the float after it:
    a result on the wrong side that round to nearest never shows. */
-float planted_acosf_down(float x)
+float planted_wrong_way_down(float x)
 {
     const int mode = fegetround();
     fesetround(FE_TONEAREST);
