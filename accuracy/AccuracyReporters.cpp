@@ -44,7 +44,7 @@ public:
         const std::string failures = AccuracyFailuresText(rows);
         if (!failures.empty())
             text += "\n" + failures;
-        text += "\n" + AccuracyLegend();
+        text += "\n" + AccuracyLegend(ShowsRounding(rows));
         for (const std::string& line : MethodAndTimeLines(context_, rows))
             text += line + "\n";
         return text;
@@ -79,7 +79,7 @@ public:
         if (!failures.empty())
             text += "\n" + failures;
         text += "\n";
-        const std::string legend = AccuracyLegend();
+        const std::string legend = AccuracyLegend(rounding);
         for (std::size_t begin = 0, end; begin < legend.size(); begin = end + 1) {
             end = legend.find('\n', begin);
             text += platform::MarkdownText(legend.substr(begin, end - begin)) + "\n";

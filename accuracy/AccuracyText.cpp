@@ -203,13 +203,17 @@ std::string RoundingHeading(TRounding rounding)
     return "Rounding: zero (toward 0; correct = arccos rounded toward zero)";
 }
 
-std::string AccuracyLegend()
+std::string AccuracyLegend(bool rounding)
 {
+    const std::string modes =
+        rounding ? "In a mode, correct is arccos rounded in that direction; a correct directed result lies below\n"
+                   "1 ulp. Wrong side: above arccos rounding down or toward zero, below it rounding up.\n"
+                 : "";
     return "Reference: GNU MPFR's arccos, correctly rounded. Max ulp: the result stored in its precision.\n"
            "Rate: the share not correctly rounded among the random arguments (Single: among every float),\n"
            "as ordinary use meets it. Unrounded: the result as returned, in ulps of a 64-bit significand;\n"
            "" +
-           Missing + " for a routine of the C form, which returns a value of its precision.\n";
+           Missing + " for a routine of the C form, which returns a value of its precision.\n" + modes;
 }
 
 namespace {

@@ -63,8 +63,10 @@ std::vector<std::vector<TAccuracyRow>> RoundingBlocks(const std::vector<TAccurac
 // down)", the line above a block.
 std::string RoundingHeading(TRounding rounding);
 
-// What the columns mean, for below the table: lines ending in "\n".
-std::string AccuracyLegend();
+// What the columns mean, for below the table: lines ending in "\n"; with
+// rounding (a run with a directed mode), what correct and the wrong side
+// mean in a mode too.
+std::string AccuracyLegend(bool rounding = false);
 
 // The header and the rows, columns padded to their widest cell (in
 // characters, as a terminal shows UTF-8) and separated by two spaces, each
