@@ -126,10 +126,11 @@ private:
     int widestExponent_ = 0;
 };
 
-// The legend's entry for the 0.5-ulp line, which is an item, not a graph.
+// The legend's entry for the 0.5-ulp line (1 ulp in a directed mode), which
+// is an item, not a graph.
 class THalfUlpLegendItem : public QCPAbstractLegendItem {
 public:
-    explicit THalfUlpLegendItem(QCPLegend* legend) : QCPAbstractLegendItem(legend) {}
+    THalfUlpLegendItem(QCPLegend* legend, bool directed) : QCPAbstractLegendItem(legend), directed_(directed) {}
 
 protected:
     void draw(QCPPainter* painter) override
@@ -156,7 +157,12 @@ protected:
     }
 
 private:
-    static QString Text() { return QStringLiteral("0.5 ulp: the most a correctly rounded result is off"); }
+    QString Text() const
+    {
+        return directed_ ? QStringLiteral("1 ulp: the most a result correctly rounded in the mode is off")
+                         : QStringLiteral("0.5 ulp: the most a correctly rounded result is off");
+    }
+    bool directed_;
     QRect TextRect(const QFontMetrics& metrics) const
     {
         return metrics.boundingRect(0, 0, 0, mParentLegend->iconSize().height(), Qt::TextDontClip, Text());
@@ -220,8 +226,9 @@ void SetLogAxis(QCPAxis* axis)
     axis->setNumberPrecision(0);
 }
 
-// The 0.5 ulp a correctly rounded result never exceeds, across the panel.
-void MarkHalfUlp(QCustomPlot& plot, QCPAxisRect* rect, double xLow, double xHigh)
+// The 0.5 ulp a correctly rounded result never exceeds (1 ulp in a directed
+// mode), across the panel.
+void MarkHalfUlp(QCustomPlot& plot, QCPAxisRect* rect, double xLow, double xHigh, double bound)
 {
     auto* line = new QCPItemLine(&plot);
     line->setClipAxisRect(rect);
@@ -230,8 +237,8 @@ void MarkHalfUlp(QCustomPlot& plot, QCPAxisRect* rect, double xLow, double xHigh
         end->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
         end->setAxisRect(rect);
     }
-    line->start->setCoords(xLow, 0.5);
-    line->end->setCoords(xHigh, 0.5);
+    line->start->setCoords(xLow, bound);
+    line->end->setCoords(xHigh, bound);
     line->setPen(HalfUlpPen());
 }
 
@@ -333,9 +340,11 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::s
     middle->axis(QCPAxis::atBottom)->setLabel(QStringLiteral("x"));
     middle->axis(QCPAxis::atBottom)->setRange(-1, 1);
     middle->axis(QCPAxis::atTop)->setRange(-1, 1);
-    MarkHalfUlp(plot, nearMinus, nearest, 0.5);
-    MarkHalfUlp(plot, middle, -1, 1);
-    MarkHalfUlp(plot, nearPlus, nearest, 0.5);
+    const bool directed = rows.front()->Rounding != accuracy::TRounding::Nearest;
+    const double bound = directed ? 1.0 : 0.5;
+    MarkHalfUlp(plot, nearMinus, nearest, 0.5, bound);
+    MarkHalfUlp(plot, middle, -1, 1, bound);
+    MarkHalfUlp(plot, nearPlus, nearest, 0.5, bound);
     legend->setLayer(QStringLiteral("legend"));
     legend->setBorderPen(Qt::NoPen);
     legend->setBrush(Qt::NoBrush);
@@ -375,12 +384,25 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::s
             graph->setPen(pen);
         }
     }
-    legend->addItem(new THalfUlpLegendItem(legend));
+    legend->addItem(new THalfUlpLegendItem(legend, directed));
     FitLegend(legend, legendRow, plot.viewport().width());
     // Fitted again whenever the plot is drawn at another width (a dialog
     // resized, a file of its own size).
     QObject::connect(&plot, &QCustomPlot::beforeReplot, legend,
                      [&plot, legend, legendRow] { FitLegend(legend, legendRow, plot.viewport().width()); });
+}
+
+// How a band's title says its mode: "to nearest", "down", "up", "toward zero".
+std::string ModeWords(accuracy::TRounding mode)
+{
+    switch (mode) {
+    case accuracy::TRounding::Nearest:
+        return "to nearest";
+    case accuracy::TRounding::Zero:
+        return "toward zero";
+    default:
+        return accuracy::RoundingName(mode);
+    }
 }
 
 // A band per precision, and where the run had a directed mode, per mode
@@ -402,7 +424,7 @@ void ForEachBand(const std::vector<TAccuracyRow>& rows, F&& f)
                 if (row.Precision == precision && row.Rounding == mode && !row.Failed() && !row.Profile.Empty())
                     band.push_back(&row);
             if (!band.empty())
-                f(precision, shown ? std::string(", rounding ") + accuracy::RoundingName(mode) : std::string(), band);
+                f(precision, shown ? std::string(", rounding ") + ModeWords(mode) : std::string(), band);
         }
 }
 
