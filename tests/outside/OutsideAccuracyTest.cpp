@@ -256,7 +256,7 @@ TEST(OutsideAccuracy, WorkerGivesTheRowOfTheSameCodeCheckedHere)
 }
 
 // In each rounding mode, measured in workers, a sequence and a library
-// function give the rows of the same code checked here (the workers run
+// function of Single and of Double give the rows of the same code checked here (the workers run
 // them in the mode and take its control word and MXCSR for theirs), and
 // the library function that rounds the wrong way rounding down, at 0.25
 // and the float after it, is found there, in that mode only.
@@ -265,14 +265,16 @@ TEST(OutsideAccuracy, WrongWayInOneDirectedModeFoundThereOnlyInWorkers)
     const std::vector<TRoutine> halfAngle = outside::LoadSequence(HalfAngle);
     const TRoutine plantedDown =
         outside::LoadLibraryFunction(std::string(PLANTED_LIBRARY) + ":planted_wrong_way_down:single");
-    TRoutineRegistry inWorkers({halfAngle[0], plantedDown});
+    const TRoutine plantedDouble = outside::LoadLibraryFunction(std::string(PLANTED_LIBRARY) + ":planted_acos:double");
+    TRoutineRegistry inWorkers({halfAngle[0], plantedDown, halfAngle[1], plantedDouble});
     std::vector<TRoutine> here;
     for (const TRoutine& routine : inWorkers.Routines())
         here.push_back(worker::LoadedHere(routine));
     TRoutineRegistry inThisProcess(here);
 
     TAccuracyOptions options;
-    options.Precisions = TPrecisionSet::Only(TPrecision::Single);
+    options.Precisions.Set(TPrecision::Extended, false);
+    options.Samples = 2000;
     options.SingleRange = Slice;
     options.Roundings = {TRounding::Nearest, TRounding::Down, TRounding::Up, TRounding::Zero};
     options.Routines = &inWorkers;
@@ -281,15 +283,16 @@ TEST(OutsideAccuracy, WrongWayInOneDirectedModeFoundThereOnlyInWorkers)
     options.Routines = &inThisProcess;
     options.CheckOutside = {};
     const std::vector<TAccuracyRow> expected = RunAccuracy(options, {});
-    ASSERT_EQ(measured.size(), 8u);
-    ASSERT_EQ(expected.size(), 8u);
+    // Each mode's block: the two Single rows, then the two Double ones.
+    ASSERT_EQ(measured.size(), 16u);
+    ASSERT_EQ(expected.size(), 16u);
     for (std::size_t k = 0; k < measured.size(); ++k) {
         const TAccuracyRow& a = measured[k];
         const TAccuracyRow& b = expected[k];
         SCOPED_TRACE(b.Routine + " " + RoundingName(b.Rounding));
         EXPECT_EQ(a.Error, "");
         EXPECT_EQ(a.Routine, b.Routine);
-        EXPECT_EQ(a.Rounding, options.Roundings[k / 2]);
+        EXPECT_EQ(a.Rounding, options.Roundings[k / 4]);
         EXPECT_EQ(a.Rounding, b.Rounding);
         EXPECT_EQ(a.NotCorrectlyRounded, b.NotCorrectlyRounded);
         EXPECT_EQ(a.WrongSide, b.WrongSide);
@@ -298,6 +301,7 @@ TEST(OutsideAccuracy, WrongWayInOneDirectedModeFoundThereOnlyInWorkers)
         EXPECT_EQ(a.MaxUnroundedUlps, b.MaxUnroundedUlps);
         EXPECT_EQ(a.Profile.MaxUlps, b.Profile.MaxUlps);
         EXPECT_TRUE(a.Complete);
+        EXPECT_EQ(a.Classes.size(), b.Classes.size());
         if (a.Routine != plantedDown.Name)
             continue;
         if (a.Rounding == TRounding::Down) {
