@@ -218,6 +218,7 @@ void CheckChunkDirectedOf(const std::vector<TAccuracyRoutine<float>>& routines, 
     // toward zero is down.
     const bool up = rounding == TRounding::Up;
     const bool blockCall = routineCount == 1 && routines[0].Block != nullptr;
+    TPreviousArgument previous;
     for (std::uint64_t n = 0; n < count; n += BlockSize) {
         if (n % CancelCheckInterval == 0 && n > 0) {
             if (control.Done != nullptr)
@@ -273,6 +274,15 @@ void CheckChunkDirectedOf(const std::vector<TAccuracyRoutine<float>>& routines, 
                     tallies[r] = tallies[leaders[r]];
                     leaders[r] = r;
                 }
+            // As CheckChunk asks it, once, when a result repeats.
+            int repeats = -1;
+            auto repeatsPrevious = [&] {
+                if (repeats < 0)
+                    repeats = previous.Valid && previous.RoundedBits == nearest.RoundedBits &&
+                              previous.Shift == nearest.Shift && previous.Remainder == ulps.RemainderWord() &&
+                              previous.Bins.Linear == bins.Linear && previous.Bins.NearEnd == bins.NearEnd;
+                return repeats == 1;
+            };
             bool exactSet = false;
             for (k = 0; k < routineCount; ++k) {
                 if (leaders[k] != k)
@@ -282,11 +292,17 @@ void CheckChunkDirectedOf(const std::vector<TAccuracyRoutine<float>>& routines, 
                 ++tally.Checked;
                 if (decided && fast) {
                     const TExtendedBits bits = BitsAt(y);
+                    const TQuietResult& quiet = tally.Quiet;
+                    if (quiet.Valid && quiet.Result == bits && repeatsPrevious()) {
+                        TallyRepeat(tally);
+                        continue;
+                    }
                     if (TakenByFastPath(bits)) {
                         TallyDirectedFast<Profiled>(tally, index, x, bins, ulps, bits, y, up, correctBits);
                         continue;
                     }
                 }
+                tally.Quiet.Valid = false;
                 const float stored = StoreRounded<float>(y, rounding);
                 if (decided && !std::isnan(y)) {
                     tally.WrongSide += OnWrongSide(MpfrRounding(rounding), stored, correct) ? 1 : 0;
@@ -302,6 +318,13 @@ void CheckChunkDirectedOf(const std::vector<TAccuracyRoutine<float>>& routines, 
                 ++tally.ExactEvaluations;
                 tally.WrongSide += m.WrongSide ? 1 : 0;
                 TallyErrors<Profiled>(tally, index, x, bins, m.CorrectlyRounded, m.StoredUlps, m.UnroundedUlps);
+            }
+            previous.Valid = decided && fast && ulps.HaveRemainder();
+            if (previous.Valid) {
+                previous.RoundedBits = nearest.RoundedBits;
+                previous.Shift = nearest.Shift;
+                previous.Remainder = ulps.RemainderWord();
+                previous.Bins = bins;
             }
         }
     }

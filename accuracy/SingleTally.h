@@ -37,6 +37,7 @@ struct TUnroundedMemo {
 struct TQuietResult {
     bool Valid = false;
     bool Incorrect = false;
+    bool WrongSide = false;  // in a directed mode
     TExtendedBits Result{};
 };
 
@@ -57,7 +58,11 @@ struct TTally {
 // A result the quiet repeat skips: its errors are those of the tally's
 // quiet result, which changed no largest error, so only the counts take it
 // again.
-inline void TallyRepeat(TTally& tally) { tally.NotCorrectlyRounded += tally.Quiet.Incorrect ? 1 : 0; }
+inline void TallyRepeat(TTally& tally)
+{
+    tally.NotCorrectlyRounded += tally.Quiet.Incorrect ? 1 : 0;
+    tally.WrongSide += tally.Quiet.WrongSide ? 1 : 0;
+}
 
 // The key of the unrounded error of a result, from the memo where it holds
 // this result and rounded reference, or computed in long double and kept
@@ -132,15 +137,20 @@ template <bool Profiled>
     const std::uint32_t storedBits =
         (floatExponent << 23) + static_cast<std::uint32_t>(kept - (std::uint64_t(1) << 23));
     const long double error = ulps.StoredUlps(std::bit_cast<float>(storedBits));
-    if (listMayTake)
-        tally.Stored.Offer(index, error);
-    if constexpr (Profiled) {
-        const TKey key = KeyOf(error);
-        for (const int bin : {bins.Linear, bins.NearEnd})
-            if (bin >= 0 && profile.MayTake(bin, key))
-                profile.Note(bin, error, index, x);
+    // Offered only where the key may change something (MayTake is exact), so
+    // that a result whose error changes nothing stays quiet for the repeat.
+    const TKey key = KeyOf(error);
+    if (listMayTake && tally.Stored.MayTake(key)) {
+        tally.Stored.OfferKey(index, key);
+        offered = true;
     }
-    return true;
+    if constexpr (Profiled)
+        for (const int bin : {bins.Linear, bins.NearEnd})
+            if (bin >= 0 && profile.MayTake(bin, key)) {
+                profile.Note(bin, error, index, x);
+                offered = true;
+            }
+    return offered;
 }
 
 // One result of a decided argument, taken by the fast path. The lists see
@@ -246,19 +256,33 @@ void TallyDirectedFast(TTally& tally, std::uint64_t index, float x, TProfileBins
                                      static_cast<std::uint32_t>(kept - (std::uint64_t(1) << 23));
 
     // Positive floats order as their bits.
-    tally.NotCorrectlyRounded += storedBits == correctBits ? 0 : 1;
-    tally.WrongSide += (up ? storedBits < correctBits : storedBits > correctBits) ? 1 : 0;
+    const bool incorrect = storedBits != correctBits;
+    const bool wrongSide = up ? storedBits < correctBits : storedBits > correctBits;
+    tally.NotCorrectlyRounded += incorrect ? 1 : 0;
+    tally.WrongSide += wrongSide ? 1 : 0;
     const TFixed stored = static_cast<TFixed>(kept) << (exponent - 16383 - 23 + FixedFractionBits);
-    TallyStored<Profiled>(tally, index, x, bins, ulps, storedBits == rounding.RoundedBits,
-                          static_cast<std::uint32_t>(exponent - 16383 + 127), kept,
-                          Distance(stored, ulps.Reference) >> (rounding.Shift - TStoredError::UnitBits - GateBits));
+    bool touched =
+        TallyStored<Profiled>(tally, index, x, bins, ulps, storedBits == rounding.RoundedBits,
+                              static_cast<std::uint32_t>(exponent - 16383 + 127), kept,
+                              Distance(stored, ulps.Reference) >> (rounding.Shift - TStoredError::UnitBits - GateBits));
 
     const TFixed z = Distance(unrounded, ulps.Reference) >> (rounding.Shift - TUnroundedError::UnitBits - GateBits);
-    if (!tally.Unrounded.MayTakeDistance(z))
-        return;
-    const TKey key = MemoizedUnroundedKey(tally.Memo, ulps, bits, y);
-    if (tally.Unrounded.MayTake(key))
-        tally.Unrounded.OfferKey(index, key);
+    if (tally.Unrounded.MayTakeDistance(z)) {
+        const TKey key = MemoizedUnroundedKey(tally.Memo, ulps, bits, y);
+        if (tally.Unrounded.MayTake(key)) {
+            tally.Unrounded.OfferKey(index, key);
+            touched = true;
+        }
+    }
+    // As TallyInBinade keeps it for the quiet repeat: the same result at
+    // the next argument, with the same rounded reference, Remainder and
+    // bins, has the same stored float, errors and verdicts (the reference
+    // rounded down or up follows from the one rounded to nearest and the
+    // sign of Remainder).
+    tally.Quiet.Valid = !touched;
+    tally.Quiet.Incorrect = incorrect;
+    tally.Quiet.WrongSide = wrongSide;
+    tally.Quiet.Result = bits;
 }
 
 struct TMerged {

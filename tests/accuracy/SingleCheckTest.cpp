@@ -281,19 +281,28 @@ TEST(SingleCheck, FastPathGivesTheLongDoubleWaysRows)
 // down or up in integers and judges them against the reference rounded so:
 // a routine a float too high at one argument (on the wrong side rounding
 // down), and the x87 routines sharing their tally near 0 until they part.
+// pi/2 rounded up to a float, whatever the argument: near 0, where arccos
+// is just below pi/2, on the wrong side rounding down and toward zero at
+// every float, the same result at each, which the quiet repeat skips.
+long double HalfPiAbove(float) { return 0x1.921fb6p0L; }
+
 TEST(SingleCheck, FastPathGivesTheLongDoubleWaysRowsInEachDirectedMode)
 {
     std::vector<TAccuracyRoutine<float>> routines = AccuracyRoutines<float>();
     routines.push_back({"planted", PlantedSingle});
+    routines.push_back({"pi/2 above", HalfPiAbove});
     std::vector<TSingleRange> ranges(std::begin(Ranges), std::end(Ranges));
     ranges.push_back({0, 300000});
     for (const TRounding rounding : {TRounding::Down, TRounding::Up, TRounding::Zero})
         for (const TSingleRange& range : ranges) {
             SCOPED_TRACE(std::string(RoundingName(rounding)) + " " + std::to_string(range.First));
-            ExpectSameRows(
-                CheckSingle(routines, range, TRunControl{}, TSingleBookkeeping::Fast, TSingleProfile::Kept, rounding),
-                CheckSingle(routines, range, TRunControl{}, TSingleBookkeeping::LongDouble, TSingleProfile::Kept,
-                            rounding));
+            const std::vector<TAccuracyRow> fast =
+                CheckSingle(routines, range, TRunControl{}, TSingleBookkeeping::Fast, TSingleProfile::Kept, rounding);
+            ExpectSameRows(fast, CheckSingle(routines, range, TRunControl{}, TSingleBookkeeping::LongDouble,
+                                             TSingleProfile::Kept, rounding));
+            // Near +0 at every float of the range, but rounding up.
+            if (range.First == 0)
+                EXPECT_EQ(fast.back().WrongSide, rounding == TRounding::Up ? 0u : range.Count);
         }
 }
 
