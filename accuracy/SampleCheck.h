@@ -7,6 +7,7 @@
 #include "accuracy/AccuracyRoutines.h"
 #include "accuracy/AccuracyRow.h"
 #include "accuracy/ParallelChunks.h"
+#include "accuracy/Rounding.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ namespace accuracy {
 // counted. The rows are the same either way, bit for bit; Automatic takes
 // Fast from FastReferenceArguments arguments on, where the fixed cost of
 // its first chunks (measured in full until the gates rise) is paid back.
+// The enclosure's gates judge against the value rounded to nearest, so a
+// check in a directed mode takes MPFR's way whatever is asked.
 enum class TReferenceWay { Automatic, Mpfr, Fast };
 constexpr std::size_t FastReferenceArguments = std::size_t(1) << 16;
 
@@ -27,10 +30,13 @@ constexpr std::size_t FastReferenceArguments = std::size_t(1) << 16;
 // first argument (in the check's order: the arguments, the binade edges,
 // then the local search's) where they occur. The arguments must be a set of
 // SampleArguments, whose parts the counts by class follow
-// (std::invalid_argument otherwise).
+// (std::invalid_argument otherwise). The routines run in the rounding mode,
+// their results kept as a caller in that mode stores them and judged
+// against arccos rounded that way.
 template <class T>
 std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& routines,
                                        const std::vector<T>& arguments, const std::string& method,
-                                       const TRunControl& control, TReferenceWay way = TReferenceWay::Automatic);
+                                       const TRunControl& control, TRounding rounding = TRounding::Nearest,
+                                       TReferenceWay way = TReferenceWay::Automatic);
 
 }  // namespace accuracy

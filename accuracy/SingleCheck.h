@@ -14,6 +14,7 @@
 #include "accuracy/AccuracyRow.h"
 #include "accuracy/FixedArcCos.h"
 #include "accuracy/ParallelChunks.h"
+#include "accuracy/Rounding.h"
 #include "accuracy/SingleOrder.h"
 
 #include <cstdint>
@@ -51,10 +52,14 @@ enum class TSingleBookkeeping { Fast, LongDouble };
 // for a measurement of what keeping them costs.
 enum class TSingleProfile { Kept, Skipped };
 
-// One row per routine, in the routines' order.
+// One row per routine, in the routines' order. In a directed rounding
+// mode the routines run under it and the reference is rounded the same way;
+// its bookkeeping has the fast path and the long double way only, not the
+// binade's integer tally and the quiet repeat of nearest.
 std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines, TSingleRange range,
                                       const TRunControl& control,
                                       TSingleBookkeeping bookkeeping = TSingleBookkeeping::Fast,
-                                      TSingleProfile profiled = TSingleProfile::Kept);
+                                      TSingleProfile profiled = TSingleProfile::Kept,
+                                      TRounding rounding = TRounding::Nearest);
 
 }  // namespace accuracy

@@ -74,6 +74,7 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
     if (options.SamplesGiven)
         run.Samples = options.Samples;
     run.Keep = options.Keep;
+    run.Roundings = options.Roundings;
     run.CheckOutside = options.CheckOutside ? options.CheckOutside : accuracy::TOutsideChecker(worker::CheckOutside);
 
     // Checked first, so a file that cannot be written is found before the
