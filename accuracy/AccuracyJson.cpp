@@ -79,35 +79,44 @@ TJson Profile(const TErrorProfile& profile)
 // A failed row has the keys of every row, so that a reader needs no case of
 // its own to find a figure, and each figure null, as one that is not there:
 // a 0 would read as a measurement. Its "error" says why.
-TJson FailedRow(const TAccuracyRow& r)
+TJson FailedRow(const TAccuracyRow& r, bool rounding)
 {
     TJson row;
     row["routine"] = r.Routine;
     row["precision"] = PrecisionWord(r.Precision);
     row["form"] = r.Unrounded ? "x87" : "C";
+    if (rounding)
+        row["rounding"] = RoundingName(r.Rounding);
     row["error"] = r.Error;
     for (const char* key :
          {"arguments", "max_ulp", "max_ulp_exact", "max_ulp_argument_hex", "max_ulp_argument", "not_correctly_rounded",
-          "unrounded_max_ulp", "unrounded_max_ulp_exact", "unrounded_max_ulp_argument_hex",
+          "wrong_side", "unrounded_max_ulp", "unrounded_max_ulp_exact", "unrounded_max_ulp_argument_hex",
           "unrounded_max_ulp_argument", "mpfr_evaluations", "classes", "search", "method", "profile"})
-        row[key] = TJson();
+        if (rounding || std::string(key) != "wrong_side")
+            row[key] = TJson();
     return row;
 }
 
-TJson Row(const TAccuracyRow& r)
+// rounding: whether the run had a directed mode, whose rows then name their
+// mode and count the results on its wrong side (0 to nearest).
+TJson Row(const TAccuracyRow& r, bool rounding)
 {
     if (r.Failed())
-        return FailedRow(r);
+        return FailedRow(r, rounding);
     TJson row;
     row["routine"] = r.Routine;
     row["precision"] = PrecisionWord(r.Precision);
     row["form"] = r.Unrounded ? "x87" : "C";
+    if (rounding)
+        row["rounding"] = RoundingName(r.Rounding);
     row["arguments"] = r.Arguments;
     row["max_ulp"] = Ulps(r.MaxStoredUlps);
     row["max_ulp_exact"] = ExactUlps(r, false);
     row["max_ulp_argument_hex"] = ArgumentHex(r.Precision, r.MaxStoredArgument);
     row["max_ulp_argument"] = Argument(r.MaxStoredArgument);
     row["not_correctly_rounded"] = r.NotCorrectlyRounded;
+    if (rounding)
+        row["wrong_side"] = r.WrongSide;
     row["unrounded_max_ulp"] = r.Unrounded ? Ulps(r.MaxUnroundedUlps) : TJson();
     row["unrounded_max_ulp_exact"] = r.Unrounded ? ExactUlps(r, true) : TJson();
     row["unrounded_max_ulp_argument_hex"] =
@@ -173,8 +182,9 @@ std::string AccuracyJson(const TAccuracyContext& context, const std::vector<TAcc
                                    {"starts_per_error", SearchStarts},
                                    {"steps_per_start", SearchStepsPerStart}};
     TJson rowArray = TJson::array();
+    const bool rounding = ShowsRounding(rows);
     for (const TAccuracyRow& row : rows)
-        rowArray.push_back(Row(row));
+        rowArray.push_back(Row(row, rounding));
     const TJson document = {{"context", contextObject}, {"rows", rowArray}};
     return document.dump(2, ' ', false, TJson::error_handler_t::replace) + "\n";
 }

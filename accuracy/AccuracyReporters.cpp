@@ -44,7 +44,7 @@ public:
         const std::string failures = AccuracyFailuresText(rows);
         if (!failures.empty())
             text += "\n" + failures;
-        text += "\n" + AccuracyLegend();
+        text += "\n" + AccuracyLegend(ShowsRounding(rows));
         for (const std::string& line : MethodAndTimeLines(context_, rows))
             text += line + "\n";
         return text;
@@ -59,20 +59,16 @@ public:
     std::string Finish() override
     {
         const std::vector<TAccuracyRow>& rows = *rows_;
-        std::vector<std::string> header;
-        for (const std::string& column : AccuracyColumns())
-            header.push_back(platform::MarkdownText(column));
-        // As the text aligns them: names, words and the hex pattern left.
-        std::vector<bool> right;
-        for (std::size_t i = 0; i < header.size(); ++i)
-            right.push_back(!(i <= 1 || i == 4));
-        std::vector<std::vector<std::string>> cells;
-        for (const TAccuracyRow& row : rows) {
-            cells.emplace_back();
-            for (const std::string& cell : AccuracyCells(row))
-                cells.back().push_back(platform::MarkdownText(cell));
+        const bool rounding = ShowsRounding(rows);
+        std::string text;
+        // A table per mode, under its heading, where the run had a directed one.
+        for (const std::vector<TAccuracyRow>& block :
+             rounding ? RoundingBlocks(rows) : std::vector<std::vector<TAccuracyRow>>{rows}) {
+            if (rounding)
+                text += (text.empty() ? "" : "\n") + platform::MarkdownText(RoundingHeading(block.front().Rounding)) +
+                        "\n\n";
+            text += Table(block, rounding);
         }
-        std::string text = platform::MarkdownTable(header, right, cells);
         std::string failures;
         for (const TAccuracyRow& row : rows)
             if (row.Failed())
@@ -83,7 +79,7 @@ public:
         if (!failures.empty())
             text += "\n" + failures;
         text += "\n";
-        const std::string legend = AccuracyLegend();
+        const std::string legend = AccuracyLegend(rounding);
         for (std::size_t begin = 0, end; begin < legend.size(); begin = end + 1) {
             end = legend.find('\n', begin);
             text += platform::MarkdownText(legend.substr(begin, end - begin)) + "\n";
@@ -92,6 +88,25 @@ public:
         for (const std::string& line : MethodAndTimeLines(context_, rows))
             text += "- " + platform::MarkdownText(line) + "\n";
         return text;
+    }
+
+private:
+    static std::string Table(const std::vector<TAccuracyRow>& rows, bool wrongSide)
+    {
+        std::vector<std::string> header;
+        for (const std::string& column : AccuracyColumns(wrongSide))
+            header.push_back(platform::MarkdownText(column));
+        // As the text aligns them: names, words and the hex pattern left.
+        std::vector<bool> right;
+        for (std::size_t i = 0; i < header.size(); ++i)
+            right.push_back(!(i <= 1 || i == 4));
+        std::vector<std::vector<std::string>> cells;
+        for (const TAccuracyRow& row : rows) {
+            cells.emplace_back();
+            for (const std::string& cell : AccuracyCells(row, wrongSide))
+                cells.back().push_back(platform::MarkdownText(cell));
+        }
+        return platform::MarkdownTable(header, right, cells);
     }
 };
 

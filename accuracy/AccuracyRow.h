@@ -1,6 +1,7 @@
 #pragma once
 // One row of the accuracy table: one routine's figures over one argument set.
 #include "accuracy/ErrorProfile.h"
+#include "accuracy/Rounding.h"
 #include "variants/Precision.h"
 
 #include <cstdint>
@@ -46,7 +47,7 @@ struct TAccuracyRow {
     // which has no unrounded figure.
     bool Unrounded = true;
     std::uint64_t Arguments = 0;  // arguments checked
-    // The stored result (rounded to nearest to the precision) against
+    // The stored result (rounded to the precision in the row's mode) against
     // arccos, in ulps of the precision, and the first argument (in the
     // check's order) where the largest error occurs; a value of T widened.
     long double MaxStoredUlps = 0;
@@ -56,6 +57,13 @@ struct TAccuracyRow {
     // may have none, and its error is then written from MaxStoredUlps.
     std::optional<long double> MaxStoredResult;
     std::uint64_t NotCorrectlyRounded = 0;
+    // The rounding mode the routine ran in and its result was judged by:
+    // correct is arccos rounded in that mode.
+    TRounding Rounding = TRounding::Nearest;
+    // In a directed mode, the results on the side of arccos the mode
+    // forbids (above it rounding down or toward zero, below it up); always
+    // 0 to nearest.
+    std::uint64_t WrongSide = 0;
     // The result as returned, unrounded, in ulps of a 64-bit significand.
     // Meaningful only when Unrounded: for the C form it is the stored
     // result's error again, counted in units 2^(64 - p) times smaller, and

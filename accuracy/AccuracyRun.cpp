@@ -100,7 +100,7 @@ std::size_t AccuracyRowCount(const TAccuracyOptions& options)
         if (options.Precisions.Has(entry.Precision))
             rows += ForPrecisionType(entry.Precision,
                                      [&](auto zero) { return RoutinesOf<decltype(zero)>(options).size(); });
-    return rows;
+    return rows * options.Roundings.size();
 }
 
 std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options)
@@ -120,7 +120,7 @@ std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options)
             total += passes * ArgumentsOf<T>(options);
         });
     }
-    return total;
+    return total * options.Roundings.size();
 }
 
 std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAccuracyCallbacks& callbacks)
@@ -154,23 +154,24 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
     // The routines checked here first, all at once; then each from outside
     // on its own, its row after theirs as the registry orders them. A
     // failure there is that routine's row alone.
-    auto check = [&](auto type) {
+    auto check = [&](auto type, TRounding rounding) {
         using T = decltype(type);
         std::vector<TAccuracyRow> rows;
         const TRoutinesByPlace<T> routines = ByPlace<T>(options);
         const std::vector<TAccuracyRoutine<T>>& here = routines.Here;
         if (!here.empty()) {
             if constexpr (std::is_same_v<T, float>) {
-                rows = CheckSingle(here, SingleRangeOf(options), control);
+                rows = CheckSingle(here, SingleRangeOf(options), control, TSingleBookkeeping::Fast,
+                                   TSingleProfile::Kept, rounding);
             } else if (options.Range) {
                 rows = CheckRange<T>(here, *options.Range, SliceOf(options.Range->Arguments(), options.Slice),
-                                     RangeMethod(*options.Range, options.Slice), control);
+                                     RangeMethod(*options.Range, options.Slice), control, rounding);
             } else {
                 const std::vector<T> arguments = SampleArguments<T>(options.Samples);
-                rows = CheckSamples<T>(here, arguments, SampleMethod<T>(options.Samples), control);
+                rows = CheckSamples<T>(here, arguments, SampleMethod<T>(options.Samples), control, rounding);
             }
         }
-        const TOutsideCheck outsideCheck{SingleRangeOf(options), options.Samples, options.Threads, &control};
+        const TOutsideCheck outsideCheck{SingleRangeOf(options), options.Samples, options.Threads, rounding, &control};
         for (const TRoutine& routine : routines.Elsewhere) {
             if (Cancelled(control))
                 break;
@@ -201,6 +202,7 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
                 failed.Routine = AccuracyRoutineName(routine);
                 failed.Precision = TPrecisionOf<T>::value;
                 failed.Unrounded = routine.Form() == TRoutineForm::X87;
+                failed.Rounding = rounding;
                 failed.Error = failure.what();
                 rows.push_back(failed);
             }
@@ -213,12 +215,14 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
         return rows;
     };
 
-    for (const TPrecisionEntry& entry : PrecisionTable) {
-        const bool stopped = ForPrecisionType(
-            entry.Precision, [&](auto zero) { return Checks<decltype(zero)>(options) && !finish(check(zero)); });
-        if (stopped)
-            return all;
-    }
+    for (const TRounding rounding : options.Roundings)
+        for (const TPrecisionEntry& entry : PrecisionTable) {
+            const bool stopped = ForPrecisionType(entry.Precision, [&](auto zero) {
+                return Checks<decltype(zero)>(options) && !finish(check(zero, rounding));
+            });
+            if (stopped)
+                return all;
+        }
     if (callbacks.Progress) {
         progress.Done = done.load();
         callbacks.Progress(progress);

@@ -23,6 +23,7 @@ struct TOutsideCheck {
     TSingleRange SingleRange;                // for a Single routine
     std::uint64_t Samples = DefaultSamples;  // for a Double or Extended one
     int Threads = 0;
+    TRounding Rounding = TRounding::Nearest;
     // The run's cancel flag and its count of arguments done.
     const TRunControl* Control = nullptr;
 };
@@ -42,6 +43,8 @@ struct TAccuracyOptions {
     std::optional<TArgumentRange> Range;
     TSlice Slice;
     int Threads = 0;  // 0: every usable processor
+    // The rounding modes, each a block of rows in this order.
+    TRoundings Roundings = {TRounding::Nearest};
     // Which routines, by name; all of them when empty.
     std::function<bool(const std::string&)> Keep;
     // Whose routines: the program's registry when null. The run reads it
@@ -80,8 +83,8 @@ std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options);
 // take, in the precisions they ask for.
 std::size_t AccuracyRowCount(const TAccuracyOptions& options);
 
-// Every row, Single, Double, Extended, each the routines of the registry in
-// its order (the four variants, the C library's routine, those from outside). A cancelled run returns the rows that finished, and no
+// Every row, a block per rounding mode in the options' order, each
+// Single, Double, Extended, each the routines of the registry in its order (the four variants, the C library's routine, those from outside). A cancelled run returns the rows that finished, and no
 // row of the check it stopped.
 std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAccuracyCallbacks& callbacks);
 

@@ -124,49 +124,109 @@ const char* ArgumentClassKey(TArgumentClass kind)
     return "range";
 }
 
-std::vector<std::string> AccuracyColumns()
+namespace {
+
+// Where the wrong-side count goes: after "Not correctly rounded".
+constexpr std::size_t WrongSideColumn = 7;
+
+}  // namespace
+
+std::vector<std::string> AccuracyColumns(bool wrongSide)
 {
-    return {"Routine", "Precision",        "Arguments", "Max ulp", "at (hex)", "at (decimal)", "Not correctly rounded",
-            "Rate",    "Unrounded max ulp"};
+    std::vector<std::string> columns = {
+        "Routine", "Precision",        "Arguments", "Max ulp", "at (hex)", "at (decimal)", "Not correctly rounded",
+        "Rate",    "Unrounded max ulp"};
+    if (wrongSide)
+        columns.insert(columns.begin() + WrongSideColumn, "Wrong side");
+    return columns;
 }
 
-std::vector<std::string> AccuracyCells(const TAccuracyRow& row)
+std::vector<std::string> AccuracyCells(const TAccuracyRow& row, bool wrongSide)
 {
+    std::vector<std::string> cells;
     if (row.Failed())
-        return {platform::ShownText(row.Routine),
-                PrecisionWord(row.Precision),
-                Missing,
-                "failed",
-                Missing,
-                Missing,
-                Missing,
-                Missing,
-                Missing};
-    return {platform::ShownText(row.Routine),
-            PrecisionWord(row.Precision),
-            std::to_string(row.Arguments),
-            MaxUlpText(row, false),
-            ArgumentHex(row.Precision, row.MaxStoredArgument),
-            ArgumentDecimal(row.Precision, row.MaxStoredArgument),
-            std::to_string(row.NotCorrectlyRounded),
-            MisroundedRateText(row),
-            row.Unrounded ? MaxUlpText(row, true) : Missing};
+        cells = {platform::ShownText(row.Routine),
+                 PrecisionWord(row.Precision),
+                 Missing,
+                 "failed",
+                 Missing,
+                 Missing,
+                 Missing,
+                 Missing,
+                 Missing};
+    else
+        cells = {platform::ShownText(row.Routine),
+                 PrecisionWord(row.Precision),
+                 std::to_string(row.Arguments),
+                 MaxUlpText(row, false),
+                 ArgumentHex(row.Precision, row.MaxStoredArgument),
+                 ArgumentDecimal(row.Precision, row.MaxStoredArgument),
+                 std::to_string(row.NotCorrectlyRounded),
+                 MisroundedRateText(row),
+                 row.Unrounded ? MaxUlpText(row, true) : Missing};
+    if (wrongSide)
+        cells.insert(cells.begin() + WrongSideColumn,
+                     row.Failed() || row.Rounding == TRounding::Nearest ? Missing : std::to_string(row.WrongSide));
+    return cells;
 }
 
-std::string AccuracyLegend()
+bool ShowsRounding(const std::vector<TAccuracyRow>& rows)
 {
+    return std::any_of(rows.begin(), rows.end(),
+                       [](const TAccuracyRow& row) { return row.Rounding != TRounding::Nearest; });
+}
+
+std::vector<std::vector<TAccuracyRow>> RoundingBlocks(const std::vector<TAccuracyRow>& rows)
+{
+    std::vector<TRounding> order;
+    std::vector<std::vector<TAccuracyRow>> blocks;
+    for (const TAccuracyRow& row : rows) {
+        const auto found = std::find(order.begin(), order.end(), row.Rounding);
+        if (found == order.end()) {
+            order.push_back(row.Rounding);
+            blocks.emplace_back();
+        }
+        blocks[static_cast<std::size_t>(std::find(order.begin(), order.end(), row.Rounding) - order.begin())].push_back(
+            row);
+    }
+    return blocks;
+}
+
+std::string RoundingHeading(TRounding rounding)
+{
+    switch (rounding) {
+    case TRounding::Nearest:
+        return "Rounding: nearest (ties to even; correct = arccos rounded to nearest)";
+    case TRounding::Down:
+        return "Rounding: down (toward -inf; correct = arccos rounded down)";
+    case TRounding::Up:
+        return "Rounding: up (toward +inf; correct = arccos rounded up)";
+    case TRounding::Zero:
+        break;
+    }
+    return "Rounding: zero (toward 0; correct = arccos rounded toward zero)";
+}
+
+std::string AccuracyLegend(bool rounding)
+{
+    const std::string modes =
+        rounding ? "In a mode, correct is arccos rounded in that direction; a correct directed result lies below\n"
+                   "1 ulp. Wrong side: above arccos rounding down or toward zero, below it rounding up.\n"
+                 : "";
     return "Reference: GNU MPFR's arccos, correctly rounded. Max ulp: the result stored in its precision.\n"
            "Rate: the share not correctly rounded among the random arguments (Single: among every float),\n"
            "as ordinary use meets it. Unrounded: the result as returned, in ulps of a 64-bit significand;\n"
            "" +
-           Missing + " for a routine of the C form, which returns a value of its precision.\n";
+           Missing + " for a routine of the C form, which returns a value of its precision.\n" + modes;
 }
 
-std::string AccuracyTableText(const std::vector<TAccuracyRow>& rows)
+namespace {
+
+std::string TableText(const std::vector<TAccuracyRow>& rows, bool wrongSide)
 {
-    std::vector<std::vector<std::string>> lines{AccuracyColumns()};
+    std::vector<std::vector<std::string>> lines{AccuracyColumns(wrongSide)};
     for (const TAccuracyRow& row : rows)
-        lines.push_back(AccuracyCells(row));
+        lines.push_back(AccuracyCells(row, wrongSide));
     std::vector<std::size_t> widths(lines.front().size(), 0);
     for (const auto& line : lines)
         for (std::size_t i = 0; i < line.size(); ++i)
@@ -185,6 +245,21 @@ std::string AccuracyTableText(const std::vector<TAccuracyRow>& rows)
         while (!out.empty() && out.back() == ' ')
             out.pop_back();
         text += out + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string AccuracyTableText(const std::vector<TAccuracyRow>& rows)
+{
+    if (!ShowsRounding(rows))
+        return TableText(rows, false);
+    std::string text;
+    for (const std::vector<TAccuracyRow>& block : RoundingBlocks(rows)) {
+        if (!text.empty())
+            text += "\n";
+        text += RoundingHeading(block.front().Rounding) + "\n" + TableText(block, true);
     }
     return text;
 }

@@ -45,15 +45,34 @@ const char* ArgumentClassKey(TArgumentClass kind);
 // row has not (the unrounded error of a routine of the C form) is "–". A
 // failed row has its name and precision, "failed" as its largest error and
 // "–" for every other figure: it has none.
-std::vector<std::string> AccuracyColumns();
-std::vector<std::string> AccuracyCells(const TAccuracyRow& row);
+// With wrongSide, "Wrong side" after "Not correctly rounded": the count of
+// a directed mode's row, "–" for a row to nearest.
+std::vector<std::string> AccuracyColumns(bool wrongSide = false);
+std::vector<std::string> AccuracyCells(const TAccuracyRow& row, bool wrongSide = false);
 
-// What the columns mean, for below the table: lines ending in "\n".
-std::string AccuracyLegend();
+// Whether any row was checked in a directed mode: its run's outputs then
+// name each row's mode (a block of the table per mode, a "rounding" key in
+// the JSON) and give the wrong-side counts. A run to nearest alone has
+// neither, as before there were modes.
+bool ShowsRounding(const std::vector<TAccuracyRow>& rows);
+
+// The rows by mode, each block the rows of one mode in their order, the
+// blocks in the order their modes first come.
+std::vector<std::vector<TAccuracyRow>> RoundingBlocks(const std::vector<TAccuracyRow>& rows);
+
+// "Rounding: down (results rounded toward -inf, correct = arccos rounded
+// down)", the line above a block.
+std::string RoundingHeading(TRounding rounding);
+
+// What the columns mean, for below the table: lines ending in "\n"; with
+// rounding (a run with a directed mode), what correct and the wrong side
+// mean in a mode too.
+std::string AccuracyLegend(bool rounding = false);
 
 // The header and the rows, columns padded to their widest cell (in
 // characters, as a terminal shows UTF-8) and separated by two spaces, each
-// line ending in "\n".
+// line ending in "\n". Where ShowsRounding, a block per mode, each under
+// its heading, an empty line between them.
 std::string AccuracyTableText(const std::vector<TAccuracyRow>& rows);
 
 // For below the table: a line per failed row, in the rows' order, naming it

@@ -29,7 +29,8 @@ static_assert(ExactBits == 4 * 64 && GMP_NUMB_BITS == 64 && NearBits <= ExactBit
 template <class T>
 constexpr long MinSubnormalExponent = TPrecisionTraits<T>::MinSubnormalExponent;
 
-// MPFR's correct rounding to nearest in T.
+// A value of T's precision as a T: exact, since RoundedValue holds
+// SignificandBits<T> and no arccos of [-1, 1] is subnormal.
 template <class T>
 T ToFormat(mpfr_ptr value)
 {
@@ -113,7 +114,7 @@ void AddPowerOfTwo(TLimbs& limbs, int k, bool subtract)
 }  // namespace
 
 template <class T>
-TExactArcCos<T>::TExactArcCos()
+TExactArcCos<T>::TExactArcCos(mpfr_rnd_t rounding) : Rounding(rounding)
 {
     mpfr_init2(Argument, 64);
     mpfr_init2(Near, NearBits);
@@ -263,10 +264,17 @@ void TExactArcCos<T>::SetArgument(T x)
     // mpfr_can_round says no for 0, which goes the second evaluation's way,
     // as does the rare argument that needs more than NearBits bits. Either
     // way Rounded is arccos(x) correctly rounded, whatever NearBits is.
-    if (mpfr_can_round(Near, NearBits, MPFR_RNDN, MPFR_RNDZ, SignificandBits<T> + 1))
-        mpfr_set(RoundedValue, Near, MPFR_RNDN);
+    //
+    // A directed rounding has its boundaries at the numbers of p bits
+    // themselves: when every value within an ulp of Near rounds toward zero
+    // to the same p bits, no such number lies there, and Near rounds in
+    // the mode as arccos(x) does (MPFR's own advice for a value that is
+    // not exactly representable; arccos 1 = 0 goes the second way).
+    const bool nearest = Rounding == MPFR_RNDN;
+    if (mpfr_can_round(Near, NearBits, MPFR_RNDN, MPFR_RNDZ, SignificandBits<T> + (nearest ? 1 : 0)))
+        mpfr_set(RoundedValue, Near, Rounding);
     else
-        mpfr_acos(RoundedValue, Argument, MPFR_RNDN);
+        mpfr_acos(RoundedValue, Argument, Rounding);
     Rounded = ToFormat<T>(RoundedValue);
     SetBounds(Near, NearBits, false);
     if (!BoundsKnown)
@@ -459,6 +467,7 @@ TExactMeasure TExactArcCos<T>::Measure(T stored, long double unrounded)
     else
         measure.UnroundedUlps = UlpError(unrounded, 64, MinSubnormalExponent<long double>);
     measure.CorrectlyRounded = stored == Rounded;
+    measure.WrongSide = OnWrongSide(Rounding, stored, Rounded);
     return measure;
 }
 
@@ -469,21 +478,22 @@ TExactMeasure TExactArcCos<T>::MeasureWithMpfr(T stored, long double unrounded)
     measure.StoredUlps = UlpErrorWithMpfr(stored, SignificandBits<T>, MinSubnormalExponent<T>);
     measure.UnroundedUlps = UlpErrorWithMpfr(unrounded, 64, MinSubnormalExponent<long double>);
     measure.CorrectlyRounded = stored == Rounded;
+    measure.WrongSide = OnWrongSide(Rounding, stored, Rounded);
     return measure;
 }
 
 template <class T>
-TExactMeasure MeasureExactly(T x, T stored, long double unrounded)
+TExactMeasure MeasureExactly(T x, T stored, long double unrounded, mpfr_rnd_t rounding)
 {
-    TExactArcCos<T> exact;
+    TExactArcCos<T> exact(rounding);
     exact.SetArgument(x);
     return exact.Measure(stored, unrounded);
 }
 
 template <class T>
-T CorrectlyRoundedArcCos(T x)
+T CorrectlyRoundedArcCos(T x, mpfr_rnd_t rounding)
 {
-    TExactArcCos<T> exact;
+    TExactArcCos<T> exact(rounding);
     exact.SetArgument(x);
     return exact.CorrectlyRounded();
 }
@@ -576,11 +586,11 @@ std::string UlpErrorDecimal(long double x, long double result, int p, long minEx
 template class TExactArcCos<float>;
 template class TExactArcCos<double>;
 template class TExactArcCos<long double>;
-template TExactMeasure MeasureExactly<float>(float, float, long double);
-template TExactMeasure MeasureExactly<double>(double, double, long double);
-template TExactMeasure MeasureExactly<long double>(long double, long double, long double);
-template float CorrectlyRoundedArcCos<float>(float);
-template double CorrectlyRoundedArcCos<double>(double);
-template long double CorrectlyRoundedArcCos<long double>(long double);
+template TExactMeasure MeasureExactly<float>(float, float, long double, mpfr_rnd_t);
+template TExactMeasure MeasureExactly<double>(double, double, long double, mpfr_rnd_t);
+template TExactMeasure MeasureExactly<long double>(long double, long double, long double, mpfr_rnd_t);
+template float CorrectlyRoundedArcCos<float>(float, mpfr_rnd_t);
+template double CorrectlyRoundedArcCos<double>(double, mpfr_rnd_t);
+template long double CorrectlyRoundedArcCos<long double>(long double, mpfr_rnd_t);
 
 }  // namespace accuracy

@@ -9,6 +9,7 @@
 // an exact value of 0, at x = 1, it is that smallest subnormal). Measured so,
 // a correctly rounded result is never more than 0.5 ulp away, also just above
 // a power of two, where the numbers below have half the spacing.
+#include "accuracy/Rounding.h"
 #include "variants/PrecisionTraits.h"
 
 #include <mpfr.h>
@@ -24,8 +25,11 @@ constexpr int SignificandBits = TPrecisionTraits<T>::SignificandBits;
 
 struct TExactMeasure {
     long double StoredUlps = 0;     // in ulps of T; +inf for a NaN result
-    bool CorrectlyRounded = false;  // stored == arccos(x) rounded to nearest in T
+    bool CorrectlyRounded = false;  // stored == arccos(x) rounded in T in the check's mode
     long double UnroundedUlps = 0;  // in ulps of a 64-bit significand
+    // In a directed mode: stored lies on the side of arccos(x) that the
+    // mode forbids (above it rounding down or toward zero, below it up).
+    bool WrongSide = false;
 };
 
 // The exact arccos of one argument, measured against any number of results.
@@ -33,7 +37,9 @@ struct TExactMeasure {
 template <class T>
 class TExactArcCos {
 public:
-    TExactArcCos();
+    // The correct result is arccos(x) rounded by MPFR in `rounding`; the
+    // errors do not depend on it.
+    explicit TExactArcCos(mpfr_rnd_t rounding = MPFR_RNDN);
     ~TExactArcCos();
     TExactArcCos(const TExactArcCos&) = delete;
     TExactArcCos& operator=(const TExactArcCos&) = delete;
@@ -91,6 +97,7 @@ private:
     long ExponentOfExact = 0;
     bool BoundsKnown = false;
     T Rounded = 0;
+    mpfr_rnd_t Rounding = MPFR_RNDN;
 };
 
 // A non-negative integer of six 64-bit limbs (least significant first)
@@ -101,7 +108,7 @@ long double RoundLimbsToLongDouble(const std::uint64_t (&limbs)[6], long scale);
 
 // One measurement with a fresh TExactArcCos.
 template <class T>
-TExactMeasure MeasureExactly(T x, T stored, long double unrounded);
+TExactMeasure MeasureExactly(T x, T stored, long double unrounded, mpfr_rnd_t rounding = MPFR_RNDN);
 
 // The error of `result` at x, in ulps of p significant bits down to
 // 2^minExponent (the stored result's: the precision's; the unrounded
@@ -113,8 +120,8 @@ TExactMeasure MeasureExactly(T x, T stored, long double unrounded);
 // finite number.
 std::string UlpErrorDecimal(long double x, long double result, int p, long minExponent, int decimals);
 
-// arccos(x) correctly rounded to nearest in T.
+// arccos(x) correctly rounded in T, to nearest unless told otherwise.
 template <class T>
-T CorrectlyRoundedArcCos(T x);
+T CorrectlyRoundedArcCos(T x, mpfr_rnd_t rounding = MPFR_RNDN);
 
 }  // namespace accuracy

@@ -47,18 +47,21 @@ template <class T>
 struct TTally {
     std::array<std::uint64_t, ClassCount> Arguments{};
     std::array<std::uint64_t, ClassCount> NotCorrectlyRounded{};
+    std::uint64_t WrongSide = 0;
     TWorst<T> Stored, Unrounded;
     TSearchStarts<T> StoredStarts, UnroundedStarts;
     TProfileTally<T> Profile;
 
-    // y is the routine's result as returned.
-    void Add(TArgumentClass kind, const TExactMeasure& m, std::uint64_t order, T x, long double y, bool unrounded)
+    // y is the routine's result as returned, stored what a caller keeps.
+    void Add(TArgumentClass kind, const TExactMeasure& m, std::uint64_t order, T x, long double y, T stored,
+             bool unrounded)
     {
         Profile.Note(ProfileBinsOf(x), m.StoredUlps, order, x);
         const auto c = static_cast<std::size_t>(kind);
         ++Arguments[c];
         NotCorrectlyRounded[c] += m.CorrectlyRounded ? 0 : 1;
-        Stored.Offer(m.StoredUlps, order, x, static_cast<T>(y));
+        WrongSide += m.WrongSide ? 1 : 0;
+        Stored.Offer(m.StoredUlps, order, x, stored);
         StoredStarts.Offer(m.StoredUlps, order, x);
         Unrounded.Offer(m.UnroundedUlps, order, x, y);
         if (unrounded)
@@ -79,6 +82,7 @@ struct TTally {
             Arguments[c] += other.Arguments[c];
             NotCorrectlyRounded[c] += other.NotCorrectlyRounded[c];
         }
+        WrongSide += other.WrongSide;
         Stored.Offer(other.Stored.Ulps, other.Stored.Order, other.Stored.Argument, other.Stored.Result);
         Unrounded.Offer(other.Unrounded.Ulps, other.Unrounded.Order, other.Unrounded.Argument, other.Unrounded.Result);
         StoredStarts.Merge(other.StoredStarts);
@@ -178,6 +182,14 @@ std::vector<TClassCount> ClassesOf(const std::vector<T>& arguments)
     return SampleClasses<T>(arguments.size() - fixed.size());
 }
 
+// The routine's result at x in the mode, as returned.
+template <class T>
+long double CallIn(TRounding rounding, const TAccuracyRoutine<T>& routine, T x)
+{
+    const TRoundingScope mode(rounding, routine.Routine.ReturnsUnrounded());
+    return routine.Routine(x);
+}
+
 // The check over the arguments at(0), at(1), ... in the parts of layout,
 // the first announced of them counted in the progress; the local search
 // after them when searched, and each row's counts by the classes given.
@@ -185,7 +197,8 @@ template <class T, class TAt>
 std::vector<TAccuracyRow> CheckOver(const std::vector<TAccuracyRoutine<T>>& routines,
                                     const std::vector<TClassCount>& layout, std::size_t announced, const TAt& at,
                                     bool searched, const std::vector<TArgumentClass>& rowClasses,
-                                    const std::string& method, const TRunControl& control, TReferenceWay way)
+                                    const std::string& method, const TRunControl& control, TRounding rounding,
+                                    TReferenceWay way)
 {
     const std::size_t routineCount = routines.size();
     std::vector<std::size_t> classEnds;
@@ -196,7 +209,8 @@ std::vector<TAccuracyRow> CheckOver(const std::vector<TAccuracyRoutine<T>>& rout
     std::vector<TTally<T>> tallies(routineCount);
     std::mutex merging;
     const bool fast =
-        way == TReferenceWay::Fast || (way == TReferenceWay::Automatic && total >= FastReferenceArguments);
+        rounding == TRounding::Nearest &&
+        (way == TReferenceWay::Fast || (way == TReferenceWay::Automatic && total >= FastReferenceArguments));
     // The gates of what the chunks merged so far hold, under merging.
     TGates mergedGates(fast ? routineCount : 0, ProfileBinCountOf<T>);
     std::vector<char> returnsUnrounded(routineCount);
@@ -213,7 +227,7 @@ std::vector<TAccuracyRow> CheckOver(const std::vector<TAccuracyRoutine<T>>& rout
     const std::size_t chunks = (total + chunkSize - 1) / chunkSize;
     bool complete = RunChunks(chunks, control, [&](std::size_t chunk) {
         std::vector<TTally<T>> tally(routineCount);
-        TExactArcCos<T> exact;
+        TExactArcCos<T> exact(MpfrRounding(rounding));
         std::vector<long double> results(routineCount);
         TGates gates(0, 0);
         if (fast) {
@@ -244,18 +258,18 @@ std::vector<TAccuracyRow> CheckOver(const std::vector<TAccuracyRoutine<T>>& rout
                 // Every routine's result first: the tests of their errors
                 // are then independent of each other, and overlap.
                 for (; k < routineCount; ++k)
-                    results[k] = routines[k].Routine(x);
+                    results[k] = CallIn(rounding, routines[k], x);
             } catch (const platform::EMathError& fault) {
                 ThrowRoutineFault(fault, routines[k].Name, TPrecisionOf<T>::value, x);
             }
             for (k = 0; k < routineCount; ++k) {
                 const long double y = results[k];
-                const T stored = static_cast<T>(y);
+                const T stored = StoreRounded<T>(y, rounding);
                 if (fast && exact.BelowGates(stored, y, gates.StoredGate(k, bins), gates.UnroundedGate(k))) {
                     tally[k].Count(layout[part].Class, stored == exact.CorrectlyRounded());
                     continue;
                 }
-                tally[k].Add(layout[part].Class, exact.Measure(stored, y), i, x, y, returnsUnrounded[k] != 0);
+                tally[k].Add(layout[part].Class, exact.Measure(stored, y), i, x, y, stored, returnsUnrounded[k] != 0);
                 if (fast)
                     gates.Raise(k, tally[k], returnsUnrounded[k] != 0, bins);
             }
@@ -283,7 +297,7 @@ std::vector<TAccuracyRow> CheckOver(const std::vector<TAccuracyRoutine<T>>& rout
             TTally<T>& tally = tallies[k];
             TSearchSummary& summary = searches[k];
             summary.Ran = true;
-            TExactArcCos<T> exact;
+            TExactArcCos<T> exact(MpfrRounding(rounding));
             std::map<TArgumentIndex, TExactMeasure> measured;
             auto measure = [&](T x) -> const TExactMeasure& {
                 const TArgumentIndex index = ArgumentIndex(x);
@@ -292,14 +306,15 @@ std::vector<TAccuracyRow> CheckOver(const std::vector<TAccuracyRoutine<T>>& rout
                     return found->second;
                 long double y;
                 try {
-                    y = routine.Routine(x);
+                    y = CallIn(rounding, routine, x);
                 } catch (const platform::EMathError& fault) {
                     ThrowRoutineFault(fault, routine.Name, TPrecisionOf<T>::value, x);
                 }
                 exact.SetArgument(x);
-                const TExactMeasure m = exact.Measure(static_cast<T>(y), y);
+                const T stored = StoreRounded<T>(y, rounding);
+                const TExactMeasure m = exact.Measure(stored, y);
                 // After every argument before it in the check's order.
-                tally.Add(TArgumentClass::LocalSearch, m, total + measured.size(), x, y, false);
+                tally.Add(TArgumentClass::LocalSearch, m, total + measured.size(), x, y, stored, false);
                 return measured.emplace(index, m).first->second;
             };
             const auto stop = [&] { return Cancelled(control); };
@@ -327,6 +342,8 @@ std::vector<TAccuracyRow> CheckOver(const std::vector<TAccuracyRoutine<T>>& rout
         row.Unrounded = routines[k].Routine.ReturnsUnrounded();
         row.Method = method;
         row.Complete = complete;
+        row.Rounding = rounding;
+        row.WrongSide = t.WrongSide;
         for (const TArgumentClass kind : rowClasses) {
             const auto c = static_cast<std::size_t>(kind);
             row.Classes.push_back({kind, t.Arguments[c], t.NotCorrectlyRounded[c]});
@@ -355,7 +372,7 @@ std::vector<TAccuracyRow> CheckOver(const std::vector<TAccuracyRoutine<T>>& rout
 template <class T>
 std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& routines,
                                        const std::vector<T>& arguments, const std::string& method,
-                                       const TRunControl& control, TReferenceWay way)
+                                       const TRunControl& control, TRounding rounding, TReferenceWay way)
 {
     // The seeded arguments, then the binade edges, in one order.
     std::vector<TClassCount> layout = ClassesOf(arguments);
@@ -365,32 +382,32 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
     return CheckOver<T>(routines, layout, arguments.size(), at, true,
                         {TArgumentClass::Sweep, TArgumentClass::HardRegion, TArgumentClass::Neighbours,
                          TArgumentClass::Random, TArgumentClass::BinadeEdges, TArgumentClass::LocalSearch},
-                        method, control, way);
+                        method, control, rounding, way);
 }
 
 template <class T>
 std::vector<TAccuracyRow> CheckRange(const std::vector<TAccuracyRoutine<T>>& routines, const TArgumentRange& range,
                                      TIndexSpan span, const std::string& method, const TRunControl& control,
-                                     TReferenceWay way)
+                                     TRounding rounding, TReferenceWay way)
 {
     if (range.Precision() != TPrecisionOf<T>::value || span.First + span.Count > range.Arguments())
         throw std::invalid_argument("a range check beyond its range or of another precision");
     const auto at = [&](std::size_t i) { return ArgumentOfPattern<T>(range.PatternAt(span.First + i)); };
     return CheckOver<T>(routines, {{TArgumentClass::Range, span.Count, 0}}, span.Count, at, false,
-                        {TArgumentClass::Range}, method, control, way);
+                        {TArgumentClass::Range}, method, control, rounding, way);
 }
 
 template std::vector<TAccuracyRow> CheckRange<double>(const std::vector<TAccuracyRoutine<double>>&,
                                                       const TArgumentRange&, TIndexSpan, const std::string&,
-                                                      const TRunControl&, TReferenceWay);
+                                                      const TRunControl&, TRounding, TReferenceWay);
 template std::vector<TAccuracyRow> CheckRange<long double>(const std::vector<TAccuracyRoutine<long double>>&,
                                                            const TArgumentRange&, TIndexSpan, const std::string&,
-                                                           const TRunControl&, TReferenceWay);
+                                                           const TRunControl&, TRounding, TReferenceWay);
 template std::vector<TAccuracyRow> CheckSamples<double>(const std::vector<TAccuracyRoutine<double>>&,
                                                         const std::vector<double>&, const std::string&,
-                                                        const TRunControl&, TReferenceWay);
+                                                        const TRunControl&, TRounding, TReferenceWay);
 template std::vector<TAccuracyRow> CheckSamples<long double>(const std::vector<TAccuracyRoutine<long double>>&,
                                                              const std::vector<long double>&, const std::string&,
-                                                             const TRunControl&, TReferenceWay);
+                                                             const TRunControl&, TRounding, TReferenceWay);
 
 }  // namespace accuracy

@@ -54,8 +54,9 @@ std::string SingleMethod(TSingleRange range)
 
 std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines, TSingleRange range,
                                       const TRunControl& control, TSingleBookkeeping bookkeeping,
-                                      TSingleProfile profiled)
+                                      TSingleProfile profiled, TRounding rounding)
 {
+    const bool directed = rounding != TRounding::Nearest;
     (void)TFixedArcCos::Instance();  // built before the workers start
     const std::size_t routineCount = routines.size();
     const std::uint64_t chunks = (range.Count + ChunkSize - 1) / ChunkSize;
@@ -79,7 +80,12 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
         // Every routine is first taken to give the first one's results.
         std::vector<std::size_t> leaders(routineCount, 0);
         const bool fast = bookkeeping == TSingleBookkeeping::Fast;
-        CheckChunk(routines, first, count, control, tallies, leaders, fast, profiled == TSingleProfile::Kept);
+        if (directed) {
+            CheckChunkDirected(routines, first, count, control, tallies, leaders, rounding, fast,
+                               profiled == TSingleProfile::Kept);
+        } else {
+            CheckChunk(routines, first, count, control, tallies, leaders, fast, profiled == TSingleProfile::Kept);
+        }
         const std::lock_guard<std::mutex> lock(merging);
         for (std::size_t k = 0; k < routineCount; ++k)
             merged[k].Merge(tallies[leaders[k]]);
@@ -89,7 +95,17 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
     // word as the workers, so they return the same results.
     platform::Set8087CW(platform::DefaultFpuControlWord);
     std::vector<TAccuracyRow> rows;
-    TExactArcCos<float> exact;
+    TExactArcCos<float> exact(MpfrRounding(rounding));
+    // What a caller in the mode gets and keeps at x, as the chunks had it.
+    auto call = [&](std::size_t k, float x, float& stored) {
+        long double y;
+        {
+            const TRoundingScope mode(rounding, routines[k].Routine.ReturnsUnrounded());
+            y = routines[k].Routine(x);
+        }
+        stored = StoreRounded<float>(y, rounding);
+        return y;
+    };
     for (std::size_t k = 0; k < routineCount; ++k) {
         TAccuracyRow row;
         row.Routine = routines[k].Name;
@@ -99,7 +115,9 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
         row.Method = SingleMethod(range);
         const TMerged& t = merged[k];
         row.Arguments = t.Checked;
+        row.Rounding = rounding;
         row.NotCorrectlyRounded = t.NotCorrectlyRounded;
+        row.WrongSide = t.WrongSide;
         row.ExactEvaluations = t.ExactEvaluations;
         // Every candidate above the floors.
         std::vector<std::uint64_t> candidates;
@@ -111,14 +129,15 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
         bool haveStored = false, haveUnrounded = false;
         for (const std::uint64_t index : candidates) {
             const float x = SingleArgument(index);
-            const long double y = routines[k].Routine(x);
+            float stored;
+            const long double y = call(k, x, stored);
             exact.SetArgument(x);
-            const TExactMeasure m = exact.Measure(static_cast<float>(y), y);
+            const TExactMeasure m = exact.Measure(stored, y);
             ++row.ExactEvaluations;
             if (!haveStored || m.StoredUlps > row.MaxStoredUlps) {
                 row.MaxStoredUlps = m.StoredUlps;
                 row.MaxStoredArgument = x;
-                row.MaxStoredResult = static_cast<float>(y);
+                row.MaxStoredResult = stored;
                 haveStored = true;
             }
             if (!haveUnrounded || m.UnroundedUlps > row.MaxUnroundedUlps) {
@@ -139,9 +158,10 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
         for (std::size_t b = 0; b < profile.Max.size(); ++b)
             if (profile.Holds(static_cast<int>(b))) {
                 const float x = profile.Argument[b];
-                const long double y = routines[k].Routine(x);
+                float stored;
+                const long double y = call(k, x, stored);
                 exact.SetArgument(x);
-                profile.Max[b] = exact.Measure(static_cast<float>(y), y).StoredUlps;
+                profile.Max[b] = exact.Measure(stored, y).StoredUlps;
                 ++row.ExactEvaluations;
             }
         row.Profile = profile.Profile();

@@ -14,6 +14,7 @@
 #include "accuracy/AccuracyRow.h"
 #include "accuracy/FixedArcCos.h"
 #include "accuracy/ParallelChunks.h"
+#include "accuracy/Rounding.h"
 #include "accuracy/SingleOrder.h"
 
 #include <cstdint>
@@ -55,10 +56,14 @@ enum class TSingleProfile { Kept, Skipped };
 // How the check over the range chose and measured its arguments.
 std::string SingleMethod(TSingleRange range);
 
-// One row per routine, in the routines' order.
+// One row per routine, in the routines' order. In a directed rounding
+// mode the routines run under it and the reference is rounded the same way;
+// its bookkeeping has the fast path and the long double way only, not the
+// binade's integer tally and the quiet repeat of nearest.
 std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines, TSingleRange range,
                                       const TRunControl& control,
                                       TSingleBookkeeping bookkeeping = TSingleBookkeeping::Fast,
-                                      TSingleProfile profiled = TSingleProfile::Kept);
+                                      TSingleProfile profiled = TSingleProfile::Kept,
+                                      TRounding rounding = TRounding::Nearest);
 
 }  // namespace accuracy

@@ -205,7 +205,151 @@ void CheckChunkOf(const std::vector<TAccuracyRoutine<float>>& routines, std::uin
             std::memory_order_relaxed);
 }
 
+template <bool Profiled>
+void CheckChunkDirectedOf(const std::vector<TAccuracyRoutine<float>>& routines, std::uint64_t first,
+                          std::uint64_t count, const TRunControl& control, std::vector<TTally>& tallies,
+                          std::vector<std::size_t>& leaders, TRounding rounding, bool fast)
+{
+    const TFixedArcCos& reference = TFixedArcCos::Instance();
+    TExactArcCos<float> exact(MpfrRounding(rounding));
+    const std::size_t routineCount = routines.size();
+    TBlock block(routineCount);
+    // Every arccos but that of 1 (0, which MPFR judges) is positive, so
+    // toward zero is down.
+    const bool up = rounding == TRounding::Up;
+    const bool blockCall = routineCount == 1 && routines[0].Block != nullptr;
+    TPreviousArgument previous;
+    for (std::uint64_t n = 0; n < count; n += BlockSize) {
+        if (n % CancelCheckInterval == 0 && n > 0) {
+            if (control.Done != nullptr)
+                control.Done->fetch_add(CancelCheckInterval, std::memory_order_relaxed);
+            if (Cancelled(control))
+                return;
+        }
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(BlockSize, count - n));
+        block.First = first + n;
+        std::size_t i = 0, k = 0;
+        try {
+            if (blockCall) {
+                for (std::size_t j = 0; j < size; ++j)
+                    block.X[j] = SingleArgument(block.First + j);
+                const TRoundingScope mode(rounding, routines[0].Routine.ReturnsUnrounded());
+                routines[0].Block(block.X, block.Results.data(), size, &i);
+            } else {
+                for (; i < size; ++i)
+                    block.X[i] = SingleArgument(block.First + i);
+                for (k = 0; k < routineCount; ++k) {
+                    const TRoundingScope mode(rounding, routines[k].Routine.ReturnsUnrounded());
+                    for (i = 0; i < size; ++i)
+                        block.Results[i * routineCount + k] = routines[k].Routine(block.X[i]);
+                }
+            }
+        } catch (const platform::EMathError& fault) {
+            // The scope has put the program's control word back; the
+            // handler's x87 state is emptied here.
+            const std::exception_ptr pending = std::current_exception();
+            platform::ResetFloatingPoint();
+            try {
+                std::rethrow_exception(pending);
+            } catch (const platform::EMathError& f) {
+                ThrowRoutineFault(f, routines[blockCall ? 0 : k].Name, TPrecision::Single, block.X[i]);
+            }
+        }
+        reference(block.X, block.Reference, size);
+        for (i = 0; i < size; ++i) {
+            const std::uint64_t index = block.First + i;
+            const float x = block.X[i];
+            const TProfileBins bins = Profiled ? ProfileBinsOf(x) : TProfileBins{};
+            const TFixed fixed = block.Reference[i];
+            const TIntegerRounding nearest = RoundInIntegers(fixed);
+            const TReferenceUlps ulps(fixed, nearest);
+            std::uint32_t correctBits = 0;
+            const bool decided = nearest.Decided && DirectedInIntegers(fixed, up, correctBits);
+            const float correct = std::bit_cast<float>(correctBits);
+            const long double* results = &block.Results[i * routineCount];
+            // As CheckChunk shares them: a routine that has given its
+            // leader's results so far has its leader's tally.
+            for (std::size_t r = 1; r < routineCount; ++r)
+                if (leaders[r] != r && !(BitsAt(results[r]) == BitsAt(results[leaders[r]]))) {
+                    tallies[r] = tallies[leaders[r]];
+                    leaders[r] = r;
+                }
+            // As CheckChunk asks it, once, when a result repeats.
+            int repeats = -1;
+            auto repeatsPrevious = [&] {
+                if (repeats < 0)
+                    repeats = previous.Valid && previous.RoundedBits == nearest.RoundedBits &&
+                              previous.Shift == nearest.Shift && previous.Remainder == ulps.RemainderWord() &&
+                              previous.Bins.Linear == bins.Linear && previous.Bins.NearEnd == bins.NearEnd;
+                return repeats == 1;
+            };
+            bool exactSet = false;
+            for (k = 0; k < routineCount; ++k) {
+                if (leaders[k] != k)
+                    continue;
+                TTally& tally = tallies[k];
+                const long double y = results[k];
+                ++tally.Checked;
+                if (decided && fast) {
+                    const TExtendedBits bits = BitsAt(y);
+                    const TQuietResult& quiet = tally.Quiet;
+                    if (quiet.Valid && quiet.Result == bits && repeatsPrevious()) {
+                        TallyRepeat(tally);
+                        continue;
+                    }
+                    if (TakenByFastPath(bits)) {
+                        TallyDirectedFast<Profiled>(tally, index, x, bins, ulps, bits, y, up, correctBits);
+                        continue;
+                    }
+                }
+                tally.Quiet.Valid = false;
+                const float stored = StoreRounded<float>(y, rounding);
+                if (decided && !std::isnan(y)) {
+                    tally.WrongSide += OnWrongSide(MpfrRounding(rounding), stored, correct) ? 1 : 0;
+                    TallyErrors<Profiled>(tally, index, x, bins, stored == correct, ulps.StoredUlps(stored),
+                                          ulps.UnroundedUlps(y));
+                    continue;
+                }
+                if (!exactSet) {
+                    exact.SetArgument(x);
+                    exactSet = true;
+                }
+                const TExactMeasure m = exact.Measure(stored, y);
+                ++tally.ExactEvaluations;
+                tally.WrongSide += m.WrongSide ? 1 : 0;
+                TallyErrors<Profiled>(tally, index, x, bins, m.CorrectlyRounded, m.StoredUlps, m.UnroundedUlps);
+            }
+            previous.Valid = decided && fast && ulps.HaveRemainder();
+            if (previous.Valid) {
+                previous.RoundedBits = nearest.RoundedBits;
+                previous.Shift = nearest.Shift;
+                previous.Remainder = ulps.RemainderWord();
+                previous.Bins = bins;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < routineCount; ++k)
+        if (leaders[k] == k) {
+            tallies[k].Stored.Prune();
+            tallies[k].Unrounded.Prune();
+        }
+    if (control.Done != nullptr)
+        control.Done->fetch_add(
+            count % CancelCheckInterval == 0 && count > 0 ? CancelCheckInterval : count % CancelCheckInterval,
+            std::memory_order_relaxed);
+}
+
 }  // namespace
+
+void CheckChunkDirected(const std::vector<TAccuracyRoutine<float>>& routines, std::uint64_t first, std::uint64_t count,
+                        const TRunControl& control, std::vector<TTally>& tallies, std::vector<std::size_t>& leaders,
+                        TRounding rounding, bool fast, bool profiled)
+{
+    if (profiled)
+        CheckChunkDirectedOf<true>(routines, first, count, control, tallies, leaders, rounding, fast);
+    else
+        CheckChunkDirectedOf<false>(routines, first, count, control, tallies, leaders, rounding, fast);
+}
 
 void CheckChunk(const std::vector<TAccuracyRoutine<float>>& routines, std::uint64_t first, std::uint64_t count,
                 const TRunControl& control, std::vector<TTally>& tallies, std::vector<std::size_t>& leaders, bool fast,

@@ -69,6 +69,35 @@ inline TIntegerRounding RoundInIntegers(TFixed reference)
     return result;
 }
 
+// The reference rounded down (or up) to the float grid in integers, for the
+// directed modes: the bits of the float, or nothing where a float lies
+// within FixedErrorBound of the reference. The exact value lies within the
+// bound of the reference; where no float lies in [R - bound, R + bound]
+// and that interval is in one binade, the whole interval, the exact value
+// with it, lies strictly between the same two neighbouring floats of that
+// binade's spacing, so the float below the reference is the float below
+// the exact value and the next one is the one above. Unlike nearest, the
+// boundaries here are the floats themselves; no arccos of a float but
+// arccos 1 = 0 (below SmallestFastReference, MPFR's) is one.
+inline bool DirectedInIntegers(TFixed reference, bool up, std::uint32_t& bits)
+{
+    if (reference < SmallestFastReference)
+        return false;
+    const int top = TopBit(reference);
+    if (((reference - FixedErrorBound) >> top) != 1 || ((reference + FixedErrorBound) >> top) != 1)
+        return false;
+    const int shift = top - 23;
+    const TFixed below = reference >> shift;                // in [2^23, 2^24)
+    const TFixed remainder = reference - (below << shift);  // in [0, 2^shift)
+    if (remainder <= FixedErrorBound || (TFixed(1) << shift) - remainder <= FixedErrorBound)
+        return false;
+    // Up to 2^24, the next binade's first float, as RoundInIntegers makes it.
+    const TFixed multiple = below + (up ? 1 : 0);
+    bits = (static_cast<std::uint32_t>(shift - FixedFractionBits + 23 + 127) << 23) +
+           static_cast<std::uint32_t>(multiple - (TFixed(1) << 23));
+    return true;
+}
+
 // The rounded reference of one argument, as the routines' errors are
 // computed from it: (result - exact) / ulp = (result - Rounded) / ulp -
 // Remainder, where result - Rounded is exact in long double for any result

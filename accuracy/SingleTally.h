@@ -37,12 +37,16 @@ struct TUnroundedMemo {
 struct TQuietResult {
     bool Valid = false;
     bool Incorrect = false;
+    bool WrongSide = false;  // in a directed mode
     TExtendedBits Result{};
 };
 
 struct TTally {
     std::uint64_t Checked = 0;
     std::uint64_t NotCorrectlyRounded = 0;
+    // In a directed mode, the results on the forbidden side of the exact
+    // value (the directed check's path alone counts them).
+    std::uint64_t WrongSide = 0;
     std::uint64_t ExactEvaluations = 0;
     TCandidates<TStoredError> Stored;
     TCandidates<TUnroundedError> Unrounded;
@@ -54,7 +58,11 @@ struct TTally {
 // A result the quiet repeat skips: its errors are those of the tally's
 // quiet result, which changed no largest error, so only the counts take it
 // again.
-inline void TallyRepeat(TTally& tally) { tally.NotCorrectlyRounded += tally.Quiet.Incorrect ? 1 : 0; }
+inline void TallyRepeat(TTally& tally)
+{
+    tally.NotCorrectlyRounded += tally.Quiet.Incorrect ? 1 : 0;
+    tally.WrongSide += tally.Quiet.WrongSide ? 1 : 0;
+}
 
 // The key of the unrounded error of a result, from the memo where it holds
 // this result and rounded reference, or computed in long double and kept
@@ -129,15 +137,20 @@ template <bool Profiled>
     const std::uint32_t storedBits =
         (floatExponent << 23) + static_cast<std::uint32_t>(kept - (std::uint64_t(1) << 23));
     const long double error = ulps.StoredUlps(std::bit_cast<float>(storedBits));
-    if (listMayTake)
-        tally.Stored.Offer(index, error);
-    if constexpr (Profiled) {
-        const TKey key = KeyOf(error);
-        for (const int bin : {bins.Linear, bins.NearEnd})
-            if (bin >= 0 && profile.MayTake(bin, key))
-                profile.Note(bin, error, index, x);
+    // Offered only where the key may change something (MayTake is exact), so
+    // that a result whose error changes nothing stays quiet for the repeat.
+    const TKey key = KeyOf(error);
+    if (listMayTake && tally.Stored.MayTake(key)) {
+        tally.Stored.OfferKey(index, key);
+        offered = true;
     }
-    return true;
+    if constexpr (Profiled)
+        for (const int bin : {bins.Linear, bins.NearEnd})
+            if (bin >= 0 && profile.MayTake(bin, key)) {
+                profile.Note(bin, error, index, x);
+                offered = true;
+            }
+    return offered;
 }
 
 // One result of a decided argument, taken by the fast path. The lists see
@@ -220,9 +233,62 @@ inline bool TallyInBinade(const TReferenceBinade& binade, TTally& tally, std::ui
     return true;
 }
 
+// TallyFast in a directed mode, for a result the fast path takes (in
+// [2^-20, 4), so positive, where toward zero is down): the float stored is
+// the significand rounded down or up, correct where it is the reference
+// rounded the same way (correctBits, from DirectedInIntegers), on the wrong
+// side where it lies beyond that one. Its errors are offered as TallyFast
+// offers them: the gates bound any stored float's distance from the
+// reference, and a float that is the reference rounded to nearest has
+// |Remainder| for its stored error, whichever mode stored it.
+template <bool Profiled>
+void TallyDirectedFast(TTally& tally, std::uint64_t index, float x, TProfileBins bins, const TReferenceUlps& ulps,
+                       const TExtendedBits& bits, const long double& y, bool up, std::uint32_t correctBits)
+{
+    const TIntegerRounding& rounding = ulps.Rounding;
+    const int exponent = bits.SignAndExponent;
+    const TFixed unrounded = static_cast<TFixed>(bits.Significand) << (exponent - 16383 - 63 + FixedFractionBits);
+    // Up to 2^24 rounding up, which the carry into the exponent field makes
+    // the next binade's first float.
+    const std::uint64_t kept =
+        (bits.Significand >> 40) + (up && (bits.Significand & ((std::uint64_t(1) << 40) - 1)) != 0 ? 1 : 0);
+    const std::uint32_t storedBits = (static_cast<std::uint32_t>(exponent - 16383 + 127) << 23) +
+                                     static_cast<std::uint32_t>(kept - (std::uint64_t(1) << 23));
+
+    // Positive floats order as their bits.
+    const bool incorrect = storedBits != correctBits;
+    const bool wrongSide = up ? storedBits < correctBits : storedBits > correctBits;
+    tally.NotCorrectlyRounded += incorrect ? 1 : 0;
+    tally.WrongSide += wrongSide ? 1 : 0;
+    const TFixed stored = static_cast<TFixed>(kept) << (exponent - 16383 - 23 + FixedFractionBits);
+    bool touched =
+        TallyStored<Profiled>(tally, index, x, bins, ulps, storedBits == rounding.RoundedBits,
+                              static_cast<std::uint32_t>(exponent - 16383 + 127), kept,
+                              Distance(stored, ulps.Reference) >> (rounding.Shift - TStoredError::UnitBits - GateBits));
+
+    const TFixed z = Distance(unrounded, ulps.Reference) >> (rounding.Shift - TUnroundedError::UnitBits - GateBits);
+    if (tally.Unrounded.MayTakeDistance(z)) {
+        const TKey key = MemoizedUnroundedKey(tally.Memo, ulps, bits, y);
+        if (tally.Unrounded.MayTake(key)) {
+            tally.Unrounded.OfferKey(index, key);
+            touched = true;
+        }
+    }
+    // As TallyInBinade keeps it for the quiet repeat: the same result at
+    // the next argument, with the same rounded reference, Remainder and
+    // bins, has the same stored float, errors and verdicts (the reference
+    // rounded down or up follows from the one rounded to nearest and the
+    // sign of Remainder).
+    tally.Quiet.Valid = !touched;
+    tally.Quiet.Incorrect = incorrect;
+    tally.Quiet.WrongSide = wrongSide;
+    tally.Quiet.Result = bits;
+}
+
 struct TMerged {
     std::uint64_t Checked = 0;
     std::uint64_t NotCorrectlyRounded = 0;
+    std::uint64_t WrongSide = 0;
     std::uint64_t ExactEvaluations = 0;
     TMergedCandidates<TStoredError> Stored;
     TMergedCandidates<TUnroundedError> Unrounded;
@@ -233,6 +299,7 @@ struct TMerged {
         Profile.Merge(chunk.Profile.Tally());
         Checked += chunk.Checked;
         NotCorrectlyRounded += chunk.NotCorrectlyRounded;
+        WrongSide += chunk.WrongSide;
         ExactEvaluations += chunk.ExactEvaluations;
         Stored.Merge(chunk.Stored);
         Unrounded.Merge(chunk.Unrounded);

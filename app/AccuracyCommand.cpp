@@ -110,6 +110,7 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
     if (options.SamplesGiven)
         run.Samples = options.Samples;
     run.Keep = options.Keep;
+    run.Roundings = options.Roundings;
     run.CheckOutside = options.CheckOutside ? options.CheckOutside : accuracy::TOutsideChecker(worker::CheckOutside);
     if (!options.RangeText.empty()) {
         if (!options.PrecisionGiven) {

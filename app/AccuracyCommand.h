@@ -21,6 +21,7 @@ struct TAccuracyCommandOptions {
     std::optional<accuracy::TSlice> Slice;
     std::uint64_t Samples = 0;
     bool SamplesGiven = false;
+    accuracy::TRoundings Roundings = {accuracy::TRounding::Nearest};
     // The result files asked for, in the order they are written, each by
     // the reporter of its option in AccuracyCommandReporters().
     std::vector<platform::TResultFile> Results;

@@ -87,6 +87,13 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
         box = new QCheckBox(FromBytes(text), choices);
         box->setChecked(options_.Precisions.Has(entry.Precision));
     }
+    // The rounding modes, each a block of rows; to nearest unless asked.
+    for (const accuracy::TRoundingEntry& entry : accuracy::RoundingTable) {
+        QCheckBox*& box = roundingBoxes_[static_cast<std::size_t>(entry.Rounding)];
+        box = new QCheckBox(FromBytes(entry.Name), choices);
+        box->setChecked(std::find(options_.Roundings.begin(), options_.Roundings.end(), entry.Rounding) !=
+                        options_.Roundings.end());
+    }
     samples_ = new QSpinBox(choices);
     samples_->setRange(0, static_cast<int>(accuracy::MaxSamples));
     samples_->setSingleStep(10000);
@@ -111,6 +118,12 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
     samplesRow->addWidget(samples_);
     samplesRow->addStretch(1);
     precisions->addLayout(samplesRow);
+    auto* roundingRow = new QHBoxLayout;
+    roundingRow->addWidget(new QLabel(QStringLiteral("Rounding:"), choices));
+    for (QCheckBox* box : roundingBoxes_)
+        roundingRow->addWidget(box);
+    roundingRow->addStretch(1);
+    precisions->addLayout(roundingRow);
     auto* listButtons = new QVBoxLayout;
     listButtons->addWidget(rowsLabel);
     listButtons->addWidget(all);
@@ -139,12 +152,8 @@ TAccuracyDialog::TAccuracyDialog(QWidget* parent, accuracy::TAccuracyOptions opt
         for (int i = 0; i < rowList_->count(); ++i)
             rowList_->item(i)->setCheckState(Qt::Checked);
 
-    const std::vector<std::string> columns = accuracy::AccuracyColumns();
-    table_ = new QTableWidget(0, static_cast<int>(columns.size()), this);
-    QStringList headers;
-    for (const std::string& column : columns)
-        headers << Text(column);
-    table_->setHorizontalHeaderLabels(headers);
+    table_ = new QTableWidget(0, 0, this);
+    SetColumns(false);
     table_->verticalHeader()->setVisible(false);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -254,6 +263,24 @@ void TAccuracyDialog::RefreshRows()
     }
 }
 
+void TAccuracyDialog::SetColumns(bool rounding)
+{
+    roundingColumns_ = rounding;
+    std::vector<std::string> columns = accuracy::AccuracyColumns(rounding);
+    if (rounding)
+        columns.insert(columns.begin() + 2, "Rounding");
+    table_->setColumnCount(static_cast<int>(columns.size()));
+    QStringList headers;
+    for (const std::string& column : columns)
+        headers << Text(column);
+    table_->setHorizontalHeaderLabels(headers);
+}
+
+QCheckBox* TAccuracyDialog::RoundingBox(accuracy::TRounding rounding) const
+{
+    return roundingBoxes_[static_cast<std::size_t>(rounding)];
+}
+
 accuracy::TAccuracyOptions TAccuracyDialog::ChosenOptions() const
 {
     if (running_)
@@ -262,6 +289,10 @@ accuracy::TAccuracyOptions TAccuracyDialog::ChosenOptions() const
     for (const TPrecisionEntry& entry : PrecisionTable)
         options.Precisions.Set(entry.Precision, PrecisionBox(entry.Precision)->isChecked());
     options.Samples = static_cast<std::uint64_t>(samples_->value());
+    options.Roundings.clear();
+    for (const accuracy::TRoundingEntry& entry : accuracy::RoundingTable)
+        if (RoundingBox(entry.Rounding)->isChecked())
+            options.Roundings.push_back(entry.Rounding);
     auto names = std::make_shared<std::set<std::string>>();
     for (int i = 0; i < rowList_->count(); ++i)
         if (rowList_->item(i)->checkState() == Qt::Checked)
@@ -295,6 +326,8 @@ void TAccuracyDialog::SetChoosersEnabled(bool enabled)
 {
     for (QCheckBox* box : precisionBoxes_)
         box->setEnabled(enabled);
+    for (QCheckBox* box : roundingBoxes_)
+        box->setEnabled(enabled);
     for (QWidget* w : std::initializer_list<QWidget*>{samples_, rowList_, startButton_})
         w->setEnabled(enabled);
     if (auto* box = precisionBoxes_[0]->parentWidget())
@@ -311,6 +344,9 @@ void TAccuracyDialog::Start()
     options_.Routines = &measured_;
     previousRows_ = std::move(rows_);
     ShowRows({});
+    // The rows of a directed mode name it from the first row on.
+    SetColumns(std::any_of(options_.Roundings.begin(), options_.Roundings.end(),
+                           [](accuracy::TRounding r) { return r != accuracy::TRounding::Nearest; }));
     cancel_ = false;
     done_ = 0;
     total_ = accuracy::AccuracyArgumentCount(options_);
@@ -419,6 +455,7 @@ void TAccuracyDialog::ShowRows(std::vector<accuracy::TAccuracyRow> rows)
 {
     rows_.clear();
     table_->setRowCount(0);
+    SetColumns(accuracy::ShowsRounding(rows));
     for (const accuracy::TAccuracyRow& row : rows)
         PutRow(row);
     DrawChart();
@@ -452,11 +489,13 @@ void TAccuracyDialog::PutRow(const accuracy::TAccuracyRow& row)
     rows_.push_back(row);
     const int r = table_->rowCount();
     table_->insertRow(r);
-    const std::vector<std::string> cells = accuracy::AccuracyCells(row);
+    std::vector<std::string> cells = accuracy::AccuracyCells(row, roundingColumns_);
+    if (roundingColumns_)
+        cells.insert(cells.begin() + 2, accuracy::RoundingName(row.Rounding));
     for (std::size_t c = 0; c < cells.size(); ++c) {
         auto* item = new QTableWidgetItem(Text(cells[c]));
-        // Names and the hex pattern to the left, numbers to the right.
-        const bool left = c <= 1 || c == 4;
+        // Names, the mode and the hex pattern to the left, numbers to the right.
+        const bool left = roundingColumns_ ? c <= 2 || c == 5 : c <= 1 || c == 4;
         item->setTextAlignment(Qt::AlignVCenter | (left ? Qt::AlignLeft : Qt::AlignRight));
         // A failed row in red, its message over any of its cells.
         if (row.Failed()) {

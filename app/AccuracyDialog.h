@@ -77,6 +77,7 @@ public:
     QPushButton* CloseButton() const { return closeButton_; }
     QLabel* StatusLabel() const { return status_; }
     QCheckBox* PrecisionBox(TPrecision precision) const;
+    QCheckBox* RoundingBox(accuracy::TRounding rounding) const;
     QListWidget* RowList() const { return rowList_; }
     QSpinBox* SamplesBox() const { return samples_; }
 
@@ -101,6 +102,9 @@ private:
     // Tall enough for every row of the routines there are now.
     void FitRows();
     void SetChoosersEnabled(bool enabled);
+    // The table's columns, with the mode and the wrong-side count where a
+    // run has a directed mode.
+    void SetColumns(bool rounding);
     void ChooseAndSavePicture();
 
     accuracy::TAccuracyOptions options_;
@@ -122,6 +126,8 @@ private:
 
     // In the order of the table of precisions.
     QCheckBox* precisionBoxes_[PrecisionTable.size()] = {};
+    QCheckBox* roundingBoxes_[accuracy::RoundingTable.size()] = {};
+    bool roundingColumns_ = false;
     QListWidget* rowList_ = nullptr;
     QSpinBox* samples_ = nullptr;
     QTabWidget* tabs_ = nullptr;

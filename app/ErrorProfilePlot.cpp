@@ -126,10 +126,11 @@ private:
     int widestExponent_ = 0;
 };
 
-// The legend's entry for the 0.5-ulp line, which is an item, not a graph.
+// The legend's entry for the 0.5-ulp line (1 ulp in a directed mode), which
+// is an item, not a graph.
 class THalfUlpLegendItem : public QCPAbstractLegendItem {
 public:
-    explicit THalfUlpLegendItem(QCPLegend* legend) : QCPAbstractLegendItem(legend) {}
+    THalfUlpLegendItem(QCPLegend* legend, bool directed) : QCPAbstractLegendItem(legend), directed_(directed) {}
 
 protected:
     void draw(QCPPainter* painter) override
@@ -156,7 +157,12 @@ protected:
     }
 
 private:
-    static QString Text() { return QStringLiteral("0.5 ulp: the most a correctly rounded result is off"); }
+    QString Text() const
+    {
+        return directed_ ? QStringLiteral("1 ulp: the most a result correctly rounded in the mode is off")
+                         : QStringLiteral("0.5 ulp: the most a correctly rounded result is off");
+    }
+    bool directed_;
     QRect TextRect(const QFontMetrics& metrics) const
     {
         return metrics.boundingRect(0, 0, 0, mParentLegend->iconSize().height(), Qt::TextDontClip, Text());
@@ -220,8 +226,9 @@ void SetLogAxis(QCPAxis* axis)
     axis->setNumberPrecision(0);
 }
 
-// The 0.5 ulp a correctly rounded result never exceeds, across the panel.
-void MarkHalfUlp(QCustomPlot& plot, QCPAxisRect* rect, double xLow, double xHigh)
+// The 0.5 ulp a correctly rounded result never exceeds (1 ulp in a directed
+// mode), across the panel.
+void MarkHalfUlp(QCustomPlot& plot, QCPAxisRect* rect, double xLow, double xHigh, double bound)
 {
     auto* line = new QCPItemLine(&plot);
     line->setClipAxisRect(rect);
@@ -230,8 +237,8 @@ void MarkHalfUlp(QCustomPlot& plot, QCPAxisRect* rect, double xLow, double xHigh
         end->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
         end->setAxisRect(rect);
     }
-    line->start->setCoords(xLow, 0.5);
-    line->end->setCoords(xHigh, 0.5);
+    line->start->setCoords(xLow, bound);
+    line->end->setCoords(xHigh, bound);
     line->setPen(HalfUlpPen());
 }
 
@@ -269,7 +276,10 @@ void FitLegend(QCPLegend* legend, QCPLayoutGrid* row, int width)
     row->setMaximumSize(QWIDGETSIZE_MAX, entries.height() + 4);
 }
 
-void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::vector<const TAccuracyRow*>& rows)
+// mode: the band's rounding mode as its title names it, empty for a run to
+// nearest alone.
+void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::string& mode,
+              const std::vector<const TAccuracyRow*>& rows)
 {
     const int p = rows.front()->Profile.SignificandBits;
     const int side = accuracy::NearEndBinCount(p);
@@ -277,7 +287,7 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::v
 
     auto* title = new QCPTextElement(&plot,
                                      QStringLiteral("%1: largest error of the stored result in each argument bin")
-                                         .arg(FromBytes(PrecisionWord(precision))),
+                                         .arg(FromBytes(PrecisionWord(precision) + mode)),
                                      QFont(QStringLiteral("sans"), 10, QFont::Bold));
     plot.plotLayout()->addElement(3 * gridRow, 0, title);
     // The legend in a row of its own between the title and the panels:
@@ -330,9 +340,11 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::v
     middle->axis(QCPAxis::atBottom)->setLabel(QStringLiteral("x"));
     middle->axis(QCPAxis::atBottom)->setRange(-1, 1);
     middle->axis(QCPAxis::atTop)->setRange(-1, 1);
-    MarkHalfUlp(plot, nearMinus, nearest, 0.5);
-    MarkHalfUlp(plot, middle, -1, 1);
-    MarkHalfUlp(plot, nearPlus, nearest, 0.5);
+    const bool directed = rows.front()->Rounding != accuracy::TRounding::Nearest;
+    const double bound = directed ? 1.0 : 0.5;
+    MarkHalfUlp(plot, nearMinus, nearest, 0.5, bound);
+    MarkHalfUlp(plot, middle, -1, 1, bound);
+    MarkHalfUlp(plot, nearPlus, nearest, 0.5, bound);
     legend->setLayer(QStringLiteral("legend"));
     legend->setBorderPen(Qt::NoPen);
     legend->setBrush(Qt::NoBrush);
@@ -372,7 +384,7 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::v
             graph->setPen(pen);
         }
     }
-    legend->addItem(new THalfUlpLegendItem(legend));
+    legend->addItem(new THalfUlpLegendItem(legend, directed));
     FitLegend(legend, legendRow, plot.viewport().width());
     // Fitted again whenever the plot is drawn at another width (a dialog
     // resized, a file of its own size).
@@ -380,19 +392,40 @@ void DrawBand(QCustomPlot& plot, int gridRow, TPrecision precision, const std::v
                      [&plot, legend, legendRow] { FitLegend(legend, legendRow, plot.viewport().width()); });
 }
 
+// How a band's title says its mode: "to nearest", "down", "up", "toward zero".
+std::string ModeWords(accuracy::TRounding mode)
+{
+    switch (mode) {
+    case accuracy::TRounding::Nearest:
+        return "to nearest";
+    case accuracy::TRounding::Zero:
+        return "toward zero";
+    default:
+        return accuracy::RoundingName(mode);
+    }
+}
+
+// A band per precision, and where the run had a directed mode, per mode
+// and precision: the modes in the order they come, each a row of bands.
 template <class F>
 void ForEachBand(const std::vector<TAccuracyRow>& rows, F&& f)
 {
-    for (const TPrecisionEntry& entry : PrecisionTable) {
-        const TPrecision precision = entry.Precision;
-        std::vector<const TAccuracyRow*> band;
-        for (const TAccuracyRow& row : rows)
-            // A failed row has no profile to draw, whatever it holds.
-            if (row.Precision == precision && !row.Failed() && !row.Profile.Empty())
-                band.push_back(&row);
-        if (!band.empty())
-            f(precision, band);
-    }
+    const bool shown = accuracy::ShowsRounding(rows);
+    std::vector<accuracy::TRounding> modes;
+    for (const TAccuracyRow& row : rows)
+        if (std::find(modes.begin(), modes.end(), row.Rounding) == modes.end())
+            modes.push_back(row.Rounding);
+    for (const accuracy::TRounding mode : modes)
+        for (const TPrecisionEntry& entry : PrecisionTable) {
+            const TPrecision precision = entry.Precision;
+            std::vector<const TAccuracyRow*> band;
+            for (const TAccuracyRow& row : rows)
+                // A failed row has no profile to draw, whatever it holds.
+                if (row.Precision == precision && row.Rounding == mode && !row.Failed() && !row.Profile.Empty())
+                    band.push_back(&row);
+            if (!band.empty())
+                f(precision, shown ? std::string(", rounding ") + ModeWords(mode) : std::string(), band);
+        }
 }
 
 }  // namespace
@@ -400,7 +433,7 @@ void ForEachBand(const std::vector<TAccuracyRow>& rows, F&& f)
 int ErrorProfileBands(const std::vector<TAccuracyRow>& rows)
 {
     int bands = 0;
-    ForEachBand(rows, [&](TPrecision, const std::vector<const TAccuracyRow*>&) { ++bands; });
+    ForEachBand(rows, [&](TPrecision, const std::string&, const std::vector<const TAccuracyRow*>&) { ++bands; });
     return bands;
 }
 
@@ -417,9 +450,10 @@ void DrawErrorProfiles(QCustomPlot& plot, const std::vector<TAccuracyRow>& rows)
     // every graph added after it.
     plot.setAutoAddPlottableToLegend(false);
     int band = 0;
-    ForEachBand(rows, [&](TPrecision precision, const std::vector<const TAccuracyRow*>& bandRows) {
-        DrawBand(plot, band++, precision, bandRows);
-    });
+    ForEachBand(rows,
+                [&](TPrecision precision, const std::string& mode, const std::vector<const TAccuracyRow*>& bandRows) {
+                    DrawBand(plot, band++, precision, mode, bandRows);
+                });
     if (band == 0) {
         plot.plotLayout()->addElement(0, 0, new QCPTextElement(&plot, QStringLiteral("No rows measured yet")));
     }

@@ -15,6 +15,7 @@
 #include "VersionCommand.h"
 
 #include "accuracy/ArgumentRange.h"
+#include "accuracy/Rounding.h"
 #include "accuracy/SampleArguments.h"
 #include "platform/OptionValues.h"
 #include "statistics/BenchmarkCommand.h"
@@ -50,6 +51,24 @@ std::optional<double> ParseBound(const std::string& text)
 {
     const std::optional<double> value = platform::ParseReal(text);
     return value && *value >= 0 ? value : std::nullopt;
+}
+
+std::optional<accuracy::TRoundings> ParseRoundingList(const std::string& text)
+{
+    std::string error;
+    return accuracy::ParseRoundings(text, error);
+}
+
+// The item at fault named, then what the option takes.
+CLI::Validator TakesRoundings()
+{
+    const std::string allowed = "a comma list of nearest, down, up, zero, or all";
+    return CLI::Validator(
+        [allowed](std::string& text) {
+            std::string error;
+            return accuracy::ParseRoundings(text, error) ? std::string() : error + "; MODES is " + allowed;
+        },
+        "", allowed);
 }
 
 // The formats each command writes, chosen by the result options: a new
@@ -173,6 +192,14 @@ std::vector<TLongCommand> LongCommands()
                         "exit 1, after writing everything, when a row's max ulp exceeds X")
                     ->type_name("X")
                     ->check(Takes(ParseBound, "a number of ulps, 0 or more"))
+                    ->needs(asks);
+                parser
+                    .add_option_function<std::string>(
+                        "--rounding",
+                        [&options](const std::string& text) { options.Roundings = *ParseRoundingList(text); },
+                        "rounding modes, a block each: nearest, down, up, zero as a comma list, or all (nearest)")
+                    ->type_name("MODES")
+                    ->check(TakesRoundings())
                     ->needs(asks);
                 return asks;
             },

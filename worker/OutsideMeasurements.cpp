@@ -58,6 +58,7 @@ accuracy::TAccuracyRow CheckOutside(const TRoutine& routine, const accuracy::TOu
         out.U64(check.SingleRange.First).U64(check.SingleRange.Count).I32(check.Threads);
     else
         out.U64(check.Samples).I32(check.Threads);
+    out.U32(static_cast<std::uint32_t>(check.Rounding));
     worker.Send(single ? TFrameType::CheckSingle : TFrameType::CheckSamples, out.Bytes());
 
     const accuracy::TRunControl* control = check.Control;

@@ -17,6 +17,7 @@ void Encode(TWriter& out, const accuracy::TAccuracyRow& row)
     for (const long double ulps : row.Profile.MaxUlps)
         out.F80(ulps);
     out.Text(row.Method).Bool(row.Complete).Text(row.Error).Text(row.LaterFault);
+    out.U32(static_cast<std::uint32_t>(row.Rounding)).U64(row.WrongSide);
 }
 
 accuracy::TAccuracyRow DecodeRow(TReader& in)
@@ -69,6 +70,11 @@ accuracy::TAccuracyRow DecodeRow(TReader& in)
     row.Complete = in.Bool();
     row.Error = in.Text();
     row.LaterFault = in.Text();
+    const std::uint32_t rounding = in.U32();
+    if (rounding >= accuracy::RoundingTable.size())
+        throw EMalformedFrame("a row of no rounding mode");
+    row.Rounding = static_cast<accuracy::TRounding>(rounding);
+    row.WrongSide = in.U64();
     return row;
 }
 

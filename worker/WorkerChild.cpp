@@ -2,6 +2,7 @@
 
 #include "accuracy/AccuracyRoutines.h"
 #include "accuracy/FixedArcCos.h"
+#include "accuracy/Rounding.h"
 #include "accuracy/SampleArguments.h"
 #include "accuracy/SampleCheck.h"
 #include "accuracy/SingleCheck.h"
@@ -229,6 +230,66 @@ void CheckPendingCalls()
     }
 }
 
+accuracy::TRounding ReadRounding(TReader& in)
+{
+    const std::uint32_t rounding = in.U32();
+    if (rounding >= accuracy::RoundingTable.size())
+        throw EMalformedFrame("a check in no rounding mode");
+    return static_cast<accuracy::TRounding>(rounding);
+}
+
+// An accuracy check in a directed mode calls the routine under the mode's
+// rounding field (the x87's, and MXCSR's for the C form): while it runs,
+// that is the environment the guard expects after each call, in the slots
+// taken and those yet to be taken. The calls the guard has not checked yet
+// are checked before the worker's own environment is put back.
+class TExpectedMode {
+public:
+    TExpectedMode(accuracy::TRounding rounding, bool cForm) : active_(rounding != accuracy::TRounding::Nearest)
+    {
+        if (!active_)
+            return;
+        const accuracy::TRoundingEntry& entry = accuracy::RoundingEntry(rounding);
+        Expect(static_cast<std::uint16_t>((savedControlWord_ & ~0x0C00u) | (entry.ControlWord & 0x0C00u)),
+               cForm ? (savedMxcsr_ & ~0x6000u) | entry.MxcsrRounding : savedMxcsr_);
+    }
+    ~TExpectedMode()
+    {
+        if (active_)
+            Expect(savedControlWord_, savedMxcsr_);
+    }
+    TExpectedMode(const TExpectedMode&) = delete;
+    TExpectedMode& operator=(const TExpectedMode&) = delete;
+
+    // At the end of the check: its calls' changes are found against the
+    // mode, on this thread too, which the check left in the worker's own.
+    void CheckCalls() const
+    {
+        if (!active_)
+            return;
+        RestoreEnvironment();
+        CheckPendingCalls();
+        platform::Set8087CW(savedControlWord_);
+        asm volatile("ldmxcsr %0" ::"m"(savedMxcsr_));
+    }
+
+private:
+    static void Expect(std::uint16_t controlWord, std::uint32_t mxcsr)
+    {
+        ControlWord = controlWord;
+        Mxcsr = mxcsr;
+        const std::uint32_t taken = std::min<std::uint32_t>(Page->SlotsTaken.load(), PageSlots);
+        for (std::uint32_t i = 0; i < taken; ++i) {
+            Page->Slots[i].ControlWord = static_cast<std::uint16_t>(ControlWord & platform::FpuControlWordMask);
+            Page->Slots[i].Mxcsr = Mxcsr & platform::MxcsrControlMask;
+        }
+    }
+
+    bool active_;
+    std::uint16_t savedControlWord_ = ControlWord;
+    std::uint32_t savedMxcsr_ = Mxcsr;
+};
+
 class TFrameValidationView : public IValidationView {
 public:
     void PassStarted(TPrecision precision, const std::string& axisCaption) override
@@ -345,37 +406,44 @@ struct TWorker {
         range.Count = in.U64();
         accuracy::TRunControl control;
         control.Threads = in.I32();
+        const accuracy::TRounding rounding = ReadRounding(in);
         in.End();
+        const TExpectedMode expected(rounding, Description.Form == outside::TRoutineForm::C);
         control.Done = &Page->Done;
         // Built before the routine is called, so that the end that exit()
         // records comes before the reference's destruction (the handlers
         // run last registered first), which the other threads still use.
         (void)accuracy::TFixedArcCos::Instance();
         std::atexit(OnExit);
-        SendRow(accuracy::CheckSingle(Measured<float>(), range, control));
+        SendRow(accuracy::CheckSingle(Measured<float>(), range, control, accuracy::TSingleBookkeeping::Fast,
+                                      accuracy::TSingleProfile::Kept, rounding));
+        expected.CheckCalls();
     }
 
     template <class T>
-    void CheckSamplesOf(std::uint64_t samples, int threads)
+    void CheckSamplesOf(std::uint64_t samples, int threads, accuracy::TRounding rounding)
     {
         accuracy::TRunControl control;
         control.Threads = threads;
         control.Done = &Page->Done;
         SendRow(accuracy::CheckSamples<T>(Measured<T>(), accuracy::SampleArguments<T>(samples),
-                                          accuracy::SampleMethod<T>(samples), control));
+                                          accuracy::SampleMethod<T>(samples), control, rounding));
     }
 
     void CheckSamplesRequest(TReader& in)
     {
         const std::uint64_t samples = in.U64();
         const int threads = in.I32();
+        const accuracy::TRounding rounding = ReadRounding(in);
         in.End();
+        const TExpectedMode expected(rounding, Description.Form == outside::TRoutineForm::C);
         if (Description.Precision == TPrecision::Double)
-            CheckSamplesOf<double>(samples, threads);
+            CheckSamplesOf<double>(samples, threads, rounding);
         else if (Description.Precision == TPrecision::Extended)
-            CheckSamplesOf<long double>(samples, threads);
+            CheckSamplesOf<long double>(samples, threads, rounding);
         else
             throw std::runtime_error("a sampled check of a Single routine");
+        expected.CheckCalls();
     }
 
     void ValidateRequest()

@@ -59,10 +59,10 @@ void Run(const char* name, std::uint64_t samples, int rounds, const TRunControl&
     bool same = true;
     for (int round = 0; round < rounds; ++round) {
         double start = ProcessorSeconds();
-        const auto a = CheckSamples<T>(routines, arguments, "bench", control, TReferenceWay::Mpfr);
+        const auto a = CheckSamples<T>(routines, arguments, "bench", control, TRounding::Nearest, TReferenceWay::Mpfr);
         mpfr.push_back(ProcessorSeconds() - start);
         start = ProcessorSeconds();
-        const auto b = CheckSamples<T>(routines, arguments, "bench", control, TReferenceWay::Fast);
+        const auto b = CheckSamples<T>(routines, arguments, "bench", control, TRounding::Nearest, TReferenceWay::Fast);
         fast.push_back(ProcessorSeconds() - start);
         same = same && SameRows(a, b);
     }

@@ -397,3 +397,73 @@ TEST(AccuracyJson, ExactDecimalHasEveryDigit)
 }
 
 }  // namespace
+
+namespace {
+
+// A run to nearest alone names no mode anywhere, as before there were
+// modes; a run with a directed mode has a block per mode in the table (its
+// heading, the wrong-side column, "–" to nearest) and in the Markdown, and
+// "rounding" and "wrong_side" on every JSON row, a failed one's too.
+TEST(AccuracyText, DirectedModesAreBlocksAndJsonKeysOnlyWhenAsked)
+{
+    TAccuracyRow nearest = QvDoubleRow();
+    TAccuracyRow down = QvDoubleRow();
+    down.Rounding = TRounding::Down;
+    down.NotCorrectlyRounded = 40;
+    down.WrongSide = 17;
+    TAccuracyRow failed;
+    failed.Routine = "CwMid";
+    failed.Precision = TPrecision::Double;
+    failed.Rounding = TRounding::Down;
+    failed.Error = "it changed the x87 control word";
+
+    const std::vector<TAccuracyRow> plain = {nearest};
+    const std::string plainTable = AccuracyTableText(plain);
+    EXPECT_EQ(plainTable.find("Rounding"), std::string::npos);
+    EXPECT_EQ(plainTable.find("Wrong side"), std::string::npos);
+    const nlohmann::json plainJson = nlohmann::json::parse(AccuracyJson({}, plain));
+    EXPECT_FALSE(plainJson["rows"][0].contains("rounding"));
+    EXPECT_FALSE(plainJson["rows"][0].contains("wrong_side"));
+
+    const std::vector<TAccuracyRow> rows = {nearest, down, failed};
+    const std::string table = AccuracyTableText(rows);
+    const std::size_t nearestBlock = table.find(RoundingHeading(TRounding::Nearest) + "\n");
+    const std::size_t downBlock = table.find("\n\n" + RoundingHeading(TRounding::Down) + "\n");
+    ASSERT_EQ(nearestBlock, 0u) << table;
+    ASSERT_NE(downBlock, std::string::npos) << table;
+    const std::string first = table.substr(0, downBlock), second = table.substr(downBlock);
+    EXPECT_NE(first.find("Wrong side"), std::string::npos);
+    EXPECT_NE(second.find("Wrong side"), std::string::npos);
+    EXPECT_EQ(first.find("CwMid"), std::string::npos);
+    EXPECT_NE(second.find("CwMid"), std::string::npos);
+    const std::vector<std::string> columns = AccuracyColumns(true);
+    const auto wrongSide = std::find(columns.begin(), columns.end(), "Wrong side") - columns.begin();
+    EXPECT_EQ(columns[wrongSide - 1], "Not correctly rounded");
+    EXPECT_EQ(AccuracyCells(nearest, true)[wrongSide], "\u2013");
+    EXPECT_EQ(AccuracyCells(down, true)[wrongSide], "17");
+    EXPECT_EQ(AccuracyCells(down, true)[wrongSide - 1], "40");
+    EXPECT_EQ(AccuracyCells(failed, true)[wrongSide], "\u2013");
+
+    const nlohmann::json json = nlohmann::json::parse(AccuracyJson({}, rows));
+    const char* const modes[] = {"nearest", "down", "down"};
+    for (std::size_t r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(json["rows"][r]["rounding"], modes[r]);
+        ASSERT_TRUE(json["rows"][r].contains("wrong_side"));
+    }
+    EXPECT_EQ(json["rows"][0]["wrong_side"], 0);
+    EXPECT_EQ(json["rows"][1]["wrong_side"], 17);
+    EXPECT_TRUE(json["rows"][2]["wrong_side"].is_null());
+    // After the form, as the rows' other words come first.
+    const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(AccuracyJson({}, rows));
+    std::vector<std::string> order;
+    for (const auto& item : ordered["rows"][1].items())
+        order.push_back(item.key());
+    EXPECT_EQ(std::find(order.begin(), order.end(), "rounding") - order.begin(), 3);
+
+    const std::string markdown = platform::Report(*AccuracyReporters().at(1).Make("x.md"), TAccuracyContext{}, rows);
+    EXPECT_NE(markdown.find(RoundingHeading(TRounding::Down)), std::string::npos);
+    EXPECT_NE(markdown.find("| Wrong side |"), std::string::npos);
+}
+
+}  // namespace

@@ -140,8 +140,8 @@ TEST(ArgumentRange, DoubleRangeEqualsAPlainMpfrLoop)
         const std::vector<TAccuracyRoutine<double>> routines = AccuracyRoutines<double>();
         ASSERT_GE(routines.size(), 4u);
         for (const TReferenceWay way : {TReferenceWay::Mpfr, TReferenceWay::Fast}) {
-            const std::vector<TAccuracyRow> rows =
-                CheckRange<double>(routines, *range, {0, range->Arguments()}, "m", TRunControl{}, way);
+            const std::vector<TAccuracyRow> rows = CheckRange<double>(routines, *range, {0, range->Arguments()}, "m",
+                                                                      TRunControl{}, TRounding::Nearest, way);
             ASSERT_EQ(rows.size(), routines.size());
             for (std::size_t k = 0; k < routines.size(); ++k) {
                 const TBrute brute =

@@ -414,8 +414,8 @@ void ExpectFastAsMpfr()
 {
     const std::vector<T> xs = SampleArguments<T>(60000);
     const auto routines = AccuracyRoutines<T>();
-    const auto a = CheckSamples<T>(routines, xs, "m", TRunControl{}, TReferenceWay::Mpfr);
-    const auto b = CheckSamples<T>(routines, xs, "m", TRunControl{}, TReferenceWay::Fast);
+    const auto a = CheckSamples<T>(routines, xs, "m", TRunControl{}, TRounding::Nearest, TReferenceWay::Mpfr);
+    const auto b = CheckSamples<T>(routines, xs, "m", TRunControl{}, TRounding::Nearest, TReferenceWay::Fast);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t k = 0; k < a.size(); ++k) {
         SCOPED_TRACE(a[k].Routine);

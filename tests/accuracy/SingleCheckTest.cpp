@@ -156,6 +156,7 @@ void ExpectSameRows(const std::vector<TAccuracyRow>& a, const std::vector<TAccur
         EXPECT_EQ(a[k].Routine, b[k].Routine);
         EXPECT_EQ(a[k].Arguments, b[k].Arguments);
         EXPECT_EQ(a[k].NotCorrectlyRounded, b[k].NotCorrectlyRounded);
+        EXPECT_EQ(a[k].WrongSide, b[k].WrongSide);
         EXPECT_EQ(a[k].MaxStoredUlps, b[k].MaxStoredUlps);
         EXPECT_EQ(a[k].MaxStoredArgument, b[k].MaxStoredArgument);
         EXPECT_EQ(a[k].MaxUnroundedUlps, b[k].MaxUnroundedUlps);
@@ -274,6 +275,35 @@ TEST(SingleCheck, FastPathGivesTheLongDoubleWaysRows)
         ExpectSameRows(CheckSingle(AccuracyRoutines<float>(), range, TRunControl{}),
                        CheckSingle(AccuracyRoutines<float>(), range, TRunControl{}, TSingleBookkeeping::LongDouble));
     }
+}
+
+// The same in each directed mode, where the fast path rounds the results
+// down or up in integers and judges them against the reference rounded so:
+// a routine a float too high at one argument (on the wrong side rounding
+// down), and the x87 routines sharing their tally near 0 until they part.
+// pi/2 rounded up to a float, whatever the argument: near 0, where arccos
+// is just below pi/2, on the wrong side rounding down and toward zero at
+// every float, the same result at each, which the quiet repeat skips.
+long double HalfPiAbove(float) { return 0x1.921fb6p0L; }
+
+TEST(SingleCheck, FastPathGivesTheLongDoubleWaysRowsInEachDirectedMode)
+{
+    std::vector<TAccuracyRoutine<float>> routines = AccuracyRoutines<float>();
+    routines.push_back({"planted", PlantedSingle});
+    routines.push_back({"pi/2 above", HalfPiAbove});
+    std::vector<TSingleRange> ranges(std::begin(Ranges), std::end(Ranges));
+    ranges.push_back({0, 300000});
+    for (const TRounding rounding : {TRounding::Down, TRounding::Up, TRounding::Zero})
+        for (const TSingleRange& range : ranges) {
+            SCOPED_TRACE(std::string(RoundingName(rounding)) + " " + std::to_string(range.First));
+            const std::vector<TAccuracyRow> fast =
+                CheckSingle(routines, range, TRunControl{}, TSingleBookkeeping::Fast, TSingleProfile::Kept, rounding);
+            ExpectSameRows(fast, CheckSingle(routines, range, TRunControl{}, TSingleBookkeeping::LongDouble,
+                                             TSingleProfile::Kept, rounding));
+            // Near +0 at every float of the range, but rounding up.
+            if (range.First == 0)
+                EXPECT_EQ(fast.back().WrongSide, rounding == TRounding::Up ? 0u : range.Count);
+        }
 }
 
 // Routines whose results are equal bit for bit share one tally until they

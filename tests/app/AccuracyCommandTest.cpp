@@ -42,6 +42,7 @@ private slots:
     void jsonFileThatCannotBeWrittenStopsBeforeTheRun();
     void plotWritesTheProfilesInTheFormatOfTheName_data();
     void plotWritesTheProfilesInTheFormatOfTheName();
+    void roundingModesAreBlocksOfTheTableJsonAndPicture();
 
 private:
     TRun run(const QStringList& arguments);
@@ -241,6 +242,40 @@ void AccuracyCommandTest::plotWritesTheProfilesInTheFormatOfTheName()
     QVERIFY(texts > 0);
     // The legend names the routines.
     QVERIFY(bytes.contains("ArcCos_HRB_IA32_1"));
+}
+
+// Two directed modes: a block of the table each, in the order of the
+// table of modes, every JSON row with its mode and wrong-side count, and a
+// band of the picture each, titled with its mode.
+void AccuracyCommandTest::roundingModesAreBlocksOfTheTableJsonAndPicture()
+{
+    const QString jsonPath = dir_->filePath(QStringLiteral("modes.json"));
+    const TRun r = run({"--accuracy", "--precision", "double", "--samples", "300", "--rounding", "up,down", "--json",
+                        jsonPath, "--plot", "modes.svg"});
+    QCOMPARE(r.ExitCode, 0);
+    const qsizetype down = r.Out.indexOf("Rounding: down ");
+    const qsizetype up = r.Out.indexOf("\n\nRounding: up ");
+    QVERIFY2(r.Out.startsWith("Rounding: down ") && up > down, r.Out.constData());
+    QVERIFY(!r.Out.contains("Rounding: nearest"));
+    QCOMPARE(r.Out.count("Not correctly rounded  Wrong side"), 2);
+
+    QFile file(jsonPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).object().value("rows").toArray();
+    QCOMPARE(rows.size(), 10);
+    for (int i = 0; i < rows.size(); ++i) {
+        const QJsonObject row = rows[i].toObject();
+        QCOMPARE(row.value("rounding").toString(), i < 5 ? QStringLiteral("down") : QStringLiteral("up"));
+        QVERIFY(row.value("wrong_side").isDouble());
+        QVERIFY(row.value("wrong_side").toDouble() <= row.value("not_correctly_rounded").toDouble());
+    }
+
+    QFile picture(dir_->filePath(QStringLiteral("modes.svg")));
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    const QByteArray svg = picture.readAll();
+    QVERIFY(svg.contains("Double, rounding down"));
+    QVERIFY(svg.contains("Double, rounding up"));
+    QVERIFY(svg.indexOf("Double, rounding down") < svg.indexOf("Double, rounding up"));
 }
 
 QTEST_GUILESS_MAIN(AccuracyCommandTest)

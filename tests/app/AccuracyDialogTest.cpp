@@ -87,6 +87,7 @@ private slots:
 
     void rowsShownAsTheRunGivesThemAndCopied();
     void choosersDecideWhatIsRun();
+    void roundingModesChosenByTheirBoxes();
     void failedRowInRedWithItsMessage();
     void tableNumbersWithAPointUnderADecimalComma();
     void cancelStopsTheRun();
@@ -247,6 +248,50 @@ void AccuracyDialogTest::choosersDecideWhatIsRun()
 // A routine from outside whose check fails elsewhere: its row in red, the
 // message over each of its cells and below the copied table, no profile of
 // it on the chart, and the status that says so; the other row as ever.
+// Nearest alone is checked at first; with down and up checked the run has
+// a block of rows per mode, each row naming its mode and its wrong-side
+// count in columns of their own, the rows those of the same options run
+// without the dialog.
+void AccuracyDialogTest::roundingModesChosenByTheirBoxes()
+{
+    accuracy::TAccuracyOptions options = SmallRun();
+    options.Precisions = TPrecisionSet::Only(TPrecision::Double);
+    options.Samples = 200;
+    TAccuracyDialog dialog(nullptr, options);
+    dialog.show();
+    for (const accuracy::TRoundingEntry& entry : accuracy::RoundingTable)
+        QCOMPARE(dialog.RoundingBox(entry.Rounding)->isChecked(), entry.Rounding == accuracy::TRounding::Nearest);
+    const int plainColumns = dialog.Table()->columnCount();
+    QCOMPARE(plainColumns, static_cast<int>(accuracy::AccuracyColumns().size()));
+
+    dialog.RoundingBox(accuracy::TRounding::Nearest)->setChecked(false);
+    dialog.RoundingBox(accuracy::TRounding::Down)->setChecked(true);
+    dialog.RoundingBox(accuracy::TRounding::Up)->setChecked(true);
+    QCOMPARE(dialog.ExpectedRows(), 10);
+    QSignalSpy finished(&dialog, &TAccuracyDialog::Finished);
+    QTest::mouseClick(dialog.StartButton(), Qt::LeftButton);
+    QVERIFY(!dialog.RoundingBox(accuracy::TRounding::Zero)->isEnabled());
+    QVERIFY(finished.wait(RunTimeoutMs));
+    QVERIFY(dialog.RoundingBox(accuracy::TRounding::Zero)->isEnabled());
+
+    options.Roundings = {accuracy::TRounding::Down, accuracy::TRounding::Up};
+    const std::vector<accuracy::TAccuracyRow> expected = accuracy::RunAccuracy(options, {});
+    QCOMPARE(dialog.Rows().size(), expected.size());
+    QTableWidget* table = dialog.Table();
+    QCOMPARE(table->columnCount(), plainColumns + 2);
+    QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("Rounding"));
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+        const int row = static_cast<int>(r);
+        QCOMPARE(dialog.Rows()[r].Rounding, expected[r].Rounding);
+        QCOMPARE(dialog.Rows()[r].NotCorrectlyRounded, expected[r].NotCorrectlyRounded);
+        QCOMPARE(dialog.Rows()[r].WrongSide, expected[r].WrongSide);
+        QCOMPARE(table->item(row, 2)->text(), QString(accuracy::RoundingName(expected[r].Rounding)));
+        QCOMPARE(table->item(row, 8)->text(), QString::number(expected[r].WrongSide));
+    }
+    QCOMPARE(dialog.Rows().front().Rounding, accuracy::TRounding::Down);
+    QCOMPARE(dialog.Rows().back().Rounding, accuracy::TRounding::Up);
+}
+
 void AccuracyDialogTest::failedRowInRedWithItsMessage()
 {
     TRoutineRegistry routines = ArcCosRoutines();

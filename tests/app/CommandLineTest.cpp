@@ -296,6 +296,8 @@ void CommandLineTest::longOptionManners_data()
     // Words in any letter case, as the tables print them or louder.
     QTest::newRow("--precision Double") << accuracy + QStringList{"--precision", "Double"} << 0
                                         << QByteArray("acos (C library)  Double ") << took;
+    QTest::newRow("--rounding Down,ZERO") << accuracy + QStringList{"--precision", "double", "--rounding", "Down,ZERO"}
+                                          << 0 << QByteArray("Rounding: zero") << took;
     QTest::newRow("--precision DOUBLE") << accuracy + QStringList{"--precision=DOUBLE"} << 0
                                         << QByteArray("acos (C library)  Double ") << took;
     QTest::newRow("--mode Throughput") << QStringList{"--benchmark", "--mode", "Throughput", "--repetitions",      "1",
@@ -336,6 +338,13 @@ void CommandLineTest::longOptionManners_data()
           "--repetitions: \"1e2\" is not a whole number from 1 to 1000");
     wrong("samples with an exponent", accuracyOfOne + QStringList{"--samples", "1e3"},
           "--samples: \"1e3\" is not a whole number from 0 to 100000000");
+    const QByteArray modes = "; MODES is a comma list of nearest, down, up, zero, or all";
+    wrong("unknown rounding mode", accuracyOfOne + QStringList{"--rounding", "down,sideways"},
+          "--rounding: \"sideways\" is not a rounding mode" + modes);
+    wrong("an empty rounding mode", accuracyOfOne + QStringList{"--rounding", "up,"},
+          "--rounding: \"up,\" has an empty rounding mode" + modes);
+    wrong("--rounding=", accuracyOfOne + QStringList{"--rounding="},
+          "--rounding: \"\" has an empty rounding mode" + modes);
     wrong("no file", benchmark + QStringList{"--json"}, "--json needs a value: a file name, or - for standard output");
     wrong("a filter that is no regular expression", QStringList{"--list", "--filter", "a{2"},
           "--filter: \"a{2\" is not an extended regular expression (Mismatched '{' and '}' in regular "

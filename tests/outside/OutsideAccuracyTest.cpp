@@ -255,6 +255,75 @@ TEST(OutsideAccuracy, WorkerGivesTheRowOfTheSameCodeCheckedHere)
     }
 }
 
+// In each rounding mode, measured in workers, a sequence and a library
+// function of Single and of Double give the rows of the same code checked here (the workers run
+// them in the mode and take its control word and MXCSR for theirs), and
+// the library function that rounds the wrong way rounding down, at 0.25
+// and the float after it, is found there, in that mode only.
+TEST(OutsideAccuracy, WrongWayInOneDirectedModeFoundThereOnlyInWorkers)
+{
+    const std::vector<TRoutine> halfAngle = outside::LoadSequence(HalfAngle);
+    const TRoutine plantedDown =
+        outside::LoadLibraryFunction(std::string(PLANTED_LIBRARY) + ":planted_wrong_way_down:single");
+    const TRoutine plantedDouble = outside::LoadLibraryFunction(std::string(PLANTED_LIBRARY) + ":planted_acos:double");
+    TRoutineRegistry inWorkers({halfAngle[0], plantedDown, halfAngle[1], plantedDouble});
+    std::vector<TRoutine> here;
+    for (const TRoutine& routine : inWorkers.Routines())
+        here.push_back(worker::LoadedHere(routine));
+    TRoutineRegistry inThisProcess(here);
+
+    TAccuracyOptions options;
+    options.Precisions.Set(TPrecision::Extended, false);
+    options.Samples = 2000;
+    options.SingleRange = Slice;
+    options.Roundings = {TRounding::Nearest, TRounding::Down, TRounding::Up, TRounding::Zero};
+    options.Routines = &inWorkers;
+    options.CheckOutside = worker::CheckOutside;
+    const std::vector<TAccuracyRow> measured = RunAccuracy(options, {});
+    options.Routines = &inThisProcess;
+    options.CheckOutside = {};
+    const std::vector<TAccuracyRow> expected = RunAccuracy(options, {});
+    // Each mode's block: the two Single rows, then the two Double ones.
+    ASSERT_EQ(measured.size(), 16u);
+    ASSERT_EQ(expected.size(), 16u);
+    for (std::size_t k = 0; k < measured.size(); ++k) {
+        const TAccuracyRow& a = measured[k];
+        const TAccuracyRow& b = expected[k];
+        SCOPED_TRACE(b.Routine + " " + RoundingName(b.Rounding));
+        EXPECT_EQ(a.Error, "");
+        EXPECT_EQ(a.Routine, b.Routine);
+        EXPECT_EQ(a.Rounding, options.Roundings[k / 4]);
+        EXPECT_EQ(a.Rounding, b.Rounding);
+        EXPECT_EQ(a.NotCorrectlyRounded, b.NotCorrectlyRounded);
+        EXPECT_EQ(a.WrongSide, b.WrongSide);
+        EXPECT_EQ(a.MaxStoredUlps, b.MaxStoredUlps);
+        EXPECT_EQ(a.MaxStoredArgument, b.MaxStoredArgument);
+        EXPECT_EQ(a.MaxUnroundedUlps, b.MaxUnroundedUlps);
+        EXPECT_EQ(a.Profile.MaxUlps, b.Profile.MaxUlps);
+        EXPECT_TRUE(a.Complete);
+        EXPECT_EQ(a.Classes.size(), b.Classes.size());
+        if (a.Routine != plantedDown.Name)
+            continue;
+        if (a.Rounding == TRounding::Down) {
+            EXPECT_EQ(a.NotCorrectlyRounded, 2u);
+            EXPECT_EQ(a.WrongSide, 2u);
+            // Both of them at the two arguments: the float above the
+            // exact value, less than an ulp from it.
+            const TAccuracyRow two =
+                CheckSingle({{b.Routine, TRoutineCall<float>(inThisProcess.Routines()[1])}}, {IndexOf(0.25f), 2},
+                            TRunControl{}, TSingleBookkeeping::Fast, TSingleProfile::Kept, TRounding::Down)
+                    .at(0);
+            EXPECT_EQ(two.NotCorrectlyRounded, 2u);
+            EXPECT_EQ(two.WrongSide, 2u);
+            EXPECT_LT(a.MaxStoredUlps, 1.0L);
+        } else {
+            EXPECT_EQ(a.NotCorrectlyRounded, 0u);
+            EXPECT_EQ(a.WrongSide, 0u);
+            EXPECT_LT(a.MaxStoredUlps, a.Rounding == TRounding::Nearest ? 0.5L : 1.0L);
+        }
+    }
+}
+
 TEST(OutsideAccuracy, FaultOfAnAddedRoutineEndsTheMeasurementNamingItAndTheArgument)
 {
     // The check before loading tried none of the floats where it faults.

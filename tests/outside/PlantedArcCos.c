@@ -1,6 +1,7 @@
 /* Library functions for the tests of --function: arccos with one planted
    error at a known argument, and functions that break the rules of a
    routine, each its own way. */
+#include <fenv.h>
 #include <math.h>
 #include <time.h>
 #include <unistd.h>
@@ -54,4 +55,21 @@ float planted_slow(float x)
     const struct timespec pause = {0, 100000000};
     nanosleep(&pause, NULL);
     return acosf(x);
+}
+
+/* Correctly rounded in every mode but one: arccos in double to nearest,
+   which lies well within a float's rounding boundary for nearly every
+   float, then stored to float as the caller's mode rounds. Rounding down,
+   and then only, it gives the float above at 0.25 and the float after it:
+   a result on the wrong side that round to nearest never shows. */
+float planted_wrong_way_down(float x)
+{
+    const int mode = fegetround();
+    fesetround(FE_TONEAREST);
+    const volatile double wide = acos((double)x);
+    fesetround(mode);
+    const float r = (float)wide;
+    if (mode == FE_DOWNWARD && (x == 0.25f || x == nextafterf(0.25f, 1.0f)))
+        return nextafterf(r, INFINITY);
+    return r;
 }
