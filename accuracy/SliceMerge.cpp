@@ -38,9 +38,11 @@ TJson SliceRow(const TAccuracyRow& r)
     row["routine"] = r.Routine;
     row["precision"] = PrecisionWord(r.Precision);
     row["form"] = r.Unrounded ? "x87" : "C";
+    row["rounding"] = RoundingName(r.Rounding);
     row["error"] = r.Failed() ? TJson(r.Error) : TJson();
     row["arguments"] = r.Arguments;
     row["not_correctly_rounded"] = r.NotCorrectlyRounded;
+    row["wrong_side"] = r.WrongSide;
     row["mpfr_evaluations"] = r.ExactEvaluations;
     row["max_ulp_bits"] = Bits(r.MaxStoredUlps);
     row["max_ulp_argument_bits"] = Bits(r.MaxStoredArgument);
@@ -113,10 +115,17 @@ TAccuracyRow ReadRow(const TJson& row, const std::string& name)
         Refuse(name + ": a row of no precision");
     r.Precision = *precision;
     r.Unrounded = Field<std::string>(row, "form", name) == "x87";
+    const std::string rounding = Field<std::string>(row, "rounding", name);
+    const auto mode = std::find_if(RoundingTable.begin(), RoundingTable.end(),
+                                   [&](const TRoundingEntry& entry) { return rounding == entry.Name; });
+    if (mode == RoundingTable.end())
+        Refuse(name + ": a row of no rounding mode (\"" + rounding + "\")");
+    r.Rounding = mode->Rounding;
     if (!Field<TJson>(row, "error", name).is_null())
         r.Error = Field<std::string>(row, "error", name);
     r.Arguments = Field<std::uint64_t>(row, "arguments", name);
     r.NotCorrectlyRounded = Field<std::uint64_t>(row, "not_correctly_rounded", name);
+    r.WrongSide = Field<std::uint64_t>(row, "wrong_side", name);
     r.ExactEvaluations = Field<std::uint64_t>(row, "mpfr_evaluations", name);
     r.MaxStoredUlps = FromBits(Field<std::string>(row, "max_ulp_bits", name), name);
     r.MaxStoredArgument = FromBits(Field<std::string>(row, "max_ulp_argument_bits", name), name);
@@ -177,7 +186,7 @@ TSlicePart ReadSlice(const TSliceFile& file)
     id.Method = Field<std::string>(slice, "method", name);
     for (const TJson& row : Field<TJson>(slice, "rows", name)) {
         part.Rows.push_back(ReadRow(row, name));
-        part.Routines.push_back(part.Rows.back().Routine);
+        part.Routines.push_back(part.Rows.back().Routine + " " + RoundingName(part.Rows.back().Rounding));
     }
     const TJson context = document.value("context", TJson::object());
     part.Context.ProgramVersion = id.ProgramVersion;
@@ -202,7 +211,7 @@ std::optional<std::string> Difference(const TSlicePart& a, const TSlicePart& b)
     if (a.Identity.Method != b.Identity.Method)
         return std::string("arguments");
     if (a.Routines != b.Routines)
-        return std::string("routines");
+        return std::string("routines or rounding modes");
     return std::nullopt;
 }
 
@@ -217,6 +226,7 @@ void MergeRow(TAccuracyRow& a, const TAccuracyRow& b)
     }
     a.Arguments += b.Arguments;
     a.NotCorrectlyRounded += b.NotCorrectlyRounded;
+    a.WrongSide += b.WrongSide;
     a.ExactEvaluations += b.ExactEvaluations;
     // A worst argument is one with its result; the earlier wins a tie.
     if (b.MaxStoredResult && (!a.MaxStoredResult || b.MaxStoredUlps > a.MaxStoredUlps)) {

@@ -3,9 +3,9 @@
 // slice's JSON carries, beside the figures every JSON has, what the merge
 // needs to give exactly the rows one run over the whole gives: every
 // figure as its 80 bits, the errors' results, each profile bin's largest
-// error, the counts by class, and the identity of the run (program version,
-// precision, range, the number of slices, the routines, the method of the
-// whole). The largest errors tie-break as one run does: among equal ones
+// error, the counts by class, each row's rounding mode, and the identity
+// of the run (program version, precision, range, the number of slices, the
+// routines and modes, the method of the whole). The largest errors tie-break as one run does: among equal ones
 // the first in the check's order, which is the lowest K, as the slices
 // follow the check's order.
 #include "accuracy/AccuracyContext.h"

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,6 +95,16 @@ TEST(SliceMerge, SingleSlicesMergeIntoOneRun)
     // of the negatives.
     ExpectMergeIsOneRun(RangeOptions("3F7F0000:3F800000", TPrecision::Single), 4, false);
     ExpectMergeIsOneRun(RangeOptions("80000000:80010000", TPrecision::Single), 4, false);
+}
+
+TEST(SliceMerge, EveryRoundingModeMergesIntoItsBlock)
+{
+    for (const auto& [range, precision] : {std::pair{"3F7FF000:3F800000", TPrecision::Single},
+                                           std::pair{"3FEFFFFFFFFFFC00:3FEFFFFFFFFFFFFF", TPrecision::Double}}) {
+        TAccuracyOptions options = RangeOptions(range, precision);
+        options.Roundings = {TRounding::Nearest, TRounding::Down, TRounding::Up, TRounding::Zero};
+        ExpectMergeIsOneRun(options, 3, precision != TPrecision::Single);
+    }
 }
 
 TEST(SliceMerge, DoubleAndExtendedSlicesMergeIntoOneRun)
