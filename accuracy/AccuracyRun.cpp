@@ -46,12 +46,19 @@ TRoutinesByPlace<T> ByPlace(const TAccuracyOptions& options)
     return split;
 }
 
+// Whether the options' range takes the place of T's arguments.
+template <class T>
+bool RangeOf(const TAccuracyOptions& options)
+{
+    return options.Range && options.Range->Precision() == TPrecisionOf<T>::value;
+}
+
 template <class T>
 std::uint64_t ArgumentsOf(const TAccuracyOptions& options)
 {
     if constexpr (std::is_same_v<T, float>)
         return SingleRangeOf(options).Count;
-    else if (options.Range)
+    else if (RangeOf<T>(options))
         return SliceOf(options.Range->Arguments(), options.Slice).Count;
     else
         return SampleArguments<T>(0).size() + options.Samples;
@@ -69,8 +76,7 @@ bool Checks(const TAccuracyOptions& options)
 
 TSingleRange SingleRangeOf(const TAccuracyOptions& options)
 {
-    const bool ranged = options.Range && options.Range->Precision() == TPrecision::Single;
-    const TSingleRange whole = ranged ? options.Range->SingleIndices() : options.SingleRange;
+    const TSingleRange whole = RangeOf<float>(options) ? options.Range->SingleIndices() : options.SingleRange;
     const TIndexSpan part = SliceOf(whole.Count, options.Slice);
     return {whole.First + part.First, part.Count};
 }
@@ -115,7 +121,7 @@ std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options)
                 return;
             const TRoutinesByPlace<T> routines = ByPlace<T>(options);
             // A range of Double or Extended is refused elsewhere, unmeasured.
-            const bool elsewhere = std::is_same_v<T, float> || !options.Range;
+            const bool elsewhere = std::is_same_v<T, float> || !RangeOf<T>(options);
             const std::uint64_t passes = (routines.Here.empty() ? 0 : 1) + (elsewhere ? routines.Elsewhere.size() : 0);
             total += passes * ArgumentsOf<T>(options);
         });
@@ -163,7 +169,7 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
             if constexpr (std::is_same_v<T, float>) {
                 rows = CheckSingle(here, SingleRangeOf(options), control, TSingleBookkeeping::Fast,
                                    TSingleProfile::Kept, rounding);
-            } else if (options.Range) {
+            } else if (RangeOf<T>(options)) {
                 rows = CheckRange<T>(here, *options.Range, SliceOf(options.Range->Arguments(), options.Slice),
                                      RangeMethod(*options.Range, options.Slice), control, rounding);
             } else {
@@ -176,7 +182,7 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
             if (Cancelled(control))
                 break;
             // The worker checks the sampled set only.
-            if (!std::is_same_v<T, float> && options.Range) {
+            if (!std::is_same_v<T, float> && RangeOf<T>(options)) {
                 TAccuracyRow refused;
                 refused.Routine = AccuracyRoutineName(routine);
                 refused.Precision = TPrecisionOf<T>::value;

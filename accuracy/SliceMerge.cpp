@@ -79,10 +79,8 @@ T Field(const TJson& object, const char* key, const std::string& name)
 
 long double FromBits(const std::string& text, const std::string& name)
 {
-    std::string error;
     if (text.size() != 20 || text.find_first_not_of("0123456789ABCDEF") != std::string::npos)
         Refuse(name + ": \"" + text + "\" is not the 20 hex digits of a long double");
-    // The parse of a range of one pattern reads the digits.
     TPattern bits = 0;
     for (const char c : text)
         bits = bits * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'A' + 10);
