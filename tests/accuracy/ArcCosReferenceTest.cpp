@@ -34,13 +34,13 @@ void FromLimbs(mpfr_t value, const std::uint64_t (&limbs)[6], long exponent)
 mpfr_rnd_t MpfrMode(TRounding mode)
 {
     switch (mode) {
-    case TRounding::ToNearest:
+    case TRounding::Nearest:
         return MPFR_RNDN;
-    case TRounding::Downward:
+    case TRounding::Down:
         return MPFR_RNDD;
-    case TRounding::Upward:
+    case TRounding::Up:
         return MPFR_RNDU;
-    case TRounding::TowardZero:
+    case TRounding::Zero:
         return MPFR_RNDZ;
     }
     return MPFR_RNDN;
@@ -164,7 +164,7 @@ void ExpectRoundingAsMpfrs()
     int decided = 0, known = 0;
     for (const T x : HardArguments<T>())
         for (const TRounding mode :
-             {TRounding::ToNearest, TRounding::Downward, TRounding::Upward, TRounding::TowardZero}) {
+             {TRounding::Nearest, TRounding::Down, TRounding::Up, TRounding::Zero}) {
             const TArcCosReference r = ReferenceArcCos(x, SignificandBits<T>, mode);
             if (!r.Enclosure.Known)
                 continue;
@@ -204,20 +204,20 @@ TEST(ArcCosReference, UndecidedAcrossAMidpoint)
     e.Upper[3] = top | (std::uint64_t(1) << 10);
     e.Upper[0] = 1;
     long double rounded = 0;
-    EXPECT_FALSE(RoundEnclosure(e, 53, TRounding::ToNearest, rounded));
+    EXPECT_FALSE(RoundEnclosure(e, 53, TRounding::Nearest, rounded));
     // Both ends above the number: truncation decides, rounding up does not
     // reach past the next number.
-    EXPECT_TRUE(RoundEnclosure(e, 53, TRounding::Downward, rounded));
+    EXPECT_TRUE(RoundEnclosure(e, 53, TRounding::Down, rounded));
     EXPECT_EQ(rounded, std::ldexp(static_cast<long double>(top >> 11), -52));
-    EXPECT_TRUE(RoundEnclosure(e, 53, TRounding::Upward, rounded));
+    EXPECT_TRUE(RoundEnclosure(e, 53, TRounding::Up, rounded));
     EXPECT_EQ(rounded, std::ldexp(static_cast<long double>((top >> 11) + 1), -52));
     // An enclosure from the number itself up: undecided upward.
     std::memset(e.Lower, 0, sizeof e.Lower);
     e.Lower[3] = top;
-    EXPECT_FALSE(RoundEnclosure(e, 53, TRounding::Upward, rounded));
-    EXPECT_TRUE(RoundEnclosure(e, 53, TRounding::Downward, rounded));
+    EXPECT_FALSE(RoundEnclosure(e, 53, TRounding::Up, rounded));
+    EXPECT_TRUE(RoundEnclosure(e, 53, TRounding::Down, rounded));
     e.Known = false;
-    EXPECT_FALSE(RoundEnclosure(e, 53, TRounding::Downward, rounded));
+    EXPECT_FALSE(RoundEnclosure(e, 53, TRounding::Down, rounded));
 }
 
 // What the enclosure leaves open goes to MPFR: arguments within 2^-16 of
