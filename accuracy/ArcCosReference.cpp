@@ -133,14 +133,14 @@ TUnsigned RoundEnd(const TLimbs& limbs, int bits, TRounding mode)
     }
     bool up = false;
     switch (mode) {
-    case TRounding::ToNearest:
+    case TRounding::Nearest:
         up = half && (sticky || (kept & 1) != 0);
         break;
-    case TRounding::Upward:
+    case TRounding::Up:
         up = half || sticky;
         break;
-    case TRounding::Downward:
-    case TRounding::TowardZero:  // arccos is never negative
+    case TRounding::Down:
+    case TRounding::Zero:  // arccos is never negative
         up = false;
         break;
     }

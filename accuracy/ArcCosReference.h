@@ -24,12 +24,11 @@
 // * Elsewhere (1 - |x| < 2^-16, where arccos(x) is small and an absolute
 //   bound says too little of it, |x| >= 1, NaN) it is not known: MPFR
 //   decides.
+#include "accuracy/Rounding.h"
+
 #include <cstdint>
 
 namespace accuracy {
-
-// The directions a value is rounded to the format in.
-enum class TRounding { ToNearest, Downward, Upward, TowardZero };
 
 struct TArcCosEnclosure {
     bool Known = false;
@@ -56,7 +55,7 @@ struct TArcCosReference {
 
 // The one entry: arccos(x) for a Double or Extended x (any long double) and
 // whether its rounding to `bits` (24, 53 or 64) in `mode` is decided.
-TArcCosReference ReferenceArcCos(long double x, int bits, TRounding mode = TRounding::ToNearest);
+TArcCosReference ReferenceArcCos(long double x, int bits, TRounding mode = TRounding::Nearest);
 
 // The enclosure alone.
 TArcCosEnclosure EncloseArcCos(long double x);

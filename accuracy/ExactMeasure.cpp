@@ -154,7 +154,7 @@ void TExactArcCos<T>::Enclose(T x)
     NearKnown = false;
     Enclosed = true;
     long double rounded;
-    if (RoundEnclosure(enclosure, SignificandBits<T>, TRounding::ToNearest, rounded)) {
+    if (RoundEnclosure(enclosure, SignificandBits<T>, TRounding::Nearest, rounded)) {
         Rounded = static_cast<T>(rounded);  // exact: it has the format's bits
     } else {
         SetMpfrArgument();
