@@ -11,6 +11,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FloatingPoint.h"
+#include "platform/OptionValues.h"
 #include "platform/ProgramFile.h"
 #include "platform/ResultFile.h"
 #include "platform/TimeLeft.h"
@@ -85,10 +86,6 @@ QIcon StatisticsIcon()
 
 // The modes as --mode names them, in the box's order.
 const char* const ModeBoxWords[] = {"both", "throughput", "latency"};
-
-// The columns of the table's rows, as the text heads them.
-const char* const TableHeadings[] = {"routine", "precision", "mode",        "median", "min",
-                                     "max",     "cv %",      "core cycles", "rank"};
 
 // A cell that sorts by its number where it has one ("12.345", "3=" as 3),
 // after every number where it has none ("failed", "-"), by its text among
@@ -184,12 +181,9 @@ TStatisticsDialog::TStatisticsDialog(QWidget* parent, const TRoutineRegistry& ro
     // What it found: the table (its rows as a table to sort, above the
     // whole text of --benchmark with the notes and any failure) and the
     // picture.
-    table_ = new QTableWidget(0, static_cast<int>(std::size(TableHeadings)), this);
+    table_ = new QTableWidget(this);
     table_->setObjectName(QStringLiteral("StatisticsTable"));
-    QStringList headings;
-    for (const char* heading : TableHeadings)
-        headings << FromBytes(heading);
-    table_->setHorizontalHeaderLabels(headings);
+    SetTableHeadings(BenchmarkTableCells(TBenchmarkReport{}).Headings);
     table_->verticalHeader()->setVisible(false);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -528,44 +522,32 @@ void TStatisticsDialog::ShowState()
     saveJsonButton_->setEnabled(results);
 }
 
-std::vector<QStringList> BenchmarkTableRows(const QString& text)
+void TStatisticsDialog::SetTableHeadings(const std::vector<std::string>& headings)
 {
-    std::vector<QStringList> rows;
-    bool inTable = false;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (!inTable) {
-            inTable = line.startsWith(QLatin1String("routine "));
-            continue;
-        }
-        // A row is nine words (names are one word each), and a tenth, "*",
-        // where a repetition lost the processor: the mark stays with the
-        // rank, as the text shows it. The failures' messages below the rows
-        // say "failed:".
-        QStringList cells = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const auto words = static_cast<qsizetype>(std::size(TableHeadings));
-        if (cells.size() == words + 1 && cells.back() == QLatin1String("*")) {
-            cells.removeLast();
-            cells.back() += QLatin1String(" *");
-        }
-        if (cells.size() == words && !line.contains(QLatin1String("failed:")))
-            rows.push_back(cells);
-    }
-    return rows;
+    QStringList labels;
+    for (const std::string& heading : headings)
+        labels << FromBytes(heading);
+    table_->setColumnCount(static_cast<int>(labels.size()));
+    table_->setHorizontalHeaderLabels(labels);
 }
 
 void TStatisticsDialog::ShowTable()
 {
     table_->setSortingEnabled(false);
-    const std::vector<QStringList> rows = BenchmarkTableRows(TableText());
-    table_->setRowCount(static_cast<int>(rows.size()));
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c) {
-            auto* cell = new TTableCell(rows[r][c]);
+    const TBenchmarkTableCells cells = report_ ? BenchmarkTableCells(*report_) : TBenchmarkTableCells{};
+    if (!cells.Headings.empty())
+        SetTableHeadings(cells.Headings);  // with lanes where a vector function is among the rows
+    table_->setRowCount(static_cast<int>(cells.Rows.size()));
+    for (std::size_t r = 0; r < cells.Rows.size(); ++r) {
+        const bool failed = report_->Results[cells.Results[r]].Failed();
+        for (std::size_t c = 0; c < cells.Rows[r].size(); ++c) {
+            // The name as the text table shows it, control characters and all.
+            auto* cell = new TTableCell(FromBytes(c == 0 ? platform::ShownText(cells.Rows[r][c]) : cells.Rows[r][c]));
             // Names to the left, numbers to the right, as in the text.
-            cell->setTextAlignment(Qt::AlignVCenter | (c < 3 ? Qt::AlignLeft : Qt::AlignRight));
-            if (rows[r][3] == QLatin1String("failed"))
+            cell->setTextAlignment(Qt::AlignVCenter | (cells.RightAligned[c] ? Qt::AlignRight : Qt::AlignLeft));
+            if (failed)
                 cell->setForeground(QColor(200, 0, 0));
-            table_->setItem(static_cast<int>(r), c, cell);
+            table_->setItem(static_cast<int>(r), static_cast<int>(c), cell);
         }
     }
     // In the text's order until a heading is clicked.

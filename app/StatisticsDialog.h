@@ -133,7 +133,8 @@ private:
     void RunEnded(const std::shared_ptr<TOutcome>& outcome);
     void ShowState();
     void Join();
-    // The table's rows from the table's text.
+    // The table as the report gives it, its headings first.
+    void SetTableHeadings(const std::vector<std::string>& headings);
     void ShowTable();
     void CopyShown();
     void SavePictureClicked();
@@ -181,10 +182,6 @@ private:
     QCustomPlot* plot_ = nullptr;
     QTimer* timer_ = nullptr;
 };
-
-// The rows of a table of --benchmark's text, each its nine cells as the
-// text writes them (a failed row "failed" and "-"), in the text's order.
-std::vector<QStringList> BenchmarkTableRows(const QString& text);
 
 // The tool bar's button "Statistics", placed after the last one on the
 // panel; it opens the window's one Statistics dialog (made on first use, on

@@ -22,22 +22,27 @@ std::string QuotedField(const std::string& text)
 void WriteBenchmarkCsv(std::ostream& out, const TBenchmarkReport& report)
 {
     const bool errors = AnyResultFailed(report);
-    out << "routine,precision,mode,repetition_index,iterations,real_ns_per_call,cpu_ns_per_call,"
-           "cycles_per_call"
-        << (errors ? ",error" : "") << '\n';
+    // With a vector function among the rows its lanes follow the mode: its
+    // throughput's times are per element.
+    const bool lanes = BenchmarkShowsLanes(report);
+    out << "routine,precision,mode," << (lanes ? "lanes," : "")
+        << "repetition_index,iterations,real_ns_per_call,cpu_ns_per_call,cycles_per_call" << (errors ? ",error" : "")
+        << '\n';
     for (std::size_t i = 0; i < report.Results.size(); ++i) {
         const TItemResult& result = report.Results[i];
         const TBenchmarkRow& row = report.Rows[result.Item.Row];
         if (result.Failed()) {
             out << row.Routine << ',' << PrecisionWord(row.Precision) << ',' << BenchmarkModeWord(result.Item.Mode)
-                << ",,,,,," << QuotedField(result.Error) << '\n';
+                << ',' << (lanes ? std::to_string(row.Lanes) + ',' : "") << ",,,,," << QuotedField(result.Error)
+                << '\n';
             continue;
         }
         for (std::size_t k = 0; k < result.Repetitions.size(); ++k) {
             const TRepetition& r = result.Repetitions[k];
             out << row.Routine << ',' << PrecisionWord(row.Precision) << ',' << BenchmarkModeWord(result.Item.Mode)
-                << ',' << k << ',' << r.Calls << ',' << CsvNumber(r.RealNsPerCall) << ',' << CsvNumber(r.CpuNsPerCall)
-                << ',' << CsvNumber(CyclesPerCall(report, r.RealNsPerCall)) << (errors ? "," : "") << '\n';
+                << ',' << (lanes ? std::to_string(row.Lanes) + ',' : "") << k << ',' << r.Calls << ','
+                << CsvNumber(r.RealNsPerCall) << ',' << CsvNumber(r.CpuNsPerCall) << ','
+                << CsvNumber(CyclesPerCall(report, r.RealNsPerCall)) << (errors ? "," : "") << '\n';
         }
     }
 }

@@ -12,24 +12,14 @@ std::string BenchmarkMarkdown(const TBenchmarkReport& report, const TBenchmarkCo
     // A Markdown table has no empty rows: the groups that the text sets
     // apart by a blank line follow each other, told apart by their
     // precision and mode.
-    const std::vector<std::size_t> order = BenchmarkTableOrder(report);
-    std::vector<std::vector<std::string>> rows;
-    for (const std::size_t i : order) {
-        const TItemResult& r = report.Results[i];
-        const TBenchmarkRow& row = report.Rows[r.Item.Row];
-        std::vector<std::string> cells = {platform::MarkdownText(row.Routine), PrecisionWord(row.Precision),
-                                          BenchmarkModeWord(r.Item.Mode)};
-        const std::vector<std::string> figures = BenchmarkFigureCells(report, i);
-        cells.insert(cells.end(), figures.begin(), figures.end());
-        const TRank& rank = report.Ranks[i];
-        cells.push_back(r.Failed() ? "-"
-                                   : std::to_string(rank.Rank) + (rank.Tied ? "=" : "") +
-                                         (ResultLostProcessor(r) ? " \\*" : ""));
-        rows.push_back(std::move(cells));
-    }
-    text +=
-        platform::MarkdownTable({"routine", "precision", "mode", "median", "min", "max", "cv %", "core cycles", "rank"},
-                                {false, false, false, true, true, true, true, true, true}, rows);
+    TBenchmarkTableCells table = BenchmarkTableCells(report);
+    for (std::vector<std::string>& cells : table.Rows)
+        for (std::string& cell : cells)
+            cell = platform::MarkdownText(cell);
+    text += platform::MarkdownTable(table.Headings, table.RightAligned, table.Rows);
+    if (BenchmarkShowsLanes(report))
+        text += "\n" + platform::MarkdownText(BenchmarkLanesNote()) + "\n";
+    const std::vector<std::size_t>& order = table.Results;
 
     if (AnyResultFailed(report)) {
         text += "\n";

@@ -237,6 +237,47 @@ std::vector<std::size_t> BenchmarkTableOrder(const TBenchmarkReport& report)
     return order;
 }
 
+bool BenchmarkShowsLanes(const TBenchmarkReport& report)
+{
+    return std::any_of(report.Rows.begin(), report.Rows.end(), [](const TBenchmarkRow& row) { return row.Lanes > 1; });
+}
+
+std::string BenchmarkLanesNote()
+{
+    return "lanes: the arguments one call of a vector function takes; its throughput is in ns per element "
+           "(independent calls over arrays), its latency in ns per call (each call's lanes waiting for the "
+           "previous result)";
+}
+
+TBenchmarkTableCells BenchmarkTableCells(const TBenchmarkReport& report)
+{
+    const bool lanes = BenchmarkShowsLanes(report);
+    TBenchmarkTableCells table;
+    table.Headings = {"routine", "precision", "mode"};
+    if (lanes)
+        table.Headings.push_back("lanes");
+    for (const char* heading : {"median", "min", "max", "cv %", "core cycles", "rank"})
+        table.Headings.push_back(heading);
+    table.RightAligned.assign(table.Headings.size(), true);
+    std::fill_n(table.RightAligned.begin(), 3, false);
+    for (const std::size_t i : BenchmarkTableOrder(report)) {
+        const TItemResult& r = report.Results[i];
+        const TBenchmarkRow& row = report.Rows[r.Item.Row];
+        std::vector<std::string> cells = {row.Routine, PrecisionWord(row.Precision), BenchmarkModeWord(r.Item.Mode)};
+        if (lanes)
+            cells.push_back(std::to_string(row.Lanes));
+        const std::vector<std::string> figures = BenchmarkFigureCells(report, i);
+        cells.insert(cells.end(), figures.begin(), figures.end());
+        const TRank& rank = report.Ranks[i];
+        cells.push_back(r.Failed() ? "-"
+                                   : std::to_string(rank.Rank) + (rank.Tied ? "=" : "") +
+                                         (ResultLostProcessor(r) ? " *" : ""));
+        table.Rows.push_back(std::move(cells));
+        table.Results.push_back(i);
+    }
+    return table;
+}
+
 void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, const TBenchmarkContext& context)
 {
     for (const std::string& line : BenchmarkHeaderLines(report, context))
@@ -248,9 +289,7 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, cons
     std::size_t nameWidth = 18;
     for (const TBenchmarkRow& row : report.Rows)
         nameWidth = std::max(nameWidth, platform::ShownText(row.Routine).size());
-    // A lanes column only where a vector function is among the rows.
-    const bool lanes =
-        std::any_of(report.Rows.begin(), report.Rows.end(), [](const TBenchmarkRow& row) { return row.Lanes > 1; });
+    const bool lanes = BenchmarkShowsLanes(report);
     out << Padded("routine", nameWidth, false) << ' ' << Padded("precision", 9, false) << ' '
         << Padded("mode", 10, false) << ' ' << (lanes ? Padded("lanes", 5, true) + " " : "")
         << Padded("median", 9, true) << ' ' << Padded("min", 9, true) << ' ' << Padded("max", 9, true) << ' '
@@ -290,9 +329,7 @@ void WriteBenchmarkTable(std::ostream& out, const TBenchmarkReport& report, cons
     }
 
     if (lanes)
-        out << "\nlanes: the arguments one call of a vector function takes; its throughput is in ns per element "
-               "(independent calls over arrays), its latency in ns per call (each call's lanes waiting for the "
-               "previous result)\n";
+        out << '\n' << BenchmarkLanesNote() << '\n';
     if (AnyResultFailed(report)) {
         out << '\n';
         for (std::size_t i : order) {

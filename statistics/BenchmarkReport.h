@@ -84,6 +84,27 @@ std::vector<std::size_t> BenchmarkTableOrder(const TBenchmarkReport& report);
 // failed result.
 std::vector<std::string> BenchmarkFigureCells(const TBenchmarkReport& report, std::size_t result);
 
+// Whether a vector function is among the rows: the tables then give each
+// row's lanes, in a column after the mode, and the note of
+// BenchmarkLanesNote below.
+bool BenchmarkShowsLanes(const TBenchmarkReport& report);
+std::string BenchmarkLanesNote();
+
+// The table as cells, for the outputs that lay it out their own way (the
+// Markdown table, the window's): the headings, whether each column's cells
+// align right (the figures) and the rows in BenchmarkTableOrder, each the
+// routine's name as it is (each output shows it in its own escaping), the
+// precision, the mode, the lanes where BenchmarkShowsLanes, the figures of
+// BenchmarkFigureCells and the rank, "=" after it for a tie and " *" for a
+// row that lost the processor ("-" for a failed row).
+struct TBenchmarkTableCells {
+    std::vector<std::string> Headings;
+    std::vector<bool> RightAligned;
+    std::vector<std::vector<std::string>> Rows;
+    std::vector<std::size_t> Results;  // the result of each row
+};
+TBenchmarkTableCells BenchmarkTableCells(const TBenchmarkReport& report);
+
 // The warnings, a header of at most four lines (the processor, the core's
 // clock and how it was measured, the load average, the repetitions and the
 // time; a line the context has nothing for is left out), then the table:

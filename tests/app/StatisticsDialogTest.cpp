@@ -74,6 +74,30 @@ QJsonObject ReadJson(const QByteArray& bytes)
     return error.error == QJsonParseError::NoError ? document.object() : QJsonObject();
 }
 
+// The rows of --benchmark's text table, each its words (the names here are
+// one word each), the lost-processor mark "*" joined to the rank as the
+// window's table shows it; the lines below the table (a failure's message,
+// the lanes' note) are no rows.
+std::vector<QStringList> TextTableRows(const QString& text, int columns)
+{
+    std::vector<QStringList> rows;
+    bool inTable = false;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!inTable) {
+            inTable = line.startsWith(QLatin1String("routine "));
+            continue;
+        }
+        QStringList cells = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (cells.size() == columns + 1 && cells.back() == QLatin1String("*")) {
+            cells.removeLast();
+            cells.back() += QLatin1String(" *");
+        }
+        if (cells.size() == columns && !line.contains(QLatin1String("failed:")) && !line.startsWith("lanes:"))
+            rows.push_back(cells);
+    }
+    return rows;
+}
+
 }  // namespace
 
 class StatisticsDialogTest : public QObject {
@@ -90,7 +114,7 @@ private slots:
     void savedJsonIsTheCommandLinesAndThePictureAFile();
     void failedRowIsInTheTableTheJsonAndTheStatus();
     void toolButtonOpensTheDialogAndTimedCommandsWait();
-    void tableRowsKeepTheLostProcessorMarkWithTheRank();
+    void vectorRowShowsItsLanesAsTheTextDoes();
 
 private:
     std::unique_ptr<TDialogTesting> dialogs_;
@@ -171,9 +195,9 @@ void StatisticsDialogTest::optionsDecideWhatIsRun()
     // The table tab shows the table of --benchmark, its rows as a table
     // too; Copy takes the tab shown.
     QCOMPARE(dialog.TableView()->toPlainText(), dialog.TableText());
-    const std::vector<QStringList> cells = BenchmarkTableRows(dialog.TableText());
-    QCOMPARE(cells.size(), report->Results.size());
     QTableWidget* table = dialog.Table();
+    const std::vector<QStringList> cells = TextTableRows(dialog.TableText(), table->columnCount());
+    QCOMPARE(cells.size(), report->Results.size());
     QCOMPARE(table->rowCount(), static_cast<int>(cells.size()));
     for (int r = 0; r < table->rowCount(); ++r)
         for (int c = 0; c < table->columnCount(); ++c)
@@ -419,22 +443,33 @@ void StatisticsDialogTest::toolButtonOpensTheDialogAndTimedCommandsWait()
     QCOMPARE(form.findChildren<TStatisticsDialog*>().size(), 1);
 }
 
-void StatisticsDialogTest::tableRowsKeepTheLostProcessorMarkWithTheRank()
+void StatisticsDialogTest::vectorRowShowsItsLanesAsTheTextDoes()
 {
-    // A row whose repetitions lost the processor ends in "*": still a row
-    // of nine cells, the mark beside its rank.
-    const QString text = QStringLiteral(
-        "routine           precision mode          median       min       max   cv %  core cycles rank\n"
-        "ArcCos_QV_IA32_1  Single    throughput    45.200    45.100    47.000   1.50        175.6    1=  *\n"
-        "ArcCos_HRB_IA32_1 Single    throughput    45.300    45.000    45.900   0.80        176.0    1=\n"
-        "acosf             Single    throughput     4.100     4.000     9.000  20.00         15.9    3  *\n");
-    const std::vector<QStringList> rows = BenchmarkTableRows(text);
-    QCOMPARE(rows.size(), std::size_t(3));
-    QCOMPARE(rows[0].size(), 9);
-    QCOMPARE(rows[0].back(), QStringLiteral("1= *"));
-    QCOMPARE(rows[1].back(), QStringLiteral("1="));
-    QCOMPARE(rows[2].back(), QStringLiteral("3 *"));
-    QCOMPARE(rows[2][0], QStringLiteral("acosf"));
+    const TRoutineRegistry registry = WithPlanted();
+    TStatisticsDialog dialog(nullptr, registry);
+    dialog.SetRowOf([&](const TRoutine& routine) {
+        TBenchmarkRow row = RoutineRow(routine);
+        if (routine.Name == "Planted")
+            row.Lanes = 4;
+        return row;
+    });
+    dialog.show();
+    Choose(dialog, "throughput", 2, 0.001, {{"ArcCos_QV_IA32_1", TPrecision::Single}, {"Planted", TPrecision::Single}});
+    QSignalSpy finished(&dialog, &TStatisticsDialog::Finished);
+    dialog.Start();
+    QVERIFY(finished.wait(RunTimeoutMs));
+
+    QTableWidget* table = dialog.Table();
+    QCOMPARE(table->columnCount(), 10);
+    QCOMPARE(table->horizontalHeaderItem(3)->text(), QStringLiteral("lanes"));
+    const std::vector<QStringList> cells = TextTableRows(dialog.TableText(), table->columnCount());
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(cells.size(), std::size_t(2));
+    for (int r = 0; r < table->rowCount(); ++r) {
+        for (int c = 0; c < table->columnCount(); ++c)
+            QCOMPARE(table->item(r, c)->text(), cells[r][c]);
+        QCOMPARE(table->item(r, 3)->text(), table->item(r, 0)->text() == "Planted" ? "4" : "1");
+    }
 }
 
 int main(int argc, char** argv)

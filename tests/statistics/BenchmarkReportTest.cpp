@@ -291,6 +291,7 @@ TEST(BenchmarkReportTest, MarkdownHasTheTextTablesRowsAndMarks)
         std::string SlowName;
         std::vector<std::size_t> Lost;  // results with a repetition that lost the processor
         std::string Expected;
+        int LoneLanes = 1;
     } cases[] = {
         {"none",
          {},
@@ -319,6 +320,24 @@ TEST(BenchmarkReportTest, MarkdownHasTheTextTablesRowsAndMarks)
              "\n"
              "- Fast Double throughput failed: " +
              Message + "\n"},
+        {"a vector function",
+         {},
+         "Slow",
+         {},
+         head + "- 5 repetitions of about 0.250 s per row and mode, round robin; ranks by the U test\n\n"
+                "| routine | precision | mode | lanes | median | min | max | cv % | core cycles | rank |\n"
+                "| :--- | :--- | :--- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |\n"
+                "| Lone | Single | throughput | 8 | 10.000 | 10.000 | 10.000 | 0.00 | 40.0 | 1 |\n"
+                "| Lone | Single | latency | 8 | 12.000 | 12.000 | 12.000 | 0.00 | 48.0 | 1 |\n"
+                "| Fast | Double | throughput | 1 | 20.000 | 19.000 | 21.000 | 3.95 | 80.0 | 1 |\n"
+                "| Slow | Double | throughput | 1 | 30.000 | 29.000 | 31.000 | 2.64 | 120.0 | 2 |\n"
+                "| Fast | Double | latency | 1 | 39.800 | 39.200 | 40.700 | 1.44 | 159.2 | 1= |\n"
+                "| Slow | Double | latency | 1 | 40.000 | 39.000 | 41.000 | 1.98 | 160.0 | 1= |\n"
+                "\n"
+                "lanes: the arguments one call of a vector function takes; its throughput is in ns per element "
+                "(independent calls over arrays), its latency in ns per call (each call's lanes waiting for the "
+                "previous result)\n",
+         8},
     };
     const TBenchmarkReporters reporters = BenchmarkReporters();
     const auto entry =
@@ -328,6 +347,7 @@ TEST(BenchmarkReportTest, MarkdownHasTheTextTablesRowsAndMarks)
         SCOPED_TRACE(c.Name);
         TBenchmarkReport report = PlantedReport(c.Failures);
         report.Rows[0].Routine = c.SlowName;
+        report.Rows[2].Lanes = c.LoneLanes;
         for (const std::size_t lost : c.Lost)
             report.Results[lost].Repetitions[2].InvoluntarySwitches = 1;
         const std::string markdown = platform::Report(*entry->Make("out.md"), TBenchmarkContext{}, report);
@@ -336,7 +356,7 @@ TEST(BenchmarkReportTest, MarkdownHasTheTextTablesRowsAndMarks)
         for (const std::string& line : Lines(markdown))
             if (line.rfind("|", 0) == 0) {
                 ++tableLines;
-                EXPECT_EQ(MarkdownCells(line).size(), 9u) << line;
+                EXPECT_EQ(MarkdownCells(line).size(), c.LoneLanes > 1 ? 10u : 9u) << line;
             }
         EXPECT_EQ(tableLines, 2 + report.Results.size());
     }
@@ -644,6 +664,7 @@ TEST(BenchmarkReportTest, CsvHasAFailedRowAsALineWithItsMessage)
         std::string Header;
         std::string First, Failed;  // the first line after the header; the failed one
         std::size_t FailedLine;
+        int FastLanes = 1;  // a vector function's lanes follow the mode
     } cases[] = {
         {"none", {}, header, "Slow,Double,throughput,0,70,30,31,120", "", 0},
         {"Fast throughput",
@@ -658,11 +679,21 @@ TEST(BenchmarkReportTest, CsvHasAFailedRowAsALineWithItsMessage)
          "Slow,Double,throughput,,,,,,\"it changed MXCSR\"",
          "Slow,Double,throughput,,,,,,\"it changed MXCSR\"",
          1},
+        {"a vector row, failed",
+         {{2, "it changed MXCSR"}},
+         "routine,precision,mode,lanes,repetition_index,iterations,real_ns_per_call,cpu_ns_per_call,cycles_per_call,"
+         "error",
+         "Slow,Double,throughput,1,0,70,30,31,120,",
+         "Fast,Double,throughput,4,,,,,,\"it changed MXCSR\"",
+         11,
+         4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         std::ostringstream out;
-        WriteBenchmarkCsv(out, PlantedReport(c.Failures));
+        TBenchmarkReport report = PlantedReport(c.Failures);
+        report.Rows[1].Lanes = c.FastLanes;
+        WriteBenchmarkCsv(out, report);
         const std::string text = out.str();
         EXPECT_EQ(text.substr(0, text.find('\n')), c.Header);
         const std::string afterHeader = text.substr(text.find('\n') + 1);
@@ -678,7 +709,7 @@ TEST(BenchmarkReportTest, CsvHasAFailedRowAsALineWithItsMessage)
                 ++fields;
             else if (ch == '\n' && !quoted) {
                 ++lines;
-                EXPECT_EQ(fields, c.Failures.empty() ? 8u : 9u) << lines;
+                EXPECT_EQ(fields, (c.Failures.empty() ? 8u : 9u) + (c.FastLanes > 1 ? 1u : 0u)) << lines;
                 fields = 1;
             }
         }
