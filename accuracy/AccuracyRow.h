@@ -22,6 +22,7 @@ enum class TArgumentClass {
     Random,       // the seeded samples
     BinadeEdges,  // the search: 1 - (2^j - i) 2^-p and -1 + (2^j - i) 2^-p
     LocalSearch,  // the search: around the worst arguments found
+    Range,        // every argument of a range of Double or Extended patterns
 };
 
 struct TClassCount {

@@ -46,11 +46,20 @@ TRoutinesByPlace<T> ByPlace(const TAccuracyOptions& options)
     return split;
 }
 
+// Whether the options' range takes the place of T's arguments.
+template <class T>
+bool RangeOf(const TAccuracyOptions& options)
+{
+    return options.Range && options.Range->Precision() == TPrecisionOf<T>::value;
+}
+
 template <class T>
 std::uint64_t ArgumentsOf(const TAccuracyOptions& options)
 {
     if constexpr (std::is_same_v<T, float>)
-        return options.SingleRange.Count;
+        return SingleRangeOf(options).Count;
+    else if (RangeOf<T>(options))
+        return SliceOf(options.Range->Arguments(), options.Slice).Count;
     else
         return SampleArguments<T>(0).size() + options.Samples;
 }
@@ -64,6 +73,31 @@ bool Checks(const TAccuracyOptions& options)
 }
 
 }  // namespace
+
+TSingleRange SingleRangeOf(const TAccuracyOptions& options)
+{
+    const TSingleRange whole = RangeOf<float>(options) ? options.Range->SingleIndices() : options.SingleRange;
+    const TIndexSpan part = SliceOf(whole.Count, options.Slice);
+    return {whole.First + part.First, part.Count};
+}
+
+std::string RangeMethod(const TArgumentRange& range, TSlice slice)
+{
+    const TIndexSpan part = SliceOf(range.Arguments(), slice);
+    const auto count = [](std::uint64_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); };
+    std::string method =
+        "every argument whose bit pattern lies in " + range.Text() + " (" + count(range.Arguments()) + ")";
+    if (range.Skipped() != 0)
+        method += ", " + std::to_string(static_cast<std::uint64_t>(range.Skipped())) +
+                  " patterns in it that are no value (unnormals, pseudo-denormals) skipped";
+    if (!slice.Whole()) {
+        method += "; slice " + SliceText(slice) + ": " + count(part.Count);
+        if (part.Count != 0)
+            method += ", " + PatternText(range.PatternAt(part.First), range.Precision()) + " to " +
+                      PatternText(range.PatternAt(part.First + part.Count - 1), range.Precision());
+    }
+    return method + "; no random draws, no search; every one measured with MPFR";
+}
 
 std::size_t AccuracyRowCount(const TAccuracyOptions& options)
 {
@@ -86,7 +120,9 @@ std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options)
             if (!Checks<T>(options))
                 return;
             const TRoutinesByPlace<T> routines = ByPlace<T>(options);
-            const std::uint64_t passes = (routines.Here.empty() ? 0 : 1) + routines.Elsewhere.size();
+            // A range of Double or Extended is refused elsewhere, unmeasured.
+            const bool elsewhere = std::is_same_v<T, float> || !RangeOf<T>(options);
+            const std::uint64_t passes = (routines.Here.empty() ? 0 : 1) + (elsewhere ? routines.Elsewhere.size() : 0);
             total += passes * ArgumentsOf<T>(options);
         });
     }
@@ -131,17 +167,32 @@ std::vector<TAccuracyRow> RunAccuracy(const TAccuracyOptions& options, const TAc
         const std::vector<TAccuracyRoutine<T>>& here = routines.Here;
         if (!here.empty()) {
             if constexpr (std::is_same_v<T, float>) {
-                rows = CheckSingle(here, options.SingleRange, control, TSingleBookkeeping::Fast, TSingleProfile::Kept,
-                                   rounding);
+                rows = CheckSingle(here, SingleRangeOf(options), control, TSingleBookkeeping::Fast,
+                                   TSingleProfile::Kept, rounding);
+            } else if (RangeOf<T>(options)) {
+                rows = CheckRange<T>(here, *options.Range, SliceOf(options.Range->Arguments(), options.Slice),
+                                     RangeMethod(*options.Range, options.Slice), control, rounding);
             } else {
                 const std::vector<T> arguments = SampleArguments<T>(options.Samples);
                 rows = CheckSamples<T>(here, arguments, SampleMethod<T>(options.Samples), control, rounding);
             }
         }
-        const TOutsideCheck outsideCheck{options.SingleRange, options.Samples, options.Threads, rounding, &control};
+        const TOutsideCheck outsideCheck{SingleRangeOf(options), options.Samples, options.Threads, rounding, &control};
         for (const TRoutine& routine : routines.Elsewhere) {
             if (Cancelled(control))
                 break;
+            // The worker checks the sampled set only.
+            if (!std::is_same_v<T, float> && RangeOf<T>(options)) {
+                TAccuracyRow refused;
+                refused.Routine = AccuracyRoutineName(routine);
+                refused.Precision = TPrecisionOf<T>::value;
+                refused.Unrounded = routine.Form() == TRoutineForm::X87;
+                refused.Error = "routine " + routine.Name + " (" + PrecisionWord(refused.Precision) + "): a range of " +
+                                PrecisionWord(refused.Precision) +
+                                " arguments is checked for the program's own routines only";
+                rows.push_back(refused);
+                continue;
+            }
             try {
                 rows.push_back(options.CheckOutside(routine, outsideCheck));
                 if (!rows.back().LaterFault.empty()) {

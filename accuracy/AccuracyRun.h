@@ -2,6 +2,7 @@
 // The whole measurement: the exhaustive Single check and the sampled Double
 // and Extended checks, rows handed on as they finish.
 #include "accuracy/AccuracyRow.h"
+#include "accuracy/ArgumentRange.h"
 #include "accuracy/ParallelChunks.h"
 #include "accuracy/SampleArguments.h"
 #include "accuracy/SingleCheck.h"
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,13 @@ struct TAccuracyOptions {
     TPrecisionSet Precisions = TPrecisionSet::All();
     std::uint64_t Samples = DefaultSamples;  // the random part of each sampled set
     TSingleRange SingleRange;                // every float unless narrowed (tests)
-    int Threads = 0;                         // 0: every usable processor
+    // A range of patterns of one precision, in place of that precision's
+    // arguments (SingleRange, the sampled set), and the part of it or of
+    // the Single check measured. A range's precision must be the only one
+    // asked for.
+    std::optional<TArgumentRange> Range;
+    TSlice Slice;
+    int Threads = 0;  // 0: every usable processor
     // The rounding modes, each a block of rows in this order.
     TRoundings Roundings = {TRounding::Nearest};
     // Which routines, by name; all of them when empty.
@@ -60,6 +68,13 @@ struct TAccuracyCallbacks {
     std::function<void(const TAccuracyRow&)> Row;
     std::function<void(const TAccuracyProgress&)> Progress;
 };
+
+// The Single check's arguments the options ask for: SingleRange or the
+// range's, and the slice of them.
+TSingleRange SingleRangeOf(const TAccuracyOptions& options);
+
+// How a check of a range's slice chose and measured its arguments.
+std::string RangeMethod(const TArgumentRange& range, TSlice slice);
 
 // The arguments the options ask for, over all precisions.
 std::uint64_t AccuracyArgumentCount(const TAccuracyOptions& options);

@@ -82,7 +82,9 @@ std::size_t Width(const std::string& text)
 std::string MisroundedRateText(const TAccuracyRow& row)
 {
     for (const TClassCount& c : row.Classes) {
-        if ((c.Class != TArgumentClass::Random && c.Class != TArgumentClass::Floats) || c.Arguments == 0)
+        if ((c.Class != TArgumentClass::Random && c.Class != TArgumentClass::Floats &&
+             c.Class != TArgumentClass::Range) ||
+            c.Arguments == 0)
             continue;
         // Ten-thousandths of a percent, rounded to nearest (ties to even) in
         // integers: count 10^6 / n exactly. A count of at most 2^32 times
@@ -115,9 +117,11 @@ const char* ArgumentClassKey(TArgumentClass kind)
     case TArgumentClass::BinadeEdges:
         return "binade_edges";
     case TArgumentClass::LocalSearch:
+        return "local_search";
+    case TArgumentClass::Range:
         break;
     }
-    return "local_search";
+    return "range";
 }
 
 namespace {

@@ -37,7 +37,8 @@ std::string MaxUlpText(const TAccuracyRow& row, bool unrounded, int decimals = 4
 std::string MisroundedRateText(const TAccuracyRow& row);
 
 // The key of an argument class in the JSON: "floats", "sweep",
-// "hard_region", "neighbours", "random", "binade_edges", "local_search".
+// "hard_region", "neighbours", "random", "binade_edges", "local_search",
+// "range".
 const char* ArgumentClassKey(TArgumentClass kind);
 
 // The table's columns, and a row's cells in the same order. A figure that a

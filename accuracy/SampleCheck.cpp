@@ -21,7 +21,7 @@ constexpr std::size_t ChunkSize = 1024;
 // The fast way's largest: a chunk's tallies and gates cost as much to set
 // up as a thousand of its arguments.
 constexpr std::size_t FastChunkSize = 16384;
-constexpr std::size_t ClassCount = static_cast<std::size_t>(TArgumentClass::LocalSearch) + 1;
+constexpr std::size_t ClassCount = static_cast<std::size_t>(TArgumentClass::Range) + 1;
 
 // The largest error and its argument; among equal errors the first in the
 // check's order, so that merging in any order gives the same.
@@ -190,22 +190,21 @@ long double CallIn(TRounding rounding, const TAccuracyRoutine<T>& routine, T x)
     return routine.Routine(x);
 }
 
-}  // namespace
-
-template <class T>
-std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& routines,
-                                       const std::vector<T>& arguments, const std::string& method,
-                                       const TRunControl& control, TRounding rounding, TReferenceWay way)
+// The check over the arguments at(0), at(1), ... in the parts of layout,
+// the first announced of them counted in the progress; the local search
+// after them when searched, and each row's counts by the classes given.
+template <class T, class TAt>
+std::vector<TAccuracyRow> CheckOver(const std::vector<TAccuracyRoutine<T>>& routines,
+                                    const std::vector<TClassCount>& layout, std::size_t announced, const TAt& at,
+                                    bool searched, const std::vector<TArgumentClass>& rowClasses,
+                                    const std::string& method, const TRunControl& control, TRounding rounding,
+                                    TReferenceWay way)
 {
     const std::size_t routineCount = routines.size();
-    // The seeded arguments, then the binade edges, in one order.
-    std::vector<TClassCount> layout = ClassesOf(arguments);
-    const std::vector<T> edges = BinadeEdgeArguments<T>();
-    layout.push_back({TArgumentClass::BinadeEdges, edges.size(), 0});
     std::vector<std::size_t> classEnds;
     for (const TClassCount& part : layout)
         classEnds.push_back((classEnds.empty() ? 0 : classEnds.back()) + part.Arguments);
-    const std::size_t total = arguments.size() + edges.size();
+    const std::size_t total = classEnds.empty() ? 0 : classEnds.back();
 
     std::vector<TTally<T>> tallies(routineCount);
     std::mutex merging;
@@ -240,7 +239,7 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
         // a chunk at a time: one counter added to by every thread at every
         // argument cost as much as the tallies.
         const auto announce = [&](std::size_t upTo) {
-            const std::size_t seeded = std::min(upTo, arguments.size());
+            const std::size_t seeded = std::min(upTo, announced);
             if (control.Done != nullptr && seeded > chunk * chunkSize)
                 control.Done->fetch_add(seeded - chunk * chunkSize, std::memory_order_relaxed);
         };
@@ -248,7 +247,7 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
         for (std::size_t i = chunk * chunkSize; i < end; ++i) {
             while (i >= classEnds[part])
                 ++part;
-            const T x = i < arguments.size() ? arguments[i] : edges[i - arguments.size()];
+            const T x = at(i);
             if (fast)
                 exact.Enclose(x);
             else
@@ -291,7 +290,7 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
     // The local search, a routine a task: its steps depend on what it found,
     // so each routine's search runs in order on one thread.
     std::vector<TSearchSummary> searches(routineCount);
-    if (complete)
+    if (complete && searched)
         complete = RunChunks(routineCount, control, [&](std::size_t k) {
             const TAccuracyRoutine<T>& routine = routines[k];
             const bool unrounded = routine.Routine.ReturnsUnrounded();
@@ -345,9 +344,7 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
         row.Complete = complete;
         row.Rounding = rounding;
         row.WrongSide = t.WrongSide;
-        for (const TArgumentClass kind :
-             {TArgumentClass::Sweep, TArgumentClass::HardRegion, TArgumentClass::Neighbours, TArgumentClass::Random,
-              TArgumentClass::BinadeEdges, TArgumentClass::LocalSearch}) {
+        for (const TArgumentClass kind : rowClasses) {
             const auto c = static_cast<std::size_t>(kind);
             row.Classes.push_back({kind, t.Arguments[c], t.NotCorrectlyRounded[c]});
             row.Arguments += t.Arguments[c];
@@ -370,6 +367,42 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
     return rows;
 }
 
+}  // namespace
+
+template <class T>
+std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& routines,
+                                       const std::vector<T>& arguments, const std::string& method,
+                                       const TRunControl& control, TRounding rounding, TReferenceWay way)
+{
+    // The seeded arguments, then the binade edges, in one order.
+    std::vector<TClassCount> layout = ClassesOf(arguments);
+    const std::vector<T> edges = BinadeEdgeArguments<T>();
+    layout.push_back({TArgumentClass::BinadeEdges, edges.size(), 0});
+    const auto at = [&](std::size_t i) { return i < arguments.size() ? arguments[i] : edges[i - arguments.size()]; };
+    return CheckOver<T>(routines, layout, arguments.size(), at, true,
+                        {TArgumentClass::Sweep, TArgumentClass::HardRegion, TArgumentClass::Neighbours,
+                         TArgumentClass::Random, TArgumentClass::BinadeEdges, TArgumentClass::LocalSearch},
+                        method, control, rounding, way);
+}
+
+template <class T>
+std::vector<TAccuracyRow> CheckRange(const std::vector<TAccuracyRoutine<T>>& routines, const TArgumentRange& range,
+                                     TIndexSpan span, const std::string& method, const TRunControl& control,
+                                     TRounding rounding, TReferenceWay way)
+{
+    if (range.Precision() != TPrecisionOf<T>::value || span.First + span.Count > range.Arguments())
+        throw std::invalid_argument("a range check beyond its range or of another precision");
+    const auto at = [&](std::size_t i) { return ArgumentOfPattern<T>(range.PatternAt(span.First + i)); };
+    return CheckOver<T>(routines, {{TArgumentClass::Range, span.Count, 0}}, span.Count, at, false,
+                        {TArgumentClass::Range}, method, control, rounding, way);
+}
+
+template std::vector<TAccuracyRow> CheckRange<double>(const std::vector<TAccuracyRoutine<double>>&,
+                                                      const TArgumentRange&, TIndexSpan, const std::string&,
+                                                      const TRunControl&, TRounding, TReferenceWay);
+template std::vector<TAccuracyRow> CheckRange<long double>(const std::vector<TAccuracyRoutine<long double>>&,
+                                                           const TArgumentRange&, TIndexSpan, const std::string&,
+                                                           const TRunControl&, TRounding, TReferenceWay);
 template std::vector<TAccuracyRow> CheckSamples<double>(const std::vector<TAccuracyRoutine<double>>&,
                                                         const std::vector<double>&, const std::string&,
                                                         const TRunControl&, TRounding, TReferenceWay);

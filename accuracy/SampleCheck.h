@@ -6,6 +6,7 @@
 // counts by argument class.
 #include "accuracy/AccuracyRoutines.h"
 #include "accuracy/AccuracyRow.h"
+#include "accuracy/ArgumentRange.h"
 #include "accuracy/ParallelChunks.h"
 #include "accuracy/Rounding.h"
 
@@ -38,5 +39,16 @@ std::vector<TAccuracyRow> CheckSamples(const std::vector<TAccuracyRoutine<T>>& r
                                        const std::vector<T>& arguments, const std::string& method,
                                        const TRunControl& control, TRounding rounding = TRounding::Nearest,
                                        TReferenceWay way = TReferenceWay::Automatic);
+
+// Every argument of the span of a range's arguments (indices in pattern
+// order), without the binade edges and the search: the exhaustive check of
+// a stretch of Double or Extended, its counts of the class Range, in the
+// rounding mode as CheckSamples. The largest errors at the first argument
+// in pattern order where they occur.
+template <class T>
+std::vector<TAccuracyRow> CheckRange(const std::vector<TAccuracyRoutine<T>>& routines, const TArgumentRange& range,
+                                     TIndexSpan span, const std::string& method, const TRunControl& control,
+                                     TRounding rounding = TRounding::Nearest,
+                                     TReferenceWay way = TReferenceWay::Automatic);
 
 }  // namespace accuracy

@@ -42,6 +42,16 @@ TRoundingDecision DecideRounding(TFixed reference, float stored)
     return stored == fast.Rounded ? TRoundingDecision::Correct : TRoundingDecision::Incorrect;
 }
 
+std::string SingleMethod(TSingleRange range)
+{
+    return (range.First == 0 && range.Count == SingleArgumentCount
+                ? std::string("every float in [-1, 1], both zeros")
+                : std::to_string(range.Count) + (range.Count == 1 ? " float" : " floats") + " from index " +
+                      std::to_string(range.First) + " (+0 up to 1, then -0 down to -1)") +
+           "; a fixed-point reference with an error below 2^-100 decides the rounding, MPFR where "
+           "it cannot and for the largest errors";
+}
+
 std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>& routines, TSingleRange range,
                                       const TRunControl& control, TSingleBookkeeping bookkeeping,
                                       TSingleProfile profiled, TRounding rounding)
@@ -102,12 +112,7 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
         row.Precision = TPrecision::Single;
         row.Unrounded = routines[k].Routine.ReturnsUnrounded();
         row.Complete = complete;
-        row.Method = (range.First == 0 && range.Count == SingleArgumentCount
-                          ? std::string("every float in [-1, 1], both zeros")
-                          : std::to_string(range.Count) + (range.Count == 1 ? " float" : " floats") + " from index " +
-                                std::to_string(range.First) + " (+0 up to 1, then -0 down to -1)") +
-                     "; a fixed-point reference with an error below 2^-100 decides the rounding, MPFR where "
-                     "it cannot and for the largest errors";
+        row.Method = SingleMethod(range);
         const TMerged& t = merged[k];
         row.Arguments = t.Checked;
         row.Rounding = rounding;

@@ -18,6 +18,7 @@
 #include "accuracy/SingleOrder.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace accuracy {
@@ -51,6 +52,9 @@ enum class TSingleBookkeeping { Fast, LongDouble };
 // Whether the rows keep their error profiles: Skipped leaves them empty,
 // for a measurement of what keeping them costs.
 enum class TSingleProfile { Kept, Skipped };
+
+// How the check over the range chose and measured its arguments.
+std::string SingleMethod(TSingleRange range);
 
 // One row per routine, in the routines' order. In a directed rounding
 // mode the routines run under it and the reference is rounded the same way;

@@ -8,6 +8,8 @@
 #include "accuracy/AccuracyGate.h"
 #include "accuracy/AccuracyRun.h"
 #include "accuracy/AccuracyText.h"
+#include "accuracy/SingleCheck.h"
+#include "accuracy/SliceMerge.h"
 #include "platform/CLocaleFormat.h"
 #include "platform/ProgressLine.h"
 #include "platform/ResultReporter.h"
@@ -18,10 +20,13 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include <qcustomplot.h>
 
@@ -56,6 +61,37 @@ private:
     const std::vector<accuracy::TAccuracyRow>* rows_ = nullptr;
 };
 
+class TSliceJsonReporter : public accuracy::TAccuracyReporter {
+public:
+    explicit TSliceJsonReporter(accuracy::TSliceIdentity identity) : identity_(std::move(identity)) {}
+    void Context(const accuracy::TAccuracyContext& context) override { context_ = context; }
+    void Rows(const std::vector<accuracy::TAccuracyRow>& rows) override { rows_ = &rows; }
+    std::string Finish() override { return accuracy::SliceJson(context_, *rows_, identity_); }
+
+private:
+    accuracy::TSliceIdentity identity_;
+    accuracy::TAccuracyContext context_;
+    const std::vector<accuracy::TAccuracyRow>* rows_ = nullptr;
+};
+
+// The run a slice is part of: the options over the whole, with the one
+// precision a slice may have.
+accuracy::TSliceIdentity SliceIdentity(const accuracy::TAccuracyOptions& run)
+{
+    accuracy::TSliceIdentity identity;
+    identity.ProgramVersion = ProgramVersionLine();
+    identity.Slice = run.Slice;
+    accuracy::TAccuracyOptions whole = run;
+    whole.Slice = {};
+    if (run.Range) {
+        identity.Precision = run.Range->Precision();
+        identity.Range = run.Range->Text();
+    }
+    identity.Method = identity.Precision == TPrecision::Single ? accuracy::SingleMethod(accuracy::SingleRangeOf(whole))
+                                                               : accuracy::RangeMethod(*run.Range, {});
+    return identity;
+}
+
 }  // namespace
 
 accuracy::TAccuracyReporters AccuracyCommandReporters()
@@ -76,6 +112,32 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
     run.Keep = options.Keep;
     run.Roundings = options.Roundings;
     run.CheckOutside = options.CheckOutside ? options.CheckOutside : accuracy::TOutsideChecker(worker::CheckOutside);
+    if (!options.RangeText.empty()) {
+        if (!options.PrecisionGiven) {
+            std::fprintf(stderr, "arccos-bench: --range needs --precision naming the precision of its patterns\n");
+            return 2;
+        }
+        std::string error;
+        const TPrecision precision = options.Precisions.Has(TPrecision::Single)   ? TPrecision::Single
+                                     : options.Precisions.Has(TPrecision::Double) ? TPrecision::Double
+                                                                                  : TPrecision::Extended;
+        run.Range = accuracy::TArgumentRange::Parse(options.RangeText, precision, error);
+        if (!run.Range) {
+            std::fprintf(stderr, "arccos-bench: --range %s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (options.Slice) {
+        // The sampled checks' search depends on the whole set: a slice of
+        // it is not a part of one run.
+        if (!run.Range && !(options.PrecisionGiven && options.Precisions.Has(TPrecision::Single))) {
+            std::fprintf(stderr,
+                         "arccos-bench: --slice needs --precision single or a --range: the sampled Double "
+                         "and Extended checks are not split\n");
+            return 2;
+        }
+        run.Slice = *options.Slice;
+    }
 
     // Checked first, so a file that cannot be written is found before the
     // run rather than after it; written at the end, holding nothing while
@@ -130,7 +192,15 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
             if (row.Failed())
                 std::fprintf(stderr, "arccos-bench: %s\n", row.Error.c_str());
 
-        if (!platform::WriteResultFiles(options.Results, AccuracyCommandReporters(), context, rows, std::cerr))
+        accuracy::TAccuracyReporters reporters = AccuracyCommandReporters();
+        // A slice's JSON carries what --merge needs beside the figures.
+        if (options.Slice)
+            for (auto& entry : reporters)
+                if (entry.Option == "--json")
+                    entry.Make = [identity = SliceIdentity(run)](const std::string&) {
+                        return std::make_unique<TSliceJsonReporter>(identity);
+                    };
+        if (!platform::WriteResultFiles(options.Results, reporters, context, rows, std::cerr))
             return 1;
         if (options.MaxUlp)
             aboveBound = accuracy::RowsAboveMaxUlp(rows, *options.MaxUlp);
@@ -146,4 +216,46 @@ int RunAccuracyCommand(const TAccuracyCommandOptions& options)
             std::fprintf(stderr, "  %s\n", row.c_str());
     }
     return failed || !aboveBound.empty() ? 1 : 0;
+}
+
+int RunMergeCommand(const TMergeCommandOptions& options)
+{
+    if (const int status = platform::CheckResultFiles(options.Results, std::cerr); status != 0)
+        return status;
+    accuracy::TMergedRun merged;
+    try {
+        std::vector<accuracy::TSliceFile> files;
+        for (const std::string& name : options.Files) {
+            std::ifstream in(name, std::ios::binary);
+            std::ostringstream text;
+            if (in)
+                text << in.rdbuf();
+            if (!in || in.bad()) {
+                std::fprintf(stderr, "arccos-bench: --merge: %s: cannot be read: %s\n", name.c_str(),
+                             std::strerror(errno));
+                return 2;
+            }
+            files.push_back({name, text.str()});
+        }
+        merged = accuracy::MergeSlices(files);
+    } catch (const accuracy::ESliceMismatch& e) {
+        std::fprintf(stderr, "arccos-bench: --merge: %s\n", e.what());
+        return 2;
+    }
+    std::FILE* const table = platform::OptionsOnStandardOutput(options.Results).empty() ? stdout : stderr;
+    try {
+        std::fputs(platform::Report(*accuracy::AccuracyTableReporter(), merged.Context, merged.Rows).c_str(), table);
+        std::fflush(table);
+        for (const accuracy::TAccuracyRow& row : merged.Rows)
+            if (row.Failed())
+                std::fprintf(stderr, "arccos-bench: %s\n", row.Error.c_str());
+        if (!platform::WriteResultFiles(options.Results, AccuracyCommandReporters(), merged.Context, merged.Rows,
+                                        std::cerr))
+            return 1;
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "arccos-bench: %s\n", e.what());
+        return 1;
+    }
+    return accuracy::AnyAccuracyRowFailed(merged.Rows) ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 #include "CompareCommand.h"
 #include "VersionCommand.h"
 
+#include "accuracy/ArgumentRange.h"
 #include "accuracy/Rounding.h"
 #include "accuracy/SampleArguments.h"
 #include "platform/OptionValues.h"
@@ -147,6 +148,7 @@ std::vector<TLongCommand> LongCommands()
                         "--precision",
                         [&options](const std::string& text) {
                             options.Precisions = TPrecisionSet::Only(*FindPrecision(text));
+                            options.PrecisionGiven = true;
                         },
                         "only this precision")
                     ->type_name("{single,double,extended}")
@@ -162,6 +164,23 @@ std::vector<TLongCommand> LongCommands()
                         "random Double and Extended arguments (100000)")
                     ->type_name("N")
                     ->check(Takes(ParseSamples, "a whole number from 0 to " + std::to_string(accuracy::MaxSamples)))
+                    ->needs(asks);
+                parser
+                    .add_option_function<std::string>(
+                        "--range", [&options](const std::string& text) { options.RangeText = text; },
+                        "every argument whose bit pattern lies in FROM:TO (hex, of the --precision), inclusive")
+                    ->type_name("RANGE")
+                    ->check(CLI::Validator(
+                        [](std::string& text) { return text.empty() ? std::string("FROM:TO is empty") : ""; }, "",
+                        "FROM:TO"))
+                    ->needs(asks);
+                parser
+                    .add_option_function<std::string>(
+                        "--slice", [&options](const std::string& text) { options.Slice = *accuracy::ParseSlice(text); },
+                        "K/N: only the K-th of N equal parts of the Single check or of the --range")
+                    ->type_name("SLICE")
+                    ->check(Takes(accuracy::ParseSlice,
+                                  "K/N, whole numbers with 1 <= K <= N <= " + std::to_string(accuracy::MaxSlices)))
                     ->needs(asks);
                 parser
                     .add_option_function<std::string>(
@@ -192,6 +211,25 @@ std::vector<TLongCommand> LongCommands()
                 return RunAccuracyCommand(run);
             },
             SharedTaken(platform::ReporterOptions(AccuracyCommandReporters()))),
+        MakeLongCommand<TMergeCommandOptions>(
+            [](CLI::App& parser, TMergeCommandOptions& options) {
+                return parser
+                    .add_option("--merge", options.Files,
+                                "merge the JSON files of --accuracy --slice 1/N ... N/N into the results of one run, "
+                                "and exit")
+                    ->type_name("FILE...")
+                    ->expected(1, CLI::detail::expected_max_vector_size)
+                    ->allow_extra_args(false)
+                    ->check(CLI::Validator(
+                        [](std::string& text) { return text.empty() ? std::string("FILE is empty") : ""; }, "",
+                        "a JSON file of --accuracy --slice"));
+            },
+            [](const TMergeCommandOptions& options, const TSharedOptions& shared) {
+                TMergeCommandOptions run = options;
+                run.Results = shared.Results();
+                return RunMergeCommand(run);
+            },
+            platform::ReporterOptions(AccuracyCommandReporters())),
         MakeLongCommand<TCompareCommandOptions>(
             [](CLI::App& parser, TCompareCommandOptions& options) {
                 // FILE...: the command line gives the option each argument

@@ -56,7 +56,7 @@ std::vector<platform::TResultFile> TSharedOptions::Results() const
 
 void DefineSharedOptions(CLI::App& parser, TSharedOptions& options)
 {
-    const std::string results = "Results (with --benchmark, --accuracy or --compare)";
+    const std::string results = "Results (with --benchmark, --accuracy, --merge or --compare)";
     // Sized once: the parser keeps a reference to each string.
     options.ResultFiles.assign(ResultOptions().size(), std::string());
     options.ResultOptionsDefined.clear();

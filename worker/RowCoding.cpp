@@ -48,7 +48,7 @@ accuracy::TAccuracyRow DecodeRow(TReader& in)
     for (std::uint32_t i = 0; i < classes; ++i) {
         accuracy::TClassCount c;
         const std::uint32_t kind = in.U32();
-        if (kind > static_cast<std::uint32_t>(accuracy::TArgumentClass::LocalSearch))
+        if (kind > static_cast<std::uint32_t>(accuracy::TArgumentClass::Range))
             throw EMalformedFrame("a row with an unknown argument class");
         c.Class = static_cast<accuracy::TArgumentClass>(kind);
         c.Arguments = in.U64();
