@@ -7,6 +7,8 @@
 // four modes at most 4.2 times one).
 // Usage: rounding_cost_bench [--rounds=N] [THREADS [FIRST COUNT]]
 // With no arguments every float in [-1, 1] on every usable processor.
+#include "BenchFigures.h"
+
 #include "accuracy/AccuracyRoutines.h"
 #include "accuracy/FixedArcCos.h"
 #include "accuracy/ParallelChunks.h"
@@ -28,20 +30,6 @@ namespace {
 
 using namespace accuracy;
 using Clock = std::chrono::steady_clock;
-
-double ProcessorSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 struct TSide {
     std::string Name;

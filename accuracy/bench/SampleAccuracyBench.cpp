@@ -13,6 +13,8 @@
 // processor time (which a busy machine disturbs less); every error of the
 // ways is compared bit for bit.
 // Usage: sample_accuracy_bench [--rounds=N] [--samples=N] [THREADS]
+#include "BenchFigures.h"
+
 #include "accuracy/AccuracyRoutines.h"
 #include "accuracy/ExactMeasure.h"
 #include "accuracy/ParallelChunks.h"
@@ -35,20 +37,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t ChunkSize = 1024;
-
-double ProcessorSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 void PrintSpread(const char* what, const std::vector<double>& values, const char* unit)
 {

@@ -5,6 +5,8 @@
 // It prints the medians, their ratio and whether every row was the same;
 // the one-time build of TWideArcCos's segments is timed apart.
 // Usage: sample_check_bench [--rounds=N] [--samples=N] [THREADS]
+#include "BenchFigures.h"
+
 #include "accuracy/AccuracyRoutines.h"
 #include "accuracy/SampleArguments.h"
 #include "accuracy/SampleCheck.h"
@@ -22,20 +24,6 @@
 namespace {
 
 using namespace accuracy;
-
-double ProcessorSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 bool SameRows(const std::vector<TAccuracyRow>& a, const std::vector<TAccuracyRow>& b)
 {
