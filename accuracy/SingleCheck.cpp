@@ -77,8 +77,19 @@ std::vector<TAccuracyRow> CheckSingle(const std::vector<TAccuracyRoutine<float>>
         const std::uint64_t first = range.First + chunk * ChunkSize;
         const std::uint64_t count = std::min<std::uint64_t>(ChunkSize, range.First + range.Count - first);
         std::vector<TTally> tallies(routineCount);
-        // Every routine is first taken to give the first one's results.
+        // Every routine is first taken to give the results of the first one
+        // of its form, whose tally keeps what its own would keep.
         std::vector<std::size_t> leaders(routineCount, 0);
+        for (std::size_t k = 0; k < routineCount; ++k) {
+            const bool unrounded = routines[k].Routine.ReturnsUnrounded();
+            tallies[k].KeepsUnrounded = unrounded;
+            leaders[k] = k;
+            for (std::size_t j = 0; j < k; ++j)
+                if (routines[j].Routine.ReturnsUnrounded() == unrounded) {
+                    leaders[k] = j;
+                    break;
+                }
+        }
         const bool fast = bookkeeping == TSingleBookkeeping::Fast;
         if (directed) {
             CheckChunkDirected(routines, first, count, control, tallies, leaders, rounding, fast,

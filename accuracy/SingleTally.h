@@ -42,6 +42,11 @@ struct TQuietResult {
 };
 
 struct TTally {
+    // Whether the unrounded error is tallied: a routine of the C form
+    // returns its float itself, whose only error the table shows is the
+    // stored one, so its tally skips the other altogether. A routine's
+    // tally is shared only with routines of its own form.
+    bool KeepsUnrounded = true;
     std::uint64_t Checked = 0;
     std::uint64_t NotCorrectlyRounded = 0;
     // In a directed mode, the results on the forbidden side of the exact
@@ -92,7 +97,8 @@ void TallyErrors(TTally& tally, std::uint64_t index, float x, TProfileBins bins,
 {
     tally.NotCorrectlyRounded += correct ? 0 : 1;
     tally.Stored.Offer(index, storedUlps);
-    tally.Unrounded.Offer(index, unroundedUlps);
+    if (tally.KeepsUnrounded)
+        tally.Unrounded.Offer(index, unroundedUlps);
     if constexpr (Profiled)
         tally.Profile.Note(bins, storedUlps, index, x);
 }
@@ -187,6 +193,8 @@ void TallyFast(TTally& tally, std::uint64_t index, float x, TProfileBins bins, c
     TallyStored<Profiled>(tally, index, x, bins, ulps, correct, static_cast<std::uint32_t>(exponent - 16383 + 127),
                           kept,
                           Distance(stored, ulps.Reference) >> (rounding.Shift - TStoredError::UnitBits - GateBits));
+    if (!tally.KeepsUnrounded)
+        return;
 
     const TFixed z = Distance(unrounded, ulps.Reference) >> (rounding.Shift - TUnroundedError::UnitBits - GateBits);
     if (!tally.Unrounded.MayTakeDistance(z))
@@ -214,7 +222,8 @@ inline bool TallyInBinade(const TReferenceBinade& binade, TTally& tally, std::ui
     bool touched = TallyStored<Profiled>(tally, index, x, bins, ulps, correct, binade.FloatExponent, kept,
                                          AbsoluteDifference(kept << 40, binade.Top));
 
-    if (tally.Unrounded.MayTakeDistance(Distance(static_cast<TFixed>(bits.Significand) << 40, binade.Fine))) {
+    if (tally.KeepsUnrounded &&
+        tally.Unrounded.MayTakeDistance(Distance(static_cast<TFixed>(bits.Significand) << 40, binade.Fine))) {
         // In integers no memo pays: where the same result meets the same
         // reference again, the quiet repeat skips it.
         TKey key;
@@ -267,7 +276,7 @@ void TallyDirectedFast(TTally& tally, std::uint64_t index, float x, TProfileBins
                               Distance(stored, ulps.Reference) >> (rounding.Shift - TStoredError::UnitBits - GateBits));
 
     const TFixed z = Distance(unrounded, ulps.Reference) >> (rounding.Shift - TUnroundedError::UnitBits - GateBits);
-    if (tally.Unrounded.MayTakeDistance(z)) {
+    if (tally.KeepsUnrounded && tally.Unrounded.MayTakeDistance(z)) {
         const TKey key = MemoizedUnroundedKey(tally.Memo, ulps, bits, y);
         if (tally.Unrounded.MayTake(key)) {
             tally.Unrounded.OfferKey(index, key);

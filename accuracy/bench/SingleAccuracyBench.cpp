@@ -7,7 +7,12 @@
 // machine disturbs less): the bookkeeping's cost is the ratio less 1.
 // With --without-profile a third side in each round: the check keeping no
 // error profile, and the ratio of the check to it, what the profile costs.
-// Usage: single_accuracy_bench [--rounds=N] [--without-profile] [THREADS [FIRST COUNT]]
+// With --goals, the check's own cost where the routine is fast: for the C
+// library's acosf alone, SLEEF's Sleef_acosf_u10 alone (loaded here with
+// dlopen and called as a plain C-form routine, where libsleef.so.3 is
+// installed) and the five default rows, the check against the same calls
+// alone, interleaved in each round, with the goal of each ratio.
+// Usage: single_accuracy_bench [--rounds=N] [--without-profile | --goals] [THREADS [FIRST COUNT]]
 // With no arguments every float in [-1, 1] on every usable processor.
 #include "accuracy/AccuracyRoutines.h"
 #include "accuracy/FixedArcCos.h"
@@ -16,6 +21,7 @@
 #include "accuracy/SingleChunk.h"
 #include "platform/FloatingPoint.h"
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -77,6 +83,84 @@ void PrintSpread(const char* what, const std::vector<double>& values, const char
                 *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
 }
 
+struct TRatios {
+    std::vector<double> Check, Alone, CheckCpu, AloneCpu, Ratio, CpuRatio;
+};
+
+// The check and the routines alone in turn, the order flipped every round.
+TRatios Interleaved(const std::vector<accuracy::TAccuracyRoutine<float>>& routines, accuracy::TSingleRange range,
+                    const accuracy::TRunControl& control, int rounds)
+{
+    TRatios r;
+    for (int round = 0; round < rounds; ++round) {
+        double wall[2] = {}, processor[2] = {};
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool check = (turn == 0) == (round % 2 == 0);
+            const auto from = Clock::now();
+            const double fromProcessor = ProcessorSeconds();
+            if (check)
+                accuracy::CheckSingle(routines, range, control);
+            else
+                RoutinesAlone(routines, range, control);
+            wall[check] = Seconds(from, Clock::now());
+            processor[check] = ProcessorSeconds() - fromProcessor;
+        }
+        r.Check.push_back(wall[1]);
+        r.Alone.push_back(wall[0]);
+        r.CheckCpu.push_back(processor[1]);
+        r.AloneCpu.push_back(processor[0]);
+        r.Ratio.push_back(wall[1] / wall[0]);
+        r.CpuRatio.push_back(processor[1] / processor[0]);
+    }
+    return r;
+}
+
+// The three sets of --goals, each beside its goal.
+void PrintGoals(accuracy::TSingleRange range, const accuracy::TRunControl& control, int rounds, int threads)
+{
+    struct TSet {
+        const char* Name;
+        std::vector<accuracy::TAccuracyRoutine<float>> Routines;
+        double Goal;
+    };
+    std::vector<TSet> sets;
+    sets.push_back({"acosf (C library) alone",
+                    accuracy::AccuracyRoutines<float>([](const std::string& name) { return name == "acosf"; }), 2.5});
+    // The dlopen'd library stays loaded to the end of the process.
+    TRoutine sleef;
+    if (void* library = dlopen("libsleef.so.3", RTLD_NOW | RTLD_LOCAL)) {
+        if (void* symbol = dlsym(library, "Sleef_acosf_u10")) {
+            sleef.Name = "Sleef_acosf_u10";
+            sleef.Kind = TRoutineKind::CLibrary;
+            sleef.Callable = CCallable<float>(reinterpret_cast<TLibraryFunction<float>>(symbol));
+            sets.push_back({"Sleef_acosf_u10 alone", {{sleef.Name, TRoutineCall<float>(sleef)}}, 1.6});
+        }
+    }
+    if (sets.size() == 1)
+        std::printf("  (libsleef.so.3 not found: Sleef_acosf_u10 left out)\n");
+    sets.push_back({"the five default rows", accuracy::AccuracyRoutines<float>(), 1.10});
+    std::printf(
+        "The check's own cost: %llu arguments from index %llu, %d %s, %d rounds, "
+        "the check and the routines alone in turn\n",
+        static_cast<unsigned long long>(range.Count), static_cast<unsigned long long>(range.First), threads,
+        threads == 1 ? "thread" : "threads", rounds);
+    for (const TSet& set : sets) {
+        const TRatios r = Interleaved(set.Routines, range, control, rounds);
+        std::printf("%s (%zu %s):\n", set.Name, set.Routines.size(), set.Routines.size() == 1 ? "row" : "rows");
+        PrintSpread("the check", r.Check, " s");
+        PrintSpread("the routines alone", r.Alone, " s");
+        PrintSpread("the check, processor time", r.CheckCpu, " s");
+        PrintSpread("the routines, processor time", r.AloneCpu, " s");
+        std::printf("  the check's own processor time: %.1f ns an argument and row\n",
+                    (Median(r.CheckCpu) - Median(r.AloneCpu)) * 1e9 /
+                        (static_cast<double>(range.Count) * static_cast<double>(set.Routines.size())));
+        PrintSpread("check / routines alone", r.Ratio, "  ");
+        PrintSpread("check / routines, processor", r.CpuRatio, "  ");
+        std::printf("  the goal: at most %.2f times (wall, median %s)\n", set.Goal,
+                    Median(r.Ratio) <= set.Goal ? "met" : "not met");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -86,6 +170,7 @@ int main(int argc, char** argv)
     accuracy::TSingleRange range;
     int rounds = 0;
     bool withoutProfile = false;
+    bool goals = false;
     try {
         std::vector<std::string> positional;
         for (int i = 1; i < argc; ++i) {
@@ -97,11 +182,13 @@ int main(int argc, char** argv)
                     throw std::invalid_argument(argument);
             } else if (argument == "--without-profile") {
                 withoutProfile = true;
+            } else if (argument == "--goals") {
+                goals = true;
             } else {
                 positional.push_back(argument);
             }
         }
-        if (positional.size() == 2 || positional.size() > 3)
+        if (positional.size() == 2 || positional.size() > 3 || (goals && withoutProfile))
             throw std::invalid_argument("arguments");
         if (!positional.empty())
             control.Threads = std::stoi(positional[0]);
@@ -110,7 +197,7 @@ int main(int argc, char** argv)
             range.Count = std::stoull(positional[2]);
         }
     } catch (const std::exception&) {
-        std::fprintf(stderr, "usage: %s [--rounds=N] [--without-profile] [THREADS [FIRST COUNT]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--rounds=N] [--without-profile | --goals] [THREADS [FIRST COUNT]]\n", argv[0]);
         return 2;
     }
     if (range.First > accuracy::SingleArgumentCount || range.Count > accuracy::SingleArgumentCount - range.First) {
@@ -119,6 +206,15 @@ int main(int argc, char** argv)
         return 2;
     }
     const int threads = control.Threads > 0 ? control.Threads : accuracy::UsableProcessorCount();
+    if (goals) {
+        (void)accuracy::TFixedArcCos::Instance();
+        PrintGoals(range, control, std::max(rounds, 1), threads);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("  peak resident memory %.1f MB (the goal: at most 40 MB)\n",
+                    static_cast<double>(usage.ru_maxrss) / 1024);
+        return 0;
+    }
     const auto routines = accuracy::AccuracyRoutines<float>();
 
     const auto start = Clock::now();

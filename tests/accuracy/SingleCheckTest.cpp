@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -338,6 +339,47 @@ TEST(SingleCheck, RoutinesGivingEqualResultsGetTheirOwnRows)
     const TSingleRange parting{IndexOf(PartingArgument) - 3000, 6000};
     EXPECT_EQ(CheckSingle({routines[routines.size() - 2]}, parting, TRunControl{}).at(0).MaxStoredArgument,
               PartingArgument);
+}
+
+// A routine of the C form tallies its stored error only, and shares a
+// tally only with routines of its own form: an x87 routine that gives
+// acosf's floats up to an argument and then a quarter of an ulp beside
+// them (each stored as the same float), checked after acosf, still gets the
+// unrounded error it gets checked alone, and acosf its stored figures.
+std::uint64_t AcosfPartsAt = 0;  // an argument's index
+long double AcosfThenBeside(float x)
+{
+    const float y = ::acosf(x);
+    if (IndexOf(x) < AcosfPartsAt)
+        return y;
+    const long double quarter = 0.25L * (std::nextafter(y, 4.0f) - y);
+    return (std::bit_cast<std::uint32_t>(x) & 1) != 0 ? y + quarter : y - quarter;
+}
+
+TEST(SingleCheck, CFormRowSharesNoTallyWithAnX87One)
+{
+    const std::vector<TAccuracyRoutine<float>> c =
+        AccuracyRoutines<float>([](const std::string& name) { return name == "acosf"; });
+    ASSERT_EQ(c.size(), 1u);
+    ASSERT_FALSE(c[0].Routine.ReturnsUnrounded());
+    std::vector<TAccuracyRoutine<float>> routines = c;
+    routines.push_back({"acosf, then beside it", AcosfThenBeside});
+    // From +0.5 down to below it in one chunk, and from -1 up.
+    for (const TSingleRange range : {TSingleRange{IndexOf(0.5f) - 3000, 6000}, Ranges[3]}) {
+        SCOPED_TRACE(range.First);
+        AcosfPartsAt = range.First + 1000;
+        const std::vector<TAccuracyRow> together = CheckSingle(routines, range, TRunControl{});
+        ASSERT_EQ(together.size(), 2u);
+        const TAccuracyRow brute = BruteForce(routines[1], range);
+        EXPECT_EQ(together[1].MaxUnroundedUlps, brute.MaxUnroundedUlps);
+        EXPECT_EQ(together[1].MaxUnroundedArgument, brute.MaxUnroundedArgument);
+        EXPECT_EQ(together[1].MaxStoredUlps, brute.MaxStoredUlps);
+        const TAccuracyRow alone = CheckSingle(c, range, TRunControl{}).at(0);
+        EXPECT_EQ(together[0].MaxStoredUlps, alone.MaxStoredUlps);
+        EXPECT_EQ(together[0].MaxStoredArgument, alone.MaxStoredArgument);
+        EXPECT_EQ(together[0].NotCorrectlyRounded, alone.NotCorrectlyRounded);
+        EXPECT_EQ(together[0].ExactEvaluations, alone.ExactEvaluations);
+    }
 }
 
 TEST(SingleCheck, SameResultsWithOneAndEightThreads)
