@@ -14,6 +14,8 @@
 // alone, interleaved in each round, with the goal of each ratio.
 // Usage: single_accuracy_bench [--rounds=N] [--without-profile | --goals] [THREADS [FIRST COUNT]]
 // With no arguments every float in [-1, 1] on every usable processor.
+#include "BenchFigures.h"
+
 #include "accuracy/AccuracyRoutines.h"
 #include "accuracy/FixedArcCos.h"
 #include "accuracy/ParallelChunks.h"
@@ -43,13 +45,6 @@ double Seconds(Clock::time_point from, Clock::time_point to)
 
 // The processor time of every thread of the process: on a machine shared
 // with other work it counts what the work costs, not the waits for a turn.
-double ProcessorSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // The routines alone: every argument of the range to each routine, in the
 // check's order and chunks, the result stored where nothing reads it.
 void RoutinesAlone(const std::vector<accuracy::TAccuracyRoutine<float>>& routines, accuracy::TSingleRange range,
@@ -68,13 +63,6 @@ void RoutinesAlone(const std::vector<accuracy::TAccuracyRoutine<float>>& routine
         }
         static_cast<void>(sink);
     });
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void PrintSpread(const char* what, const std::vector<double>& values, const char* unit)
