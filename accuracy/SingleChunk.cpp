@@ -38,7 +38,72 @@ struct TPreviousArgument {
     int Shift = 0;
     TKey Remainder = 0;  // as RemainderWord
     TProfileBins Bins{};
+
+    // Whether an argument of this rounding, remainder and bins has its
+    // errors decided as the previous one's.
+    bool Repeats(const TIntegerRounding& rounding, const TReferenceUlps& ulps, const TProfileBins& bins) const
+    {
+        return Valid && RoundedBits == rounding.RoundedBits && Shift == rounding.Shift &&
+               Remainder == ulps.RemainderWord() && Bins.Linear == bins.Linear && Bins.NearEnd == bins.NearEnd;
+    }
+
+    // The argument just tallied, when the fast path decided it with a
+    // remainder made (`decided`); else no argument repeats it.
+    void Remember(bool decided, const TIntegerRounding& rounding, const TReferenceUlps& ulps, const TProfileBins& bins)
+    {
+        Valid = decided && ulps.HaveRemainder();
+        if (Valid) {
+            RoundedBits = rounding.RoundedBits;
+            Shift = rounding.Shift;
+            Remainder = ulps.RemainderWord();
+            Bins = bins;
+        }
+    }
 };
+
+// A routine that has given its leader's results, bit for bit, at every
+// argument of the chunk so far has its leader's tally, which is what its
+// own would be: until its first other result, only the leader's is kept.
+// At a result that differs it takes a copy of the leader's and goes on
+// alone.
+void PartFromLeaders(const long double* results, std::size_t routineCount, std::vector<TTally>& tallies,
+                     std::vector<std::size_t>& leaders)
+{
+    for (std::size_t r = 1; r < routineCount; ++r)
+        if (leaders[r] != r && !(BitsAt(results[r]) == BitsAt(results[leaders[r]]))) {
+            tallies[r] = tallies[leaders[r]];
+            leaders[r] = r;
+        }
+}
+
+// The start of each block: the progress counted and a cancel looked for
+// every CancelCheckInterval arguments; false when the run is cancelled.
+bool GoOnAtBlock(std::uint64_t n, const TRunControl& control)
+{
+    if (n % CancelCheckInterval == 0 && n > 0) {
+        if (control.Done != nullptr)
+            control.Done->fetch_add(CancelCheckInterval, std::memory_order_relaxed);
+        if (Cancelled(control))
+            return false;
+    }
+    return true;
+}
+
+// The end of a chunk: the leaders' lists pruned, the rest of the progress
+// counted.
+void FinishChunk(std::uint64_t count, const TRunControl& control, std::size_t routineCount,
+                 std::vector<TTally>& tallies, const std::vector<std::size_t>& leaders)
+{
+    for (std::size_t k = 0; k < routineCount; ++k)
+        if (leaders[k] == k) {
+            tallies[k].Stored.Prune();
+            tallies[k].Unrounded.Prune();
+        }
+    if (control.Done != nullptr)
+        control.Done->fetch_add(
+            count % CancelCheckInterval == 0 && count > 0 ? CancelCheckInterval : count % CancelCheckInterval,
+            std::memory_order_relaxed);
+}
 
 // Tallies the results of one argument of the block, of its first routines:
 // the rounding decided by the reference and the errors offered to the lists
@@ -62,20 +127,10 @@ void TallyArgument(const std::vector<TAccuracyRoutine<float>>& routines, const T
     int repeats = -1;
     auto repeatsPrevious = [&] {
         if (repeats < 0)
-            repeats = previous.Valid && previous.RoundedBits == rounding.RoundedBits &&
-                      previous.Shift == rounding.Shift && previous.Remainder == ulps.RemainderWord() &&
-                      previous.Bins.Linear == bins.Linear && previous.Bins.NearEnd == bins.NearEnd;
+            repeats = previous.Repeats(rounding, ulps, bins);
         return repeats == 1;
     };
-    // A routine that has given its leader's results, bit for bit, at every
-    // argument of the chunk so far has its leader's tally, which is what
-    // its own would be: until its first other result, only the leader's is
-    // kept.
-    for (std::size_t r = 1; r < routineCount; ++r)
-        if (leaders[r] != r && !(BitsAt(results[r]) == BitsAt(results[leaders[r]]))) {
-            tallies[r] = tallies[leaders[r]];
-            leaders[r] = r;
-        }
+    PartFromLeaders(results, routineCount, tallies, leaders);
     bool exactSet = false;
     std::size_t k = 0;
     try {
@@ -120,13 +175,7 @@ void TallyArgument(const std::vector<TAccuracyRoutine<float>>& routines, const T
     } catch (const platform::EMathError& fault) {
         ThrowRoutineFault(fault, routines[k].Name, TPrecision::Single, x);
     }
-    previous.Valid = binade.Valid && ulps.HaveRemainder();
-    if (previous.Valid) {
-        previous.RoundedBits = rounding.RoundedBits;
-        previous.Shift = rounding.Shift;
-        previous.Remainder = ulps.RemainderWord();
-        previous.Bins = bins;
-    }
+    previous.Remember(binade.Valid, rounding, ulps, bins);
 }
 
 // A block at a time: first every routine on every argument, then the
@@ -147,12 +196,8 @@ void CheckChunkOf(const std::vector<TAccuracyRoutine<float>>& routines, std::uin
     TPreviousArgument previous;
     const bool blockCall = routineCount == 1 && routines[0].Block != nullptr;
     for (std::uint64_t n = 0; n < count; n += BlockSize) {
-        if (n % CancelCheckInterval == 0 && n > 0) {
-            if (control.Done != nullptr)
-                control.Done->fetch_add(CancelCheckInterval, std::memory_order_relaxed);
-            if (Cancelled(control))
-                return;
-        }
+        if (!GoOnAtBlock(n, control))
+            return;
         const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(BlockSize, count - n));
         block.First = first + n;
         std::size_t i = 0, k = 0;
@@ -194,15 +239,7 @@ void CheckChunkOf(const std::vector<TAccuracyRoutine<float>>& routines, std::uin
         for (i = 0; i < size; ++i)
             TallyArgument<Profiled>(routines, block, i, routineCount, tallies, leaders, exact, fast, previous);
     }
-    for (std::size_t k = 0; k < routineCount; ++k)
-        if (leaders[k] == k) {
-            tallies[k].Stored.Prune();
-            tallies[k].Unrounded.Prune();
-        }
-    if (control.Done != nullptr)
-        control.Done->fetch_add(
-            count % CancelCheckInterval == 0 && count > 0 ? CancelCheckInterval : count % CancelCheckInterval,
-            std::memory_order_relaxed);
+    FinishChunk(count, control, routineCount, tallies, leaders);
 }
 
 template <bool Profiled>
@@ -220,12 +257,8 @@ void CheckChunkDirectedOf(const std::vector<TAccuracyRoutine<float>>& routines, 
     const bool blockCall = routineCount == 1 && routines[0].Block != nullptr;
     TPreviousArgument previous;
     for (std::uint64_t n = 0; n < count; n += BlockSize) {
-        if (n % CancelCheckInterval == 0 && n > 0) {
-            if (control.Done != nullptr)
-                control.Done->fetch_add(CancelCheckInterval, std::memory_order_relaxed);
-            if (Cancelled(control))
-                return;
-        }
+        if (!GoOnAtBlock(n, control))
+            return;
         const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(BlockSize, count - n));
         block.First = first + n;
         std::size_t i = 0, k = 0;
@@ -267,20 +300,12 @@ void CheckChunkDirectedOf(const std::vector<TAccuracyRoutine<float>>& routines, 
             const bool decided = nearest.Decided && DirectedInIntegers(fixed, up, correctBits);
             const float correct = std::bit_cast<float>(correctBits);
             const long double* results = &block.Results[i * routineCount];
-            // As CheckChunk shares them: a routine that has given its
-            // leader's results so far has its leader's tally.
-            for (std::size_t r = 1; r < routineCount; ++r)
-                if (leaders[r] != r && !(BitsAt(results[r]) == BitsAt(results[leaders[r]]))) {
-                    tallies[r] = tallies[leaders[r]];
-                    leaders[r] = r;
-                }
+            PartFromLeaders(results, routineCount, tallies, leaders);
             // As CheckChunk asks it, once, when a result repeats.
             int repeats = -1;
             auto repeatsPrevious = [&] {
                 if (repeats < 0)
-                    repeats = previous.Valid && previous.RoundedBits == nearest.RoundedBits &&
-                              previous.Shift == nearest.Shift && previous.Remainder == ulps.RemainderWord() &&
-                              previous.Bins.Linear == bins.Linear && previous.Bins.NearEnd == bins.NearEnd;
+                    repeats = previous.Repeats(nearest, ulps, bins);
                 return repeats == 1;
             };
             bool exactSet = false;
@@ -319,24 +344,10 @@ void CheckChunkDirectedOf(const std::vector<TAccuracyRoutine<float>>& routines, 
                 tally.WrongSide += m.WrongSide ? 1 : 0;
                 TallyErrors<Profiled>(tally, index, x, bins, m.CorrectlyRounded, m.StoredUlps, m.UnroundedUlps);
             }
-            previous.Valid = decided && fast && ulps.HaveRemainder();
-            if (previous.Valid) {
-                previous.RoundedBits = nearest.RoundedBits;
-                previous.Shift = nearest.Shift;
-                previous.Remainder = ulps.RemainderWord();
-                previous.Bins = bins;
-            }
+            previous.Remember(decided && fast, nearest, ulps, bins);
         }
     }
-    for (std::size_t k = 0; k < routineCount; ++k)
-        if (leaders[k] == k) {
-            tallies[k].Stored.Prune();
-            tallies[k].Unrounded.Prune();
-        }
-    if (control.Done != nullptr)
-        control.Done->fetch_add(
-            count % CancelCheckInterval == 0 && count > 0 ? CancelCheckInterval : count % CancelCheckInterval,
-            std::memory_order_relaxed);
+    FinishChunk(count, control, routineCount, tallies, leaders);
 }
 
 }  // namespace
