@@ -4,6 +4,8 @@
 // state is a plain routine it wraps, a planted error (ulps added at one
 // argument) and a count of its calls, which shows that every measurement
 // called it through its state.
+#include "ValidationRecord.h"
+
 #include "accuracy/AccuracyRun.h"
 #include "benchmark/BenchmarkRun.h"
 #include "benchmark/BenchmarkVariables.h"
@@ -176,22 +178,6 @@ TEST(StatefulCallable, AccuracyOfEachPrecisionIsThatOfTheCodeItCalls)
     EXPECT_GE(planted.NotCorrectlyRounded, plain.NotCorrectlyRounded);
     EXPECT_LE(planted.NotCorrectlyRounded, plain.NotCorrectlyRounded + 1);
 }
-
-// Records a validation run's events.
-class TValidationRecord : public IValidationView {
-public:
-    void PassStarted(TPrecision, const std::string& caption) override { Events.push_back("start " + caption); }
-    void PointComputed(double x, double y) override
-    {
-        Events.push_back("point " + std::to_string(x) + " " + std::to_string(y));
-    }
-    void MaxErrorChanged(long double) override {}
-    void PassFinished(bool passed, const std::string& line) override
-    {
-        Events.push_back(std::string(passed ? "passed " : "failed ") + line);
-    }
-    std::vector<std::string> Events;
-};
 
 template <class T>
 class StatefulCallableOf : public ::testing::Test {

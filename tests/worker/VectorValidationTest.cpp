@@ -1,5 +1,7 @@
 // A vector function's validation passes in its worker: x in every lane,
 // lane 0 used, and a lane that differs ends the pass naming it.
+#include "ValidationRecord.h"
+
 #include "outside/LibraryFunction.h"
 #include "validation/ValidationView.h"
 #include "worker/OutsideMeasurements.h"
@@ -12,22 +14,6 @@
 namespace {
 
 const std::string Library = PLANTED_VECTOR_LIBRARY;
-
-// Records a validation run's events.
-class TValidationRecord : public IValidationView {
-public:
-    void PassStarted(TPrecision, const std::string& caption) override { Events.push_back("start " + caption); }
-    void PointComputed(double x, double y) override
-    {
-        Events.push_back("point " + std::to_string(x) + " " + std::to_string(y));
-    }
-    void MaxErrorChanged(long double) override {}
-    void PassFinished(bool passed, const std::string& line) override
-    {
-        Events.push_back(std::string(passed ? "passed " : "failed ") + line);
-    }
-    std::vector<std::string> Events;
-};
 
 TEST(VectorRoutine, ValidationBroadcastsXAndFailsWhenTheLanesDisagree)
 {
